@@ -1,0 +1,100 @@
+#include "foundation/connectionsettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+void restrictToOwner(const QString& path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString settingsPath()
+{
+    return ConnectionSettings::defaultIniPath();
+}
+
+} // namespace
+
+QString ConnectionSettings::defaultIniPath()
+{
+    // An installation (or a test) may point the desk at another settings file.
+    const QString overridePath = qEnvironmentVariable("KELVORA_SETTINGS");
+    if (!overridePath.isEmpty())
+        return overridePath;
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return dir + "/kelvora/kelvora.ini";
+}
+
+QString ConnectionSettings::defaultSqlitePath()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return dir + "/kelvora/kelvora.db";
+}
+
+ConnectionSettings ConnectionSettings::load(const QString& iniPath)
+{
+    ConnectionSettings s;
+    s.sqlitePath = defaultSqlitePath();
+    const bool existed = QFileInfo::exists(iniPath);
+    if (!existed) {
+        s.save(iniPath);
+        return s;
+    }
+    QSettings ini(iniPath, QSettings::IniFormat);
+    ini.beginGroup("connection");
+    const QString engine = ini.value("engine", "sqlite").toString().trimmed().toLower();
+    s.engine = engine == "postgres" || engine == "postgresql" ? Engine::Postgres : Engine::Sqlite;
+    s.sqlitePath = ini.value("file", s.sqlitePath).toString();
+    s.host = ini.value("host", s.host).toString();
+    s.port = ini.value("port", s.port).toInt();
+    s.database = ini.value("database", s.database).toString();
+    s.user = ini.value("user", s.user).toString();
+    s.serviceAlias = ini.value("service", s.serviceAlias).toString();
+    s.schema = ini.value("schema", s.schema).toString();
+    ini.endGroup();
+    return s;
+}
+
+void ConnectionSettings::save(const QString& iniPath) const
+{
+    QDir().mkpath(QFileInfo(iniPath).absolutePath());
+    {
+        QSettings ini(iniPath, QSettings::IniFormat);
+        ini.beginGroup("connection");
+        ini.setValue("engine", engine == Engine::Postgres ? "postgres" : "sqlite");
+        ini.setValue("file", sqlitePath);
+        ini.setValue("host", host);
+        ini.setValue("port", port);
+        ini.setValue("database", database);
+        ini.setValue("user", user);
+        ini.setValue("service", serviceAlias);
+        ini.setValue("schema", schema);
+        ini.endGroup();
+        ini.sync();
+    }
+    restrictToOwner(iniPath);
+}
+
+QString localSetting(const QString& key, const QString& fallback)
+{
+    QSettings ini(settingsPath(), QSettings::IniFormat);
+    return ini.value("local/" + key, fallback).toString();
+}
+
+void setLocalSetting(const QString& key, const QString& value)
+{
+    const QString path = settingsPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue("local/" + key, value);
+        ini.sync();
+    }
+    restrictToOwner(path);
+}
+

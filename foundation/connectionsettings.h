@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+
+// The local connection settings: which engine, where the data lives, and who
+// connects. Kept in an INI file in the user's config folder, never in the
+// database; passwords are not stored here (PostgreSQL reads them from its own
+// password file or the environment).
+struct ConnectionSettings {
+    enum class Engine { Sqlite, Postgres };
+
+    Engine engine = Engine::Sqlite;
+    QString sqlitePath;            // database file for the embedded engine
+    QString host = "127.0.0.1";
+    int port = 5432;
+    QString database = "kelvora";
+    QString user = "SYSTEM";       // default user of the original installation
+    QString serviceAlias = "TALVEX";
+    QString schema = "sysadm";     // PostgreSQL schema holding the desk's tables
+
+    // Reads the settings file, creating it with defaults (mode 0600) when missing.
+    static ConnectionSettings load(const QString& iniPath = defaultIniPath());
+    void save(const QString& iniPath = defaultIniPath()) const;
+    static QString defaultIniPath();
+    static QString defaultSqlitePath();
+};
+
+// Other local settings that must stay out of the database and the code
+// (default login, access codes, feeder path). Same file as the connection.
+QString localSetting(const QString& key, const QString& fallback = {});
+void setLocalSetting(const QString& key, const QString& value);
+

@@ -1,0 +1,57 @@
+#include "foundation/ui/messages.h"
+
+#include <QApplication>
+
+namespace messages {
+namespace {
+
+std::function<bool(const Box&)>& handler()
+{
+    static std::function<bool(const Box&)> h;
+    return h;
+}
+
+} // namespace
+
+QString applicationTitle()
+{
+    const QString name = QApplication::applicationDisplayName();
+    return name.isEmpty() ? QStringLiteral("Kelvora") : name;
+}
+
+void setHandler(std::function<bool(const Box&)> h)
+{
+    handler() = std::move(h);
+}
+
+void show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
+    if (handler()) {
+        handler()({icon, shownTitle, text});
+        return;
+    }
+    QMessageBox box(icon, shownTitle, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void info(QWidget* parent, const QString& title, const QString& text)
+{
+    show(parent, QMessageBox::Information, title, text);
+}
+
+void error(QWidget* parent, const QString& text)
+{
+    show(parent, QMessageBox::Information, QStringLiteral("Error"), text);
+}
+
+bool ask(QWidget* parent, const QString& title, const QString& text)
+{
+    const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
+    if (handler())
+        return handler()({QMessageBox::Question, shownTitle, text});
+    return QMessageBox::question(parent, shownTitle, text, QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+} // namespace messages

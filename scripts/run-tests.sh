@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds Kelvora with its tests and runs the whole suite on SQLite and on a
+# throw-away PostgreSQL server (a cluster in a temporary folder, 127.0.0.1
+# only, stopped at the end).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+install_missing_packages
+build_kelvora -DKELVORA_BUILD_TESTS=ON -DKELVORA_BUILD_BENCH=ON
+
+PG_BIN="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
+PG_DIR="$(mktemp -d /tmp/kelvora-pg.XXXXXX)"
+PG_PORT="${KELVORA_TEST_PGPORT:-$((20000 + RANDOM % 20000))}"
+as_pg() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+stop_pg() {
+  as_pg "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$PG_DIR"
+}
+trap stop_pg EXIT
+[ "$(id -u)" -eq 0 ] && chown postgres "$PG_DIR"
+as_pg "$PG_BIN/initdb" -D "$PG_DIR/data" -U postgres --auth=trust -E UTF8 >/dev/null
+as_pg "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w \
+  -o "-c listen_addresses=127.0.0.1 -p $PG_PORT -k $PG_DIR -c fsync=off -c max_connections=200" start >/dev/null
+
+export KELVORA_TEST_PGHOST=127.0.0.1 KELVORA_TEST_PGPORT="$PG_PORT" KELVORA_TEST_PGUSER=postgres
+export KELVORA_TEST_PGDATABASE=postgres KELVORA_REQUIRE_PG=1 QT_QPA_PLATFORM=offscreen
+cd "$KELVORA_BUILD"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600

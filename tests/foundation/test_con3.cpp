@@ -1,0 +1,160 @@
+#include "tests/support/dbfixture.h"
+
+#include <QSet>
+
+class Con3Test : public DbTest {};
+INSTANTIATE_DB_TEST(Con3Test);
+
+TEST_P(Con3Test, EmptyTextBindsAsNullAndDatesRoundTrip)
+{
+    con.exec("CREATE TABLE T1 (A VARCHAR(10), D DATE, N NUMERIC(15,2))");
+    con.exec("INSERT INTO T1 (A, D, N) VALUES (?, ?, ?)", {QString(""), QDate(2024, 2, 29), 12.25});
+    EXPECT_TRUE(con.exists("SELECT 1 FROM T1 WHERE A IS NULL"));
+    EXPECT_EQ(Con3::toDate(con.scalar("SELECT D FROM T1")), QDate(2024, 2, 29));
+    EXPECT_TRUE(con.exists("SELECT 1 FROM T1 WHERE D = ?", {QDate(2024, 2, 29)}));
+    EXPECT_TRUE(con.exists("SELECT 1 FROM T1 WHERE D < ?", {QDate(2024, 3, 1)}));
+    EXPECT_DOUBLE_EQ(con.scalar("SELECT N FROM T1").toDouble(), 12.25);
+}
+
+TEST_P(Con3Test, ValuesNeverChangeTheStatement)
+{
+    con.exec("CREATE TABLE T2 (A VARCHAR(40))");
+    const QString hostile = "x'); DROP TABLE T2; --";
+    con.exec("INSERT INTO T2 (A) VALUES (?)", {hostile});
+    EXPECT_EQ(con.scalar("SELECT A FROM T2").toString(), hostile);
+    EXPECT_THROW(Con3::checkedIdentifier("T2; DROP TABLE T2"), DbError);
+    EXPECT_THROW(con.truncateTable("T2 --"), DbError);
+}
+
+TEST_P(Con3Test, FailingStatementThrowsWithTheDatabaseText)
+{
+    try {
+        con.exec("SELECT * FROM NO_SUCH_TABLE");
+        FAIL() << "expected an error";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("no_such_table", Qt::CaseInsensitive)) << e.message().toStdString();
+    }
+}
+
+TEST_P(Con3Test, DataDictionaryOfOwnSchema)
+{
+    con.exec("CREATE TABLE NETPOS (MKTLOT NUMERIC(10))");
+    EXPECT_TRUE(con.columnExists("netpos", "mktlot"));
+    EXPECT_FALSE(con.columnExists("netpos", "nothere"));
+    EXPECT_FALSE(con.columnExists("nothere", "mktlot"));
+    EXPECT_TRUE(con.tableExists("NETPOS"));
+    EXPECT_FALSE(con.tableExists("netpos"));
+    EXPECT_EQ(con.columnNames("NETPOS"), QStringList{"MKTLOT"});
+    EXPECT_TRUE(con.tableNames().contains("NETPOS"));
+}
+
+TEST_P(Con3Test, OtherSchemaDoesNotCount)
+{
+    if (isSqlite()) {
+        // An attached database stands for another schema on the embedded engine.
+        con.exec("ATTACH DATABASE ? AS other", {tempPath("other.db")});
+        con.exec("CREATE TABLE other.LONELY (COLA NUMERIC(10))");
+    } else {
+        const QString other = settings().schema + "_o";
+        con.exec(QStringLiteral("CREATE SCHEMA %1").arg(other));
+        con.exec(QStringLiteral("CREATE TABLE %1.LONELY (COLA NUMERIC(10))").arg(other));
+        EXPECT_FALSE(con.columnExists("LONELY", "COLA"));
+        EXPECT_FALSE(con.tableExists("LONELY"));
+        con.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(other));
+        return;
+    }
+    EXPECT_FALSE(con.columnExists("LONELY", "COLA"));
+    EXPECT_FALSE(con.tableExists("LONELY"));
+}
+
+TEST_P(Con3Test, SequenceUniqueAndIncreasingAcrossConnections)
+{
+    con.createSequence();
+    con.createSequence(); // twice is harmless
+    Con3 second;
+    second.open(settings());
+    QSet<qint64> seen;
+    qint64 last = 0;
+    for (int i = 0; i < 20; ++i) {
+        for (Con3* c : {&con, &second}) {
+            const qint64 v = c->nextSequenceValue();
+            EXPECT_GT(v, last);
+            EXPECT_FALSE(seen.contains(v));
+            seen.insert(v);
+            last = v;
+        }
+    }
+}
+
+TEST_P(Con3Test, SerialExpressionNumbersEachRow)
+{
+    con.createSequence();
+    con.exec("CREATE TABLE SRC (K VARCHAR(5))");
+    con.exec("CREATE TABLE DST (SLNO NUMERIC(12), K VARCHAR(5))");
+    for (const char* k : {"c", "a", "b"})
+        con.exec("INSERT INTO SRC (K) VALUES (?)", {QString(k)});
+    const qint64 before = con.nextSequenceValue();
+    {
+        Transaction tx(con);
+        const QString serial = con.serialExpression(3, "K");
+        con.exec("INSERT INTO DST (SLNO, K) SELECT " + serial + ", K FROM SRC");
+        tx.commit();
+    }
+    QSqlQuery q = con.exec("SELECT SLNO FROM DST ORDER BY SLNO");
+    QSet<qint64> values;
+    while (q.next()) {
+        EXPECT_GT(q.value(0).toLongLong(), before);
+        values.insert(q.value(0).toLongLong());
+    }
+    EXPECT_EQ(values.size(), 3);
+    EXPECT_GT(con.nextSequenceValue(), *std::max_element(values.begin(), values.end()));
+}
+
+TEST_P(Con3Test, EmptyCopyKeepsColumnsAndDefaults)
+{
+    con.exec("CREATE TABLE COTRN (A VARCHAR(10), FLAG VARCHAR(1) DEFAULT 'N')");
+    con.exec("INSERT INTO COTRN (A) VALUES ('x')");
+    con.createEmptyCopy("COTRN", "MCX05012024");
+    EXPECT_EQ(con.columnNames("MCX05012024"), (QStringList{"A", "FLAG"}));
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM MCX05012024").toInt(), 0);
+    con.exec("INSERT INTO MCX05012024 (A) VALUES ('y')");
+    EXPECT_EQ(con.scalar("SELECT FLAG FROM MCX05012024").toString(), "N");
+    con.dropTable("MCX05012024");
+    EXPECT_FALSE(con.tableExists("MCX05012024"));
+}
+
+TEST_P(Con3Test, TransactionRollsBackWhenLeftEarly)
+{
+    con.exec("CREATE TABLE T3 (A NUMERIC(5))");
+    try {
+        Transaction tx(con);
+        con.exec("INSERT INTO T3 (A) VALUES (1)");
+        con.exec("INSERT INTO NO_TABLE VALUES (1)");
+        tx.commit();
+    } catch (const DbError&) {
+    }
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM T3").toInt(), 0);
+    EXPECT_FALSE(con.inTransaction());
+}
+
+TEST_P(Con3Test, DateArithmeticAndCaseSensitiveLike)
+{
+    EXPECT_EQ(Con3::toDate(con.scalar("SELECT " + con.addDaysExpr("?", "?"), {QDate(2024, 2, 28), 2})),
+              QDate(2024, 3, 1));
+    EXPECT_EQ(Con3::toDate(con.scalar("SELECT " + con.addDaysExpr("?", "?"), {QDate(2024, 3, 1), -1})),
+              QDate(2024, 2, 29));
+    con.exec("CREATE TABLE P (NAME VARCHAR(20))");
+    con.exec("INSERT INTO P (NAME) VALUES ('YDK Portfolio')");
+    EXPECT_TRUE(con.exists("SELECT 1 FROM P WHERE " + con.likeExpr("NAME", "?"), {QString("YDK%")}));
+    EXPECT_FALSE(con.exists("SELECT 1 FROM P WHERE " + con.likeExpr("NAME", "?"), {QString("ydk%")}));
+}
+
+TEST_P(Con3Test, AlterColumnTypeAndAddColumn)
+{
+    con.exec("CREATE TABLE T4 (A VARCHAR(5))");
+    con.addColumn("T4", "B", "NUMERIC(10,2)");
+    EXPECT_TRUE(con.columnExists("T4", "B"));
+    con.alterColumnType("T4", "A", "VARCHAR(10)");
+    con.exec("INSERT INTO T4 (A) VALUES ('0123456789')");
+    EXPECT_EQ(con.scalar("SELECT A FROM T4").toString(), "0123456789");
+}

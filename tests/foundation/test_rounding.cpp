@@ -1,0 +1,47 @@
+#include "foundation/functions.h"
+#include "foundation/rounding.h"
+
+#include <gtest/gtest.h>
+
+TEST(Rounding, DecimalHalfAwayFromZero)
+{
+    struct Case { double x; int places; double want; };
+    const Case cases[] = {
+        {2.675, 2, 2.68},   {-2.5, 0, -3.0},   {2.5, 0, 3.0},     {1.005, 2, 1.01},
+        {-1.005, 2, -1.01}, {0.125, 2, 0.13},  {1234.5, 0, 1235}, {0.0, 2, 0.0},
+        {9.995, 2, 10.0},   {0.4, 0, 0.0},     {-0.4, 0, 0.0},    {1e-20, 2, 0.0},
+        {123456.789, -2, 123500.0}, {1.23456789012345e10, 3, 12345678901.235},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(DbRound(c.x, c.places), c.want) << c.x << " to " << c.places;
+}
+
+TEST(Rounding, DecimalHalfToEven)
+{
+    struct Case { double x; int places; double want; };
+    const Case cases[] = {
+        {2.5, 0, 2.0}, {3.5, 0, 4.0}, {-2.5, 0, -2.0}, {2.675, 2, 2.68},
+        {0.125, 2, 0.12}, {0.1251, 2, 0.13}, {12.345, 2, 12.34}, {12.355, 2, 12.36},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(rounding::halfToEven(c.x, c.places), c.want) << c.x << " to " << c.places;
+}
+
+TEST(Rounding, TruncTowardsZero)
+{
+    EXPECT_EQ(DbTrunc(2.7), 2);
+    EXPECT_EQ(DbTrunc(-2.7), -2);
+    EXPECT_EQ(DbTrunc(0.0), 0);
+    EXPECT_THROW(DbTrunc(3e9), DbError);
+}
+
+TEST(Rounding, LeadingNumber)
+{
+    struct Case { const char* text; double want; };
+    const Case cases[] = {
+        {"12.5abc", 12.5}, {"  -3", -3}, {"", 0}, {"abc", 0}, {"1e3x", 1000},
+        {"1e", 1}, {".5", 0.5}, {"+7,000", 7}, {"-", 0}, {"42 ", 42},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(leadingNumber(QString::fromLatin1(c.text)), c.want) << c.text;
+}

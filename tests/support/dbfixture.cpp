@@ -1,0 +1,72 @@
+#include "tests/support/dbfixture.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+namespace {
+
+QAtomicInt schemaCounter;
+
+bool postgresConfigured()
+{
+    return !qEnvironmentVariable("KELVORA_TEST_PGHOST").isEmpty();
+}
+
+} // namespace
+
+std::vector<ConnectionSettings::Engine> testEngines()
+{
+    std::vector<ConnectionSettings::Engine> engines{ConnectionSettings::Engine::Sqlite};
+    if (postgresConfigured() || !qEnvironmentVariable("KELVORA_REQUIRE_PG").isEmpty())
+        engines.push_back(ConnectionSettings::Engine::Postgres);
+    return engines;
+}
+
+std::string engineName(const ::testing::TestParamInfo<ConnectionSettings::Engine>& info)
+{
+    return info.param == ConnectionSettings::Engine::Sqlite ? "Sqlite" : "Postgres";
+}
+
+void DbTest::SetUp()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(m_dir->isValid());
+    m_settings = ConnectionSettings{};
+    m_settings.engine = GetParam();
+    if (isSqlite()) {
+        m_settings.sqlitePath = m_dir->filePath("test.db");
+    } else {
+        ASSERT_TRUE(postgresConfigured()) << "KELVORA_TEST_PGHOST is not set: no PostgreSQL server for the tests";
+        m_settings.host = qEnvironmentVariable("KELVORA_TEST_PGHOST");
+        m_settings.port = qEnvironmentVariable("KELVORA_TEST_PGPORT", "5432").toInt();
+        m_settings.database = qEnvironmentVariable("KELVORA_TEST_PGDATABASE", "postgres");
+        m_settings.user = qEnvironmentVariable("KELVORA_TEST_PGUSER", "postgres");
+        m_settings.schema = QStringLiteral("t%1_%2_%3")
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(schemaCounter.fetchAndAddRelaxed(1))
+                                .arg(QRandomGenerator::global()->bounded(1000000));
+    }
+    try {
+        con.open(m_settings);
+    } catch (const DbError& e) {
+        FAIL() << "cannot open the test database: " << e.message().toStdString();
+    }
+}
+
+void DbTest::TearDown()
+{
+    if (!isSqlite() && con.isOpen()) {
+        try {
+            con.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_settings.schema));
+        } catch (const DbError&) {
+        }
+    }
+    con.close();
+    m_dir.reset();
+}
+
+QString DbTest::tempPath(const QString& name) const
+{
+    return name.isEmpty() ? m_dir->path() : m_dir->filePath(name);
+}
