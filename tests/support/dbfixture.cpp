@@ -23,6 +23,11 @@ std::vector<ConnectionSettings::Engine> testEngines()
     return engines;
 }
 
+void PrintTo(const ConnectionSettings::Engine& engine, std::ostream* os)
+{
+    *os << (engine == ConnectionSettings::Engine::Sqlite ? "SQLite" : "PostgreSQL");
+}
+
 std::string engineName(const ::testing::TestParamInfo<ConnectionSettings::Engine>& info)
 {
     return info.param == ConnectionSettings::Engine::Sqlite ? "Sqlite" : "Postgres";

@@ -12,6 +12,7 @@
 // and friends). With KELVORA_REQUIRE_PG set, a missing server fails the tests
 // instead of skipping the PostgreSQL half.
 std::vector<ConnectionSettings::Engine> testEngines();
+void PrintTo(const ConnectionSettings::Engine& engine, std::ostream* os);
 std::string engineName(const ::testing::TestParamInfo<ConnectionSettings::Engine>& info);
 
 class DbTest : public ::testing::TestWithParam<ConnectionSettings::Engine> {
