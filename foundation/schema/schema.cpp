@@ -67,7 +67,9 @@ public:
         case Op::CreateTable:
         case Op::CreateTableNoColumns: {
             const bool missing = test([&] {
-                return s.op == Op::CreateTable ? !TableExists(m_con, s.table) : m_con.columnNames(s.table).isEmpty();
+                if (!TableExists(m_con, s.table))
+                    return true;
+                return s.op == Op::CreateTableNoColumns && m_con.columnNames(s.table).isEmpty();
             });
             if (!missing)
                 return;

@@ -123,25 +123,27 @@ TEST_P(SchemaTest, NewDatabaseComesUpCompleteWithItsRows)
 
     // The settings row with its defaults, ready for the start-up.
     ASSERT_EQ(count(con, "PARAMETER"), 1);
-    QSqlQuery p = con.exec("SELECT TRADEFILE, TRADETIME, RATEFILE, RATETIME, PROCODE, REFTIME, USERIDIMP, "
-                           "EXPOMGN_CAL, CTCLIDFLAG, COMB_DEP, VANTRO_NEW, BR_RATE, REALTIMEFINANCIAL, ADDMAR_NET, "
-                           "MCX_OTHER, DIVI_BY, MULTI_BY, NCDEX_SPREAD, MEMBERID, TAVROENABLE FROM PARAMETER");
-    ASSERT_TRUE(p.next());
-    EXPECT_EQ(p.value(0).toString(), "c:\\trade.txt");
-    EXPECT_EQ(p.value(1).toDouble(), 1);
-    EXPECT_EQ(p.value(2).toString(), "c:\\rate.txt");
-    EXPECT_EQ(p.value(3).toDouble(), 1);
-    EXPECT_EQ(p.value(4).toString(), "PRO");
-    EXPECT_EQ(p.value(5).toDouble(), 2);
-    EXPECT_EQ(p.value(6).toString(), "N");
-    EXPECT_EQ(p.value(7).toString(), "1");
-    for (int i = 8; i <= 14; ++i)
-        EXPECT_EQ(p.value(i).toString(), "N") << i;
-    EXPECT_EQ(p.value(15).toInt(), 1);
-    EXPECT_EQ(p.value(16).toString(), "N");
-    EXPECT_EQ(p.value(17).toString(), "N");
-    EXPECT_TRUE(p.value(18).isNull());
-    EXPECT_TRUE(p.value(19).isNull());
+    {
+        QSqlQuery p = con.exec("SELECT TRADEFILE, TRADETIME, RATEFILE, RATETIME, PROCODE, REFTIME, USERIDIMP, "
+                               "EXPOMGN_CAL, CTCLIDFLAG, COMB_DEP, VANTRO_NEW, BR_RATE, REALTIMEFINANCIAL, ADDMAR_NET, "
+                               "MCX_OTHER, DIVI_BY, MULTI_BY, NCDEX_SPREAD, MEMBERID, TAVROENABLE FROM PARAMETER");
+        ASSERT_TRUE(p.next());
+        EXPECT_EQ(p.value(0).toString(), "c:\\trade.txt");
+        EXPECT_EQ(p.value(1).toDouble(), 1);
+        EXPECT_EQ(p.value(2).toString(), "c:\\rate.txt");
+        EXPECT_EQ(p.value(3).toDouble(), 1);
+        EXPECT_EQ(p.value(4).toString(), "PRO");
+        EXPECT_EQ(p.value(5).toDouble(), 2);
+        EXPECT_EQ(p.value(6).toString(), "N");
+        EXPECT_EQ(p.value(7).toString(), "1");
+        for (int i = 8; i <= 14; ++i)
+            EXPECT_EQ(p.value(i).toString(), "N") << i;
+        EXPECT_EQ(p.value(15).toInt(), 1);
+        EXPECT_EQ(p.value(16).toString(), "N");
+        EXPECT_EQ(p.value(17).toString(), "N");
+        EXPECT_TRUE(p.value(18).isNull());
+        EXPECT_TRUE(p.value(19).isNull());
+    }
 
     // The client grid's 30 columns, the first ten shown.
     EXPECT_EQ(count(con, "CUSTOM_VIEW"), 30);
@@ -217,6 +219,7 @@ TEST_P(SchemaTest, EmptyAndHalfUpgradedDatabasesReachTheSameLayout)
             con.exec("INSERT INTO CUSTOM_VIEW (FIELDINDEX, FIELDNAME) VALUES (?, ?)", {r.index, r.name});
     }
     con.exec("ALTER TABLE TRCOM ADD COLUMN CTCL VARCHAR(16)");
+    con.exec("INSERT INTO DLYMGN (SYMBOL, ADDMARGL) VALUES ('COTTON', 2)");
 
     ASSERT_NO_THROW(PrepareDatabase(con));
 
@@ -225,6 +228,8 @@ TEST_P(SchemaTest, EmptyAndHalfUpgradedDatabasesReachTheSameLayout)
     EXPECT_EQ(count(con, "PARAMETER"), 1);
     EXPECT_EQ(con.scalar("SELECT PROCODE FROM PARAMETER").toString(), "OWN");
     EXPECT_EQ(con.scalar("SELECT USERIDIMP FROM PARAMETER").toString(), "N");
+    // Daily margins stored before the exchange column existed are NCDEX rates.
+    EXPECT_EQ(con.scalar("SELECT EXCHANGE FROM DLYMGN").toString(), "NCDEX");
 }
 
 TEST_P(SchemaTest, SeedRowsOnlyWhenTheRunCreatesTheTable)
