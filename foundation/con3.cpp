@@ -346,6 +346,14 @@ void Con3::alterColumnType(const QString& table, const QString& column, const QS
     if (isSqlite())
         return;
     const QString col = checkedIdentifier(column);
+    // An explicit cast to VARCHAR(n) cuts longer values short without a word;
+    // the plain change refuses them instead, as the original database did.
+    static const QRegularExpression text(QStringLiteral("^\\s*(VARCHAR|CHAR|TEXT)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (text.match(type).hasMatch()) {
+        execRaw(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3").arg(checkedIdentifier(table), col, type));
+        return;
+    }
     execRaw(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING %2::%3")
                 .arg(checkedIdentifier(table), col, type));
 }

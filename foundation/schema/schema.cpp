@@ -1,0 +1,202 @@
+#include "foundation/schema/schema.h"
+
+#include "foundation/functions.h"
+#include "foundation/schema/columntypes.h"
+#include "foundation/schema/definitions.h"
+
+using namespace schema;
+
+namespace {
+
+void insertRow(Con3& con, const QString& table, const SeedRow& row)
+{
+    QStringList cols;
+    for (const QString& c : row.columns)
+        cols << Con3::checkedIdentifier(c);
+    const QString marks = QStringList(QList<QString>(row.columns.size(), QStringLiteral("?"))).join(", ");
+    con.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(Con3::checkedIdentifier(table), cols.join(", "), marks),
+             row.values);
+}
+
+void addColumn(Con3& con, const Step& s)
+{
+    con.addColumn(s.table, s.column, sqlType(con, s.type));
+}
+
+void changeColumnType(Con3& con, const Step& s)
+{
+    const QString target = sqlType(con, s.type);
+    if (con.isSqlite()) {
+        // SQLite keeps no widths, but a change on a missing table or column
+        // must fail here as it does on the server.
+        con.exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0")
+                     .arg(Con3::checkedIdentifier(s.column), Con3::checkedIdentifier(s.table)));
+        con.alterColumnType(s.table, s.column, target);
+        return;
+    }
+    // Unchanged columns are left alone: PostgreSQL may rewrite the whole table.
+    if (columnType(con, s.table, s.column) == normalisedType(target))
+        return;
+    con.alterColumnType(s.table, s.column, target);
+}
+
+QList<SeedRow> viewGroup(const QString& firstName)
+{
+    QChar group;
+    QList<SeedRow> rows;
+    for (const CustomViewRow& r : customViewRows()) {
+        if (r.name == firstName && r.group != QLatin1Char(' '))
+            group = r.group;
+        if (!group.isNull() && r.group == group)
+            rows.append(customViewSeed(r));
+    }
+    return rows;
+}
+
+// Runs steps of the schema run or of the start-up upgrades. `onFailure` decides
+// whether a failing statement ends the run (by throwing) or is only reported.
+class StepRunner {
+public:
+    StepRunner(Con3& con, std::function<void(const DbError&)> onFailure)
+        : m_con(con), m_onFailure(std::move(onFailure)) {}
+
+    void run(const Step& s)
+    {
+        switch (s.op) {
+        case Op::CreateTable:
+        case Op::CreateTableNoColumns: {
+            const bool missing = test([&] {
+                if (!TableExists(m_con, s.table))
+                    return true;
+                return s.op == Op::CreateTableNoColumns && m_con.columnNames(s.table).isEmpty();
+            });
+            if (!missing)
+                return;
+            const Table& table = deskTable(s.table);
+            attempt([&] { m_con.exec(createTableSql(m_con, table)); });
+            // The seed rows belong to the creation, whether or not it worked.
+            for (const SeedRow& row : table.seeds)
+                attempt([&] { insertRow(m_con, table.name, row); });
+            return;
+        }
+        case Op::AddColumn:
+            m_previousAddRan = test([&] { return !ColumnExists(m_con, s.table, s.column); });
+            if (m_previousAddRan)
+                attempt([&] { addColumn(m_con, s); });
+            return;
+        case Op::AddColumnWithPrevious:
+            if (m_previousAddRan)
+                attempt([&] { addColumn(m_con, s); });
+            return;
+        case Op::ChangeType:
+            attempt([&] { changeColumnType(m_con, s); });
+            return;
+        case Op::ChangeTypeIfPresent:
+            if (test([&] { return ColumnExists(m_con, s.table, s.column); }))
+                attempt([&] { changeColumnType(m_con, s); });
+            return;
+        case Op::InsertViewGroup:
+            if (test([&] { return !m_con.exists("SELECT 1 FROM CUSTOM_VIEW WHERE FIELDNAME = ?", {s.column}); })) {
+                for (const SeedRow& row : viewGroup(s.column))
+                    attempt([&] { insertRow(m_con, s.table, row); });
+            }
+            return;
+        case Op::DeleteViewRow:
+            attempt([&] { m_con.exec("DELETE FROM CUSTOM_VIEW WHERE FIELDNAME = ?", {s.column}); });
+            return;
+        }
+    }
+
+private:
+    // A dictionary test; when the test itself fails, the statement it guards runs.
+    template <typename F>
+    bool test(F&& question)
+    {
+        try {
+            return question();
+        } catch (const DbError& e) {
+            m_onFailure(e);
+            return true;
+        }
+    }
+
+    template <typename F>
+    void attempt(F&& statement)
+    {
+        try {
+            statement();
+        } catch (const DbError& e) {
+            m_onFailure(e);
+        }
+    }
+
+    Con3& m_con;
+    std::function<void(const DbError&)> m_onFailure;
+    bool m_previousAddRan = false;
+};
+
+} // namespace
+
+SchemaRunReport UpdateSchema(Con3& con, const std::function<void(const QString&)>& onError)
+{
+    SchemaRunReport report;
+    StepRunner runner(con, [&](const DbError& e) {
+        report.errors << e.message();
+        if (onError)
+            onError(e.message());
+    });
+    for (const Step& s : schemaRunSteps())
+        runner.run(s);
+    return report;
+}
+
+void StartupColumnUpgrades(Con3& con)
+{
+    StepRunner runner(con, [](const DbError& e) { throw e; });
+    for (const Step& s : startupUpgradeSteps())
+        runner.run(s);
+}
+
+void CreateBackOfficeTables(Con3& con)
+{
+    for (const Table& table : backOfficeTables()) {
+        if (TableExists(con, table.name))
+            continue;
+        // Table, indexes and seed rows come together or not at all, so that a
+        // second call finishes what a failed one left.
+        Transaction tx(con);
+        con.exec(createTableSql(con, table));
+        for (const Index& index : table.indexes) {
+            QStringList cols;
+            for (const QString& c : index.columns)
+                cols << Con3::checkedIdentifier(c);
+            con.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                         .arg(Con3::checkedIdentifier(index.name), Con3::checkedIdentifier(table.name),
+                              cols.join(", ")));
+        }
+        for (const SeedRow& row : table.seeds)
+            insertRow(con, table.name, row);
+        tx.commit();
+    }
+    con.createSequence();
+}
+
+void PrepareDatabase(Con3& con)
+{
+    CreateBackOfficeTables(con);
+    // On a new database the run meets NETPOS in its third step before its
+    // fifth creates it, and the start-up adds file-path columns that the run
+    // widens; the run that follows, as it would from the menu, completes both.
+    // Only that last run's failures count.
+    UpdateSchema(con);
+    QStringList errors;
+    try {
+        StartupColumnUpgrades(con);
+    } catch (const DbError& e) {
+        errors << e.message();
+    }
+    errors = UpdateSchema(con).errors + errors;
+    if (!errors.isEmpty())
+        throw DbError(QStringLiteral("The database could not be prepared:\n%1").arg(errors.join('\n')));
+}

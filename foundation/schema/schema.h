@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "foundation/con3.h"
+
+// Creating and upgrading the desk's database. Engine code: failures are
+// reported to the caller, who shows them.
+
+// Part of the schema run's result: the failing statements' database messages, in order.
+struct SchemaRunReport {
+    QStringList errors;
+};
+
+// The 29 ordered steps of the schema run. Never stops early; each failing statement
+// (dictionary queries included) is reported through onError (the screen shows it with
+// ShowErrMsg) and collected in the report.
+SchemaRunReport UpdateSchema(Con3& con, const std::function<void(const QString&)>& onError = {});
+
+// The start-up column additions of the main window (throws DbError on the first failure:
+// at start-up that error is fatal).
+void StartupColumnUpgrades(Con3& con);
+
+// Creates, only when missing, every back-office table (and SYSDBSEQUENCE) the desk reads
+// but does not own; seeds the rows a new installation needs to start (a PARA row for NCDEX).
+void CreateBackOfficeTables(Con3& con);
+
+// A new installation: back-office tables, then UpdateSchema, then StartupColumnUpgrades
+// (and UpdateSchema once more, which completes what the first run could not and widens
+// the columns the start-up added, so that a prepared database stays as it is).
+// Idempotent; throws DbError listing the failures when any statement failed.
+void PrepareDatabase(Con3& con);
