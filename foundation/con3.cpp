@@ -218,8 +218,10 @@ bool Con3::tableExists(const QString& upperName)
 {
     if (isSqlite())
         return exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND upper(name) = ?", {upperName});
-    return exists("SELECT 1 FROM information_schema.tables WHERE table_schema = ? "
-                  "AND upper(table_name) = ? AND table_type = 'BASE TABLE'",
+    // pg_catalog rather than information_schema: the schema run asks this
+    // question some hundred times, and the catalog answers far faster.
+    return exists("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                  "WHERE n.nspname = ? AND upper(c.relname) = ? AND c.relkind IN ('r', 'p')",
                   {m_settings.schema.toLower(), upperName});
 }
 
@@ -231,8 +233,11 @@ bool Con3::columnExists(const QString& table, const QString& column)
         return exists("SELECT 1 FROM pragma_table_info(?) WHERE upper(name) = ?",
                       {table.toUpper(), column.toUpper()});
     }
-    return exists("SELECT 1 FROM information_schema.columns WHERE table_schema = ? "
-                  "AND upper(table_name) = ? AND upper(column_name) = ?",
+    return exists("SELECT 1 FROM pg_catalog.pg_attribute a "
+                  "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                  "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                  "WHERE n.nspname = ? AND upper(c.relname) = ? AND upper(a.attname) = ? "
+                  "AND a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r', 'p')",
                   {m_settings.schema.toLower(), table.toUpper(), column.toUpper()});
 }
 
