@@ -1,9 +1,7 @@
-#include "foundation/con3.h"
 #include "foundation/connectionsettings.h"
-#include "foundation/ui/formhelpers.h"
+#include "riskdesk/mainwindow.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
@@ -11,17 +9,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("kelvora");
     QApplication::setApplicationDisplayName("Kelvora");
 
-    Con3 con;
-    try {
-        con.open(ConnectionSettings::load());
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message());
+    Main window;
+    if (!window.Form_Load(ConnectionSettings::load()))
         return 1;
-    }
-
-    QMainWindow window;
-    window.setWindowTitle("Kelvora");
-    window.resize(1200, 800);
-    window.show();
+    QObject::connect(&window, &Main::programEnded, &app, [] { QCoreApplication::exit(0); });
+    window.showMaximized();
     return app.exec();
 }
