@@ -2,17 +2,21 @@
 #include "riskdesk/mainwindow.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("kelvora");
-    QApplication::setApplicationDisplayName("Kelvora");
+    // The name titles the boxes that carry no title of their own. No display
+    // name: the platform would append it to the main window's own title.
+    QApplication::setApplicationName("Kelvora");
 
     Main window;
     if (!window.Form_Load(ConnectionSettings::load()))
         return 1;
     QObject::connect(&window, &Main::programEnded, &app, [] { QCoreApplication::exit(0); });
+    // Maximised; the geometry covers screens without a window manager too.
+    window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     window.showMaximized();
     return app.exec();
 }

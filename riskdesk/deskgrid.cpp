@@ -30,9 +30,18 @@ QTableWidget* make(QWidget* parent, const QString& objectName, int columns, int 
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int c = 1; c <= columns; ++c)
+    for (int c = 1; c <= columns; ++c) {
         setHeading(grid, c, c <= headings.size() ? headings[c - 1] : QString());
+        widenToHeading(grid, c);
+    }
     return grid;
+}
+
+void widenToHeading(QTableWidget* grid, int column)
+{
+    const int needed = grid->horizontalHeader()->fontMetrics().horizontalAdvance(heading(grid, column)) + 16;
+    if (grid->columnWidth(column - 1) < needed)
+        grid->setColumnWidth(column - 1, needed);
 }
 
 void setHeading(QTableWidget* grid, int column, const QString& text)
@@ -61,7 +70,8 @@ CellKind columnKind(const QTableWidget* grid, int column)
 
 void setColumnWidthChars(QTableWidget* grid, int column, int characters)
 {
-    const int pixels = characters <= 0 ? 0 : characters * grid->fontMetrics().averageCharWidth() + 8;
+    // A character is as wide as a digit of the grid's font, plus the cell's margins.
+    const int pixels = characters <= 0 ? 0 : grid->fontMetrics().horizontalAdvance(QString(characters, '0')) + 8;
     grid->setColumnWidth(column - 1, pixels);
 }
 

@@ -17,6 +17,8 @@ QTableWidget* make(QWidget* parent, const QString& objectName, int columns, int 
                    const QStringList& headings = {});
 
 void setHeading(QTableWidget* grid, int column, const QString& heading);
+// Makes the column at least as wide as its heading.
+void widenToHeading(QTableWidget* grid, int column);
 QString heading(const QTableWidget* grid, int column);
 
 void setColumnKind(QTableWidget* grid, int column, CellKind kind);

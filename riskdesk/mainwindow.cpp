@@ -84,6 +84,13 @@ QHBoxLayout* rowOf(QWidget* panel)
     return row;
 }
 
+// A totals row starts with its data grid's column widths.
+void matchWidths(const QTableWidget* data, QTableWidget* totals)
+{
+    for (int c = 0; c < totals->columnCount() && c < data->columnCount(); ++c)
+        totals->setColumnWidth(c, data->columnWidth(c));
+}
+
 // A grid that shows all of its few rows without scrolling.
 void fitRows(QTableWidget* grid)
 {
@@ -94,6 +101,7 @@ void fitRows(QTableWidget* grid)
         height += grid->rowHeight(r);
     grid->setFixedHeight(height);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 } // namespace
@@ -162,7 +170,7 @@ QWidget* Main::buildTopPanel()
     deskgrid::setCell(Grid8, 1, 1, "Blank Code Trades");
     deskgrid::setCell(Grid8, 1, 2, "Last Trade Time");
     deskgrid::setCell(Grid8, 1, 3, "No Of Trades.");
-    deskgrid::setColumnWidthChars(Grid8, 1, 17);
+    deskgrid::setColumnWidthChars(Grid8, 1, 18);
     for (int c = 2; c <= 4; ++c)
         deskgrid::setColumnWidthChars(Grid8, c, 10);
     fitRows(Grid8);
@@ -181,7 +189,7 @@ QWidget* Main::buildTopPanel()
         save->setEnabled(false);
         Grid9->setCellWidget(r - 1, 2, save);
     }
-    const int widths[] = {7, 13, 6, 13, 8, 16};
+    const int widths[] = {7, 14, 6, 14, 8, 17};
     for (int c = 1; c <= 6; ++c)
         deskgrid::setColumnWidthChars(Grid9, c, widths[c - 1]);
     fitRows(Grid9);
@@ -286,7 +294,6 @@ QWidget* Main::buildTabs()
     Grid1 = deskgrid::make(clients, "Grid1", 0, 18);
     Grid4 = deskgrid::make(clients, "Grid4", 0, 1);
     fitRows(Grid4);
-    Grid4->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     clientLayout->addLayout(orderRow);
     clientLayout->addWidget(Grid1, 1);
     clientLayout->addWidget(Grid4);
@@ -342,6 +349,7 @@ QWidget* Main::buildDrillDown()
     Grid5 = deskgrid::make(panel, "Grid5", 12, 1);
     setKinds(Grid5, 4, 7, CellKind::Whole);
     setKinds(Grid5, 8, 10, CellKind::TwoDecimals);
+    matchWidths(Grid2, Grid5);
     fitRows(Grid5);
     positions->addLayout(positionHead);
     positions->addWidget(Grid2, 1);
@@ -360,6 +368,7 @@ QWidget* Main::buildDrillDown()
     Grid6 = deskgrid::make(panel, "Grid6", 6, 1);
     setKinds(Grid6, 3, 6, CellKind::TwoDecimals);
     deskgrid::setCell(Grid6, 1, 1, "TOTAL");
+    matchWidths(Grid3, Grid6);
     fitRows(Grid6);
     margins->addLayout(marginHead);
     margins->addWidget(Grid3, 1);
@@ -629,6 +638,10 @@ void Main::layOutClientGrid(const std::vector<ClientGridColumn>& columns)
                 deskgrid::setColumnKind(grid, c, CellKind::TwoDecimals);
             if (column.FieldWidth)
                 deskgrid::setColumnWidthChars(grid, c, *column.FieldWidth);
+        }
+        if (!column.FieldWidth) {
+            deskgrid::widenToHeading(Grid1, c);
+            Grid4->setColumnWidth(c - 1, Grid1->columnWidth(c - 1));
         }
     }
     if (Grid4->columnCount() > 0)
