@@ -1,27 +1,22 @@
-#include "foundation/con3.h"
 #include "foundation/connectionsettings.h"
-#include "foundation/ui/formhelpers.h"
+#include "riskdesk/mainwindow.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QScreen>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("kelvora");
-    QApplication::setApplicationDisplayName("Kelvora");
+    // The name titles the boxes that carry no title of their own. No display
+    // name: the platform would append it to the main window's own title.
+    QApplication::setApplicationName("Kelvora");
 
-    Con3 con;
-    try {
-        con.open(ConnectionSettings::load());
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message());
+    Main window;
+    if (!window.Form_Load(ConnectionSettings::load()))
         return 1;
-    }
-
-    QMainWindow window;
-    window.setWindowTitle("Kelvora");
-    window.resize(1200, 800);
-    window.show();
+    QObject::connect(&window, &Main::programEnded, &app, [] { QCoreApplication::exit(0); });
+    // Maximised; the geometry covers screens without a window manager too.
+    window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    window.showMaximized();
     return app.exec();
 }

@@ -1,27 +1,12 @@
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
+#include "tests/support/boxrecorder.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
-
-namespace {
-
-struct BoxRecorder {
-    std::vector<messages::Box> boxes;
-    BoxRecorder()
-    {
-        messages::setHandler([this](const messages::Box& b) {
-            boxes.push_back(b);
-            return true;
-        });
-    }
-    ~BoxRecorder() { messages::setHandler({}); }
-};
-
-} // namespace
 
 TEST(FormHelpers, DateBoxCheckKeepsFocusOnBadDate)
 {
