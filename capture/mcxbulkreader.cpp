@@ -1,0 +1,149 @@
+// The MCX trade file in the exchange's comma layout.
+#include "capture/bulkreader.h"
+#include "capture/capture.h"
+#include "capture/clientmapping.h"
+#include "capture/controlfile.h"
+#include "capture/daytable.h"
+#include "foundation/con3.h"
+#include "foundation/dates.h"
+
+namespace capture {
+namespace {
+
+// The user id a staged row is booked under: field 14, or with CTCL ids in
+// use the first five characters of field 29 when it is given.
+QString userIdExpr(const CaptureSettings& s)
+{
+    if (s.CtclIdFlag == QLatin1String("N"))
+        return QStringLiteral("t.USERID");
+    return QStringLiteral("CASE WHEN t.TEMP13 IS NULL THEN t.USERID ELSE substr(t.TEMP13, 1, 5) END");
+}
+
+BulkLayout layout(const CaptureSettings& s)
+{
+    BulkLayout b;
+    b.exchange = Exchange::Mcx;
+    b.staging = QStringLiteral("TRCOM");
+    b.files = {QStringLiteral("imp.sql"), QStringLiteral("imp.log")};
+    b.writeControl = sqlfile;
+    b.userIdColumns = {QStringLiteral("USERID"), QStringLiteral("TEMP13")};
+    const bool ctcl = s.CtclIdFlag != QLatin1String("N");
+    b.userIdOf = [ctcl](const LoadedValue* v) {
+        if (ctcl && !v[1].isNull())
+            return QString::fromUtf8(v[1].text).left(5);
+        return v[0].toVariant().toString();
+    };
+    b.userIdExpr = userIdExpr(s);
+    b.checks = {{QStringLiteral("t.TEMP2"), isPlainNumber, QStringLiteral("a strike price that is not a number")}};
+    return b;
+}
+
+QList<CopiedColumn> dayRow(Con3& con, const CaptureSettings& s)
+{
+    // The day's table is an empty copy of the trade table.
+    const QHash<QString, ColumnType> types = columnTypes(con, QStringLiteral("COTRNMAST"));
+    return {
+        {"TRADE_DATE", dateFromParts(con, "substr(t.TRADEDATE, 1, 2)", "substr(t.TRADEDATE, 4, 3)", "substr(t.TRADEDATE, 8, 4)")},
+        {"TRADENO", "t.TRADENO"},
+        {"TRADESTATUS", "t.TRADESTATUS"},
+        {"INSTRUMENT_TYPE", "t.INSTRUMENT_TYPE"},
+        {"SYMBOL", "t.SYMBOL"},
+        {"EXPIRYDATE", dateFromParts(con, "substr(t.EXPIRYDATE, 1, 2)", "substr(t.EXPIRYDATE, 3, 3)", "substr(t.EXPIRYDATE, 6, 4)")},
+        {"STRIKEPRICE", textForColumn(types, "STRIKEPRICE", "COALESCE(t.TEMP2, '0')")},
+        {"OPTIONTYPE", "COALESCE(t.TEMP3, 'FF')"},
+        {"SECURITYNAME", "NULLIF(COALESCE(t.INSTRUMENT_TYPE, '') || COALESCE(t.SYMBOL, '') || COALESCE(t.EXPIRYDATE, ''), '')"},
+        {"BOOKTYPE", "'RL'"},
+        {"BOOKTYPENAME", "'RL'"},
+        {"MKT_TYPE", "'01'"},
+        {"USERID", userIdExpr(s)},
+        {"TRN_QTY", "CASE t.BUYSELLIND WHEN '1' THEN t.TRN_QTY WHEN '2' THEN -t.TRN_QTY END"},
+        {"TRADEPRICE", "t.TRADEPRICE"},
+        {"NETPRICE", "t.TRADEPRICE"},
+        {"OPENCLOSFLAG", "'OPEN'"},
+        {"TRADE_TIME", "NULLIF(substr(t.TRADEDATE, 13, 8), '')"},
+        {"ORDERNO", "t.ORDERNO"},
+        {"ORGCLIENTID", "t.ORGCLIENTID"},
+        {"TMID", "t.TMID"},
+        {"EXCHANGE", "'MCX'"},
+        {"BROKFLAG", "'NN'"},
+        {"CTCLID", "t.CTCL"},
+    };
+}
+
+const QStringList kCopied = {"TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE",
+                             "OPTIONTYPE", "TRADEPRICE", "TRADE_TIME", "TRN_QTY", "BRANCHID", "USERID", "ORDERNO",
+                             "ORGCLIENTID", "CLIENTCODE", "SECURITYNAME", "BOOKTYPE", "BOOKTYPENAME", "MKT_TYPE",
+                             "OPENCLOSFLAG", "EXCHANGE", "NETPRICE", "IMP_FLAG", "TRADESTATUS", "MULTIPLIER",
+                             "TRN_BROK", "BROKROUND", "CTCLID"};
+
+void mapClientCodes(Con3& con, const QString& table, const CaptureSettings& s)
+{
+    if (!s.userIdImport) {
+        fileClientIdsAsCodes(con, table);
+        return;
+    }
+    const MappingScope scope{table, Exchange::Mcx, s.McxMemberId};
+    SubIdRule(con, scope);
+    CtclPartRule(con, scope, TradeKind::Client, 1, 12);
+    NoCtclRule(con, scope, TradeKind::Client);
+    CtclPartRule(con, scope, TradeKind::Own, 1, 12);
+    NoCtclRule(con, scope, TradeKind::Own);
+    OwnDefaultRule(con, scope, s.ProCode);
+    FileClientRule(con, scope);
+}
+
+// With CTCL ids in use the day's rows show the user ids' display names.
+void showUserIdNames(Con3& con, const QString& table)
+{
+    QSqlQuery pairs = con.exec("SELECT DISTINCT b.BRANCHCODE, b.IDNAME FROM COBRANCHFILE b WHERE b.EXCHANGE = 'MCX' "
+                               "AND COALESCE(b.RECORDTYPE, '') = '' AND COALESCE(b.IDNAME, '') <> '' "
+                               "ORDER BY b.BRANCHCODE, b.IDNAME");
+    QList<QVariantList> names;
+    while (pairs.next())
+        names.push_back({pairs.value(1), pairs.value(0)});
+    QSqlQuery rename = con.prepare(QStringLiteral("UPDATE %1 SET USERID = ? WHERE USERID = ? AND IMP_FLAG IS NULL").arg(table));
+    for (const QVariantList& pair : names)
+        Con3::execPrepared(rename, pair);
+}
+
+} // namespace
+
+CaptureResult mcximportCSV(Con3& con, const CaptureSettings& s)
+{
+    CaptureResult result;
+    result.exchange = QStringLiteral("MCX");
+    if ((result.message = missingTradeFile(s.McxTradeFile)))
+        return result;
+
+    const QString table = DayTableName(Exchange::Mcx, s.WorkDate);
+    const BulkLayout mcx = layout(s);
+    const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Mcx);
+    if ((result.message = loadNewBulkTrades(con, mcx, s.McxTradeFile, s.loaderFolder, table, accepted)))
+        return result;
+
+    // From here on one transaction: a run stopped halfway leaves nothing
+    // half done, so no row is ever converted or copied twice.
+    Transaction tx(con);
+    addNewBulkTrades(con, mcx, table, accepted, dayRow(con, s));
+
+    result.missingContracts = CheckMissingContracts(con, Exchange::Mcx, table);
+    if (!result.missingContracts.isEmpty()) {
+        tx.commit();
+        result.message = CaptureMessage{QStringLiteral("Trade Import is Cancelled,Some Contracts are Missing. "
+                                                       "Import Contract Master then Import Trade File Again"),
+                                        QStringLiteral("Message"), CaptureMessage::Icon::Information};
+        return result;
+    }
+
+    mapClientCodes(con, table, s);
+    const Condition ofWorkDate{QStringLiteral("d.TRADE_DATE = ?"), {s.WorkDate}};
+    applyContractValues(con, Exchange::Mcx, table, ofWorkDate, Condition{});
+    if (s.CtclIdFlag == QLatin1String("Y"))
+        showUserIdNames(con, table);
+    result.copiedTrades = CopyNewTrades(con, table, sameNamed(kCopied));
+    MarkCopied(con, table);
+    tx.commit();
+    return result;
+}
+
+} // namespace capture
