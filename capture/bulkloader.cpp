@@ -25,6 +25,7 @@ namespace {
 struct PlannedField {
     ControlField field;
     ColumnType type;
+    double limit = 0; // numbers must stay below it; 0 for no limit
 };
 
 using Value = LoadedValue;
@@ -141,46 +142,54 @@ QString splitLine(QByteArrayView line, char sep, char encl, QVarLengthArray<QByt
 }
 
 // A plain decimal number: sign, digits, one point, optional exponent.
-std::optional<double> strictNumber(QByteArrayView t)
+struct ScannedNumber {
+    double value = 0;
+    int fractionDigits = 0;
+    bool exponent = false;
+};
+
+std::optional<ScannedNumber> strictNumber(QByteArrayView t)
 {
+    ScannedNumber n;
     qsizetype i = 0;
-    const qsizetype n = t.size();
-    if (i < n && (t[i] == '+' || t[i] == '-'))
+    const qsizetype size = t.size();
+    if (i < size && (t[i] == '+' || t[i] == '-'))
         ++i;
     int digits = 0;
-    while (i < n && t[i] >= '0' && t[i] <= '9') {
+    while (i < size && t[i] >= '0' && t[i] <= '9') {
         ++i;
         ++digits;
     }
-    if (i < n && t[i] == '.') {
+    if (i < size && t[i] == '.') {
         ++i;
-        while (i < n && t[i] >= '0' && t[i] <= '9') {
+        while (i < size && t[i] >= '0' && t[i] <= '9') {
             ++i;
             ++digits;
+            ++n.fractionDigits;
         }
     }
     if (digits == 0)
         return std::nullopt;
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+    if (i < size && (t[i] == 'e' || t[i] == 'E')) {
+        n.exponent = true;
         ++i;
-        if (i < n && (t[i] == '+' || t[i] == '-'))
+        if (i < size && (t[i] == '+' || t[i] == '-'))
             ++i;
         int exp = 0;
-        while (i < n && t[i] >= '0' && t[i] <= '9') {
+        while (i < size && t[i] >= '0' && t[i] <= '9') {
             ++i;
             ++exp;
         }
         if (exp == 0)
             return std::nullopt;
     }
-    if (i != n)
+    if (i != size)
         return std::nullopt;
     const char* begin = t.data() + (t[0] == '+' ? 1 : 0);
-    double v = 0;
-    const auto [end, ec] = std::from_chars(begin, t.data() + n, v);
-    if (ec != std::errc() || end != t.data() + n || !std::isfinite(v))
+    const auto [end, ec] = std::from_chars(begin, t.data() + size, n.value);
+    if (ec != std::errc() || end != t.data() + size || !std::isfinite(n.value))
         return std::nullopt;
-    return v;
+    return n;
 }
 
 // Converts one field into `out`, or says why the line is rejected.
@@ -211,19 +220,16 @@ QString convert(const PlannedField& p, QByteArrayView raw, Scratch& scratch, Val
         text = trimSpace(text);
         if (text.isEmpty())
             return {};
-        const std::optional<double> number = strictNumber(text);
+        const std::optional<ScannedNumber> number = strictNumber(text);
         if (!number)
             return QStringLiteral("\"%1\" is not a number").arg(QString::fromUtf8(text));
-        double v = *number;
-        if (p.type.scale == 0)
-            v = std::round(v); // halves away from zero
-        else if (p.type.scale > 0)
-            v = rounding::halfAwayFromZero(v, p.type.scale);
-        if (p.type.precision > 0) {
-            const int whole = p.type.precision - std::max(0, p.type.scale);
-            if (std::fabs(v) >= std::pow(10.0, whole))
-                return QStringLiteral("%1 does not fit %2 digits").arg(QString::fromUtf8(text)).arg(p.type.precision);
-        }
+        double v = number->value;
+        // Only a value with more decimals than the column keeps is rounded,
+        // decimally, halves away from zero.
+        if (p.type.scale >= 0 && (number->exponent || number->fractionDigits > p.type.scale))
+            v = p.type.scale == 0 ? std::round(v) : rounding::halfAwayFromZero(v, p.type.scale);
+        if (p.limit > 0 && std::fabs(v) >= p.limit)
+            return QStringLiteral("%1 does not fit %2 digits").arg(QString::fromUtf8(text)).arg(p.type.precision);
         if (p.type.scale == 0 && std::fabs(v) < 9.0e15) {
             out.kind = Value::Kind::Integer;
             out.integer = qint64(v);
@@ -409,7 +415,9 @@ public:
             for (const ControlField& f : spec.fields) {
                 if (!types.contains(f.column))
                     return fatal(report, 941, QStringLiteral("column %1 is not in table %2").arg(f.column, spec.table));
-                plan.push_back({f, types.value(f.column)});
+                const ColumnType type = types.value(f.column);
+                const double limit = type.precision > 0 ? std::pow(10.0, type.precision - std::max(0, type.scale)) : 0;
+                plan.push_back({f, type, limit});
                 columns << f.column;
             }
         } catch (const DbError& e) {

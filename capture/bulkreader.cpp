@@ -4,6 +4,7 @@
 #include "foundation/dates.h"
 
 #include <QDir>
+#include <cctype>
 #include <cmath>
 #include <QFile>
 #include <QFileInfo>
@@ -74,76 +75,23 @@ std::optional<CaptureMessage> loadTradeFile(Con3& con, const QString& folder, co
     return std::nullopt;
 }
 
-void insertStagedTrades(Con3& con, const QString& table, const QString& staging,
-                        const QList<CopiedColumn>& columns, const QString& where)
-{
-    QStringList names;
-    QStringList values;
-    for (const CopiedColumn& c : columns) {
-        names << c.column;
-        values << c.expression;
-    }
-    con.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 t WHERE %5")
-                 .arg(table, names.join(", "), values.join(", "), staging, where));
-}
-
-void requireStagedValues(Con3& con, const QString& staging, const QString& where, const QString& expr,
-                         const std::function<bool(const QString&)>& valid, const QString& what)
-{
-    QSqlQuery q = con.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 t WHERE %3 AND %1 IS NOT NULL")
-                               .arg(expr, staging, where));
-    while (q.next()) {
-        const QString value = q.value(0).toString();
-        if (!valid(value))
-            throw DbError(QStringLiteral("The trade file holds %1 \"%2\"; the new trades were not imported")
-                              .arg(what, value));
-    }
-}
-
-std::optional<CaptureMessage> loadNewBulkTrades(Con3& con, const BulkLayout& layout, const QString& tradeFile,
-                                                const QString& loaderFolder, const QString& table,
-                                                const AcceptedIds& accepted)
-{
-    TradeKeys held = TradeKeys::ofDayTable(con, table);
-    const bool filtered = accepted.hasUserIds || accepted.hasClientIds;
-    // Lines the day's table holds never reach the staging table: the
-    // comparison with the day's keys happens while loading.
-    const SkipRule skip{QStringList{"TRADENO", "ORDERNO", "TRADEDATE", "ORGCLIENTID"} + layout.userIdColumns,
-                        [&](const LoadedValue* v) {
-                            if (v[0].isNull())
-                                return false;
-                            if (filtered && !accepted.accepts(layout.userIdOf(v + 4), v[3].toVariant().toString()))
-                                return false;
-                            return held.seenBefore(v[0], v[1], tradeTimeOf(v[2]));
-                        }};
-    return loadTradeFile(con, loaderFolder, layout.files,
-                         [&](const QString& control) { layout.writeControl(control, tradeFile); }, skip);
-}
-
-void addNewBulkTrades(Con3& con, const BulkLayout& layout, const QString& table, const AcceptedIds& accepted,
-                      const QList<CopiedColumn>& dayRow)
-{
-    EnsureDayTable(con, table, {"TRADENO", "ORDERNO", "TRADE_TIME"});
-    const QString where = QStringLiteral("t.TRADENO IS NOT NULL")
-                          + acceptedIdsSql(accepted, layout.exchange, layout.userIdExpr, QStringLiteral("t.ORGCLIENTID"));
-    QList<BulkLayout::Check> checks = {
-        {"substr(t.TRADEDATE, 1, 11)", [](const QString& v) { return dates::parse(v, "dd MON yyyy").has_value(); },
-         QStringLiteral("a trade date that is not a date in the form dd MON yyyy")},
-        {"t.EXPIRYDATE", [](const QString& v) { return dates::parse(v, "DDMONYYYY").has_value(); },
-         QStringLiteral("an expiry date that is not a date in the form ddMONyyyy")},
-    };
-    for (const BulkLayout::Check& c : checks + layout.checks)
-        requireStagedValues(con, layout.staging, where, c.expr, c.valid, c.what);
-    insertStagedTrades(con, table, layout.staging, dayRow, where);
-    EnsureImpFlagIndex(con, table);
-}
-
 namespace {
 
 std::optional<qint64> wholeNumber(const QVariant& v)
 {
     if (v.isNull())
         return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return v.toLongLong();
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        return d == std::floor(d) ? std::optional<qint64>(qint64(d)) : std::nullopt;
+    }
+    default:
+        break;
+    }
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);
     if (!ok || d != std::floor(d))
@@ -163,18 +111,17 @@ std::optional<qint64> wholeNumber(const LoadedValue& v)
 
 } // namespace
 
-QByteArray TradeKeys::key(std::optional<qint64> tradeNo, std::optional<qint64> orderNo, QByteArrayView time)
+TradeKeys::Key TradeKeys::key(qint64 tradeNo, std::optional<qint64> orderNo, QByteArrayView time)
 {
-    QByteArray k;
-    k.reserve(int(2 * sizeof(qint64) + 2 + time.size()));
-    const qint64 t = tradeNo.value_or(0);
-    const qint64 o = orderNo.value_or(0);
-    k.append(reinterpret_cast<const char*>(&t), sizeof t);
-    k.append(orderNo ? '1' : '0');
-    k.append(reinterpret_cast<const char*>(&o), sizeof o);
-    k.append(time.isEmpty() ? '0' : '1');
-    k.append(time);
-    return k;
+    return Key{tradeNo, orderNo.value_or(0), orderNo.has_value(), std::string(time.data(), size_t(time.size()))};
+}
+
+size_t TradeKeys::KeyHash::operator()(const Key& k) const noexcept
+{
+    size_t h = std::hash<qint64>()(k.tradeNo);
+    h ^= std::hash<qint64>()(k.orderNo) + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+    h ^= std::hash<std::string>()(k.time) + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+    return h ^ size_t(k.hasOrderNo);
 }
 
 TradeKeys TradeKeys::ofDayTable(Con3& con, const QString& table)
@@ -182,26 +129,27 @@ TradeKeys TradeKeys::ofDayTable(Con3& con, const QString& table)
     TradeKeys keys;
     if (!con.tableExists(table))
         return keys;
+    keys.m_keys.reserve(size_t(con.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong()));
     QSqlQuery q = con.exec(QStringLiteral("SELECT TRADENO, ORDERNO, TRADE_TIME FROM %1").arg(table));
     while (q.next()) {
         const std::optional<qint64> tradeNo = wholeNumber(q.value(0));
         if (!tradeNo)
             continue; // no staged line can equal it
         const QVariant order = q.value(1);
-        std::optional<qint64> orderNo = wholeNumber(order);
+        const std::optional<qint64> orderNo = wholeNumber(order);
         if (!order.isNull() && !orderNo)
             continue;
-        keys.m_keys.insert(key(tradeNo, orderNo, q.value(2).toString().toUtf8()));
+        keys.m_keys.insert(key(*tradeNo, orderNo, q.value(2).toString().toUtf8()));
     }
     return keys;
 }
 
 bool TradeKeys::seenBefore(const LoadedValue& tradeNo, const LoadedValue& orderNo, QByteArrayView tradeTime)
 {
-    const QByteArray k = key(wholeNumber(tradeNo), wholeNumber(orderNo), tradeTime);
-    const qsizetype before = m_keys.size();
-    m_keys.insert(k);
-    return m_keys.size() == before;
+    const std::optional<qint64> trade = wholeNumber(tradeNo);
+    if (!trade)
+        return false;
+    return !m_keys.insert(key(*trade, wholeNumber(orderNo), tradeTime)).second;
 }
 
 bool isPlainNumber(const QString& text)
@@ -210,11 +158,147 @@ bool isPlainNumber(const QString& text)
     return plain.match(text).hasMatch();
 }
 
+QString stagedContractName(const BulkLayout& layout)
+{
+    return QStringLiteral("NULLIF(COALESCE(t.INSTRUMENT_TYPE, '') || COALESCE(t.SYMBOL, '') || COALESCE(%1, ''), '')")
+        .arg(layout.upperCaseExpiryInName ? QStringLiteral("upper(t.EXPIRYDATE)") : QStringLiteral("t.EXPIRYDATE"));
+}
+
+namespace {
+
+// Characters 13 to 20 of a staged trade date-time: the trade time.
 QByteArrayView tradeTimeOf(const LoadedValue& tradeDate)
 {
     if (tradeDate.kind != LoadedValue::Kind::Text || tradeDate.text.size() <= 12)
         return {};
     return tradeDate.text.sliced(12, std::min<qsizetype>(8, tradeDate.text.size() - 12));
+}
+
+void remember(NewTrades::Texts& set, QByteArrayView text)
+{
+    const std::string_view v(text.data(), size_t(text.size()));
+    if (!v.empty() && set.find(v) == set.end())
+        set.emplace(v);
+}
+
+} // namespace
+
+std::optional<CaptureMessage> loadNewBulkTrades(Con3& con, const BulkLayout& layout, const QString& tradeFile,
+                                                const QString& loaderFolder, const QString& table,
+                                                const AcceptedIds& accepted, NewTrades& seen)
+{
+    TradeKeys held = TradeKeys::ofDayTable(con, table);
+    const bool filtered = accepted.hasUserIds || accepted.hasClientIds;
+    QStringList columns = {"TRADENO", "ORDERNO", "TRADEDATE", "ORGCLIENTID", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE"};
+    const int strike = int(columns.size());
+    if (!layout.strikeColumn.isEmpty())
+        columns << layout.strikeColumn;
+    const int userIds = int(columns.size());
+    columns += layout.userIdColumns;
+    std::string name;
+    // Lines the day's table holds never reach the staging table: the
+    // comparison with the day's keys happens while loading.
+    const SkipRule skip{columns, [&](const LoadedValue* v) {
+        if (v[0].isNull())
+            return false; // loaded, never taken
+        if (filtered && !accepted.accepts(layout.userIdOf(v + userIds), v[3].toVariant().toString()))
+            return false;
+        if (held.seenBefore(v[0], v[1], tradeTimeOf(v[2])))
+            return true;
+        remember(seen.tradeDates, v[2].text.first(std::min<qsizetype>(11, v[2].text.size())));
+        remember(seen.expiries, v[6].text);
+        if (!layout.strikeColumn.isEmpty())
+            remember(seen.strikes, v[strike].text);
+        name.assign(v[4].text.data(), size_t(v[4].text.size()));
+        name.append(v[5].text.data(), size_t(v[5].text.size()));
+        const size_t expiryAt = name.size();
+        name.append(v[6].text.data(), size_t(v[6].text.size()));
+        if (layout.upperCaseExpiryInName)
+            for (size_t i = expiryAt; i < name.size(); ++i)
+                name[i] = char(std::toupper(uchar(name[i])));
+        remember(seen.contracts, QByteArrayView(name.data(), qsizetype(name.size())));
+        return false;
+    }};
+    return loadTradeFile(con, loaderFolder, layout.files,
+                         [&](const QString& control) { layout.writeControl(control, tradeFile); }, skip);
+}
+
+void requireStorableTrades(Con3& con, const BulkLayout& layout, const NewTrades& seen)
+{
+    auto require = [](const NewTrades::Texts& values, const std::function<bool(const QString&)>& valid,
+                      const char* what) {
+        for (const std::string& v : values) {
+            const QString text = QString::fromUtf8(v.data(), qsizetype(v.size()));
+            if (!valid(text))
+                throw DbError(QStringLiteral("The trade file holds %1 \"%2\"; its new trades were not imported")
+                                  .arg(QLatin1String(what), text));
+        }
+    };
+    require(seen.tradeDates, [](const QString& v) { return dates::parse(v, "dd MON yyyy").has_value(); },
+            "a trade date that is not a date in the form dd MON yyyy");
+    require(seen.expiries, [](const QString& v) { return dates::parse(v, "DDMONYYYY").has_value(); },
+            "an expiry date that is not a date in the form ddMONyyyy");
+    require(seen.strikes, isPlainNumber, "a strike price that is not a number");
+
+    QSqlQuery twice = con.exec("SELECT CONTNAME FROM COCONTRACTS WHERE EXCHANGE = ? GROUP BY CONTNAME HAVING COUNT(*) > 1",
+                               {exchangeCode(layout.exchange)});
+    while (twice.next())
+        if (seen.contracts.count(twice.value(0).toString().toStdString()) > 0)
+            throw DbError(QStringLiteral("The contract master holds contract %1 of %2 more than once")
+                              .arg(twice.value(0).toString(), exchangeCode(layout.exchange)));
+}
+
+CopiedColumn stagedDate(const Con3& con, const QString& column, const QString& expr, const NewTrades::Texts& texts,
+                        const char* mask)
+{
+    // A handful of distinct texts: comparing whole texts is much cheaper
+    // than taking every row's text apart.
+    CopiedColumn c{column, QStringLiteral("NULL")};
+    if (texts.empty())
+        return c;
+    c.expression = QStringLiteral("CASE %1").arg(expr);
+    for (const std::string& t : texts) {
+        const QString text = QString::fromUtf8(t.data(), qsizetype(t.size()));
+        c.expression += QStringLiteral(" WHEN ? THEN %1").arg(dateParameter(con));
+        c.params << text << *dates::parse(text, mask);
+    }
+    c.expression += QStringLiteral(" END");
+    return c;
+}
+
+CopiedColumn stagedTradeDateIs(const NewTrades& seen, const QDate& date)
+{
+    CopiedColumn c{QString(), QStringLiteral("1 = 0")};
+    QStringList marks;
+    for (const std::string& t : seen.tradeDates) {
+        const QString text = QString::fromUtf8(t.data(), qsizetype(t.size()));
+        if (dates::parse(text, "dd MON yyyy") == date) {
+            marks << QStringLiteral("?");
+            c.params << text;
+        }
+    }
+    if (!marks.isEmpty())
+        c.expression = QStringLiteral("substr(t.TRADEDATE, 1, 11) IN (%1)").arg(marks.join(", "));
+    return c;
+}
+
+void addNewBulkTrades(Con3& con, const BulkLayout& layout, const QString& table, const AcceptedIds& accepted,
+                      const QList<CopiedColumn>& dayRow)
+{
+    QStringList names;
+    QStringList values;
+    QVariantList dayRowParams;
+    for (const CopiedColumn& c : dayRow) {
+        names << c.column;
+        values << c.expression;
+        dayRowParams += c.params;
+    }
+    con.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 t LEFT JOIN COCONTRACTS c ON c.EXCHANGE = '%5' "
+                            "AND c.CONTNAME = %6 WHERE t.TRADENO IS NOT NULL%7")
+                 .arg(table, names.join(", "), values.join(", "), layout.staging, exchangeCode(layout.exchange),
+                      stagedContractName(layout),
+                      acceptedIdsSql(accepted, layout.exchange, layout.userIdExpr, QStringLiteral("t.ORGCLIENTID"))),
+             dayRowParams);
 }
 
 } // namespace capture

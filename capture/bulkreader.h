@@ -6,12 +6,15 @@
 #include <QSet>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 class Con3;
 
 // What the two bulk readers share: running the loader on the control text
-// they write, the verdict taken from its log, and the staged lines already
-// held in the day's table.
+// they write, the verdict taken from its log, the staged lines the day's
+// table holds already, and the insert of the new ones.
 namespace capture {
 
 struct LoaderFiles {
@@ -37,16 +40,6 @@ using ControlWriter = std::function<void(const QString& controlFile)>;
 std::optional<CaptureMessage> loadTradeFile(Con3& con, const QString& folder, const LoaderFiles& files,
                                             const ControlWriter& writeControl, const SkipRule& skip);
 
-// INSERT INTO table (columns) SELECT expressions FROM staging t WHERE where.
-void insertStagedTrades(Con3& con, const QString& table, const QString& staging,
-                        const QList<CopiedColumn>& columns, const QString& where);
-
-// Fails with a clear message when a distinct value of `expr` over the staged
-// rows that `where` selects is not `valid`: the statement that reads them
-// would otherwise fail, or on SQLite store a wrong value.
-void requireStagedValues(Con3& con, const QString& staging, const QString& where, const QString& expr,
-                         const std::function<bool(const QString&)>& valid, const QString& what);
-
 // What differs between the two bulk trade files.
 struct BulkLayout {
     Exchange exchange;
@@ -56,24 +49,51 @@ struct BulkLayout {
     QStringList userIdColumns;          // staged columns the user id comes from
     std::function<QString(const LoadedValue* userIdColumns)> userIdOf;
     QString userIdExpr;                 // the same over the staged row t
-    // Further staged values that must be readable: expression over t, test, what it is.
-    struct Check {
-        QString expr;
-        std::function<bool(const QString&)> valid;
-        QString what;
+    bool upperCaseExpiryInName = false; // the contract name joins the expiry upper-cased
+    QString strikeColumn;               // staged strike prices, empty when the layout has none
+};
+
+// The contract name of a staged row t: instrument type, symbol and expiry text.
+QString stagedContractName(const BulkLayout& layout);
+
+// What the new staged trades hold, gathered while loading, so that values
+// the day's table could not take are found before anything is written.
+struct NewTrades {
+    // Distinct texts, looked up without copying the text first.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const noexcept { return std::hash<std::string_view>()(v); }
     };
-    QList<Check> checks;
+    using Texts = std::unordered_set<std::string, Hash, std::equal_to<>>;
+    Texts tradeDates;   // characters 1 to 11 of the trade date-time
+    Texts expiries;
+    Texts strikes;
+    Texts contracts;
 };
 
 // Loads the trade file into the staging table, leaving out the trades the
-// day's table holds already, and takes the loader's verdict. Returns the
-// message that ends the capture, or nothing when the load was clean.
+// day's table holds already (and a trade a second time), and takes the
+// loader's verdict. Returns the message that ends the capture, or nothing
+// when the load was clean.
 std::optional<CaptureMessage> loadNewBulkTrades(Con3& con, const BulkLayout& layout, const QString& tradeFile,
                                                 const QString& loaderFolder, const QString& table,
-                                                const AcceptedIds& accepted);
-// Creates the day's table when missing and adds the staged trades with a
-// trade number that the accepted-id filters let through, as `dayRow` gives
-// them, then the flag index. Run inside the capture's transaction.
+                                                const AcceptedIds& accepted, NewTrades& seen);
+
+// Fails, naming the value, when a new trade holds a date or number the day's
+// table cannot take, or a contract the contract master holds twice.
+void requireStorableTrades(Con3& con, const BulkLayout& layout, const NewTrades& seen);
+
+// A date column from the staged text `expr`: each distinct text the load saw
+// (`texts`, already known to be dates in `mask`) maps to its date.
+CopiedColumn stagedDate(const Con3& con, const QString& column, const QString& expr, const NewTrades::Texts& texts,
+                        const char* mask);
+// A condition on the staged trade date text: the trade is of `date`.
+CopiedColumn stagedTradeDateIs(const NewTrades& seen, const QDate& date);
+
+// Adds the staged trades with a trade number that the accepted-id filters let
+// through, as `dayRow` gives them; `dayRow` may read the trade's contract as
+// c (NULL when the contract master lacks it) and binds its own values. Run inside the capture's
+// transaction, after EnsureDayTable.
 void addNewBulkTrades(Con3& con, const BulkLayout& layout, const QString& table, const AcceptedIds& accepted,
                       const QList<CopiedColumn>& dayRow);
 
@@ -87,17 +107,23 @@ public:
     static TradeKeys ofDayTable(Con3& con, const QString& table);
     // True when the key was held already; otherwise remembers it.
     bool seenBefore(const LoadedValue& tradeNo, const LoadedValue& orderNo, QByteArrayView tradeTime);
-    qsizetype size() const { return m_keys.size(); }
 
 private:
-    static QByteArray key(std::optional<qint64> tradeNo, std::optional<qint64> orderNo, QByteArrayView time);
-    QSet<QByteArray> m_keys;
+    struct Key {
+        qint64 tradeNo = 0;
+        qint64 orderNo = 0;
+        bool hasOrderNo = false;
+        std::string time;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const noexcept;
+    };
+    static Key key(qint64 tradeNo, std::optional<qint64> orderNo, QByteArrayView time);
+    std::unordered_set<Key, KeyHash> m_keys;
 };
 
 // A decimal number written plainly: sign, digits and one point.
 bool isPlainNumber(const QString& text);
-
-// Characters 13 to 20 of a staged trade date-time: the trade time.
-QByteArrayView tradeTimeOf(const LoadedValue& tradeDate);
 
 } // namespace capture

@@ -17,52 +17,19 @@ QString codeOf(TradeKind kind, const QString& alias)
     return alias + (kind == TradeKind::Own ? QStringLiteral(".PROCLIENT") : QStringLiteral(".CLIENTID"));
 }
 
-// A rule of the chain: rows with no code yet, not copied, of the kind.
-LookupUpdate chainRule(const MappingScope& scope, TradeKind kind)
+// A rule of the chain: rows with no code yet, not copied, of the kind, take
+// the code of the look-up row that matches their keys.
+KeyedUpdate chainRule(const MappingScope& scope, TradeKind kind)
 {
-    LookupUpdate u;
+    KeyedUpdate u;
     u.rows = QStringLiteral("d.CLIENTCODE IS NULL AND d.IMP_FLAG IS NULL AND d.EXCHANGE = '%1' AND %2")
                  .arg(exchangeCode(scope.exchange), kindCondition(kind));
     u.params = {scope.marker};
+    u.assignments = {QStringLiteral("CLIENTCODE = NULLIF({V0}, '')")};
     return u;
 }
 
-QString matchWith(const LookupUpdate& u, const QStringList& keys)
-{
-    QString m = u.match;
-    for (const QString& k : keys)
-        m = m.arg(k);
-    return m;
-}
-
 } // namespace
-
-void applyLookup(Con3& con, const QString& table, Exchange exchange, const LookupUpdate& u)
-{
-    QStringList keyAliases;
-    QStringList keySelect;
-    for (int i = 0; i < u.dayKeys.size(); ++i) {
-        keyAliases << QStringLiteral("k.K%1").arg(i);
-        keySelect << QStringLiteral("%1 AS K%2").arg(u.dayKeys[i]).arg(i);
-    }
-    // A look-up gives one value: two candidate rows are an error in the
-    // master, reported the same way on both engines.
-    QSqlQuery twice = con.exec(QStringLiteral("SELECT %1 FROM (SELECT DISTINCT %2 FROM %3 d WHERE %4) k "
-                                              "JOIN %5 ON %6 GROUP BY %1 HAVING COUNT(*) > 1 LIMIT 1")
-                                   .arg(keyAliases.join(", "), keySelect.join(", "), table, u.rows, u.lookup,
-                                        matchWith(u, keyAliases)),
-                               u.params);
-    if (twice.next()) {
-        QStringList what;
-        for (int i = 0; i < u.keyNames.size(); ++i)
-            what << QStringLiteral("%1 %2").arg(u.keyNames[i], twice.value(i).toString());
-        throw DbError(QStringLiteral("%1 has more than one row for the %2 trades of %3; correct it and refresh again")
-                          .arg(u.lookup.section(' ', 0, 0), exchangeCode(exchange), what.join(", ")));
-    }
-    con.exec(QStringLiteral("UPDATE %1 AS d SET CLIENTCODE = NULLIF(%2, '') FROM %3 WHERE %4 AND %5")
-                 .arg(table, u.value, u.lookup, u.rows, matchWith(u, u.dayKeys)),
-             u.params);
-}
 
 QString userIdRowsSql(const QString& alias, Exchange exchange)
 {
@@ -81,14 +48,14 @@ void fileClientIdsAsCodes(Con3& con, const QString& table)
 
 void SubIdRule(Con3& con, const MappingScope& scope)
 {
-    LookupUpdate r = chainRule(scope, TradeKind::Client);
+    KeyedUpdate r = chainRule(scope, TradeKind::Client);
     r.dayKeys = {QStringLiteral("d.USERID"), QStringLiteral("d.ORGCLIENTID")};
     r.keyNames = {QStringLiteral("user id"), QStringLiteral("client id")};
     r.lookup = QStringLiteral("SUBID l");
     r.match = QStringLiteral("l.BRANCHCODE = %1 AND l.CLIENTID = %2 AND l.EXCHANGE = '")
               + exchangeCode(scope.exchange) + QStringLiteral("' AND ") + nonEmptySql(QStringLiteral("l.CODE"));
-    r.value = QStringLiteral("l.CODE");
-    applyLookup(con, scope.table, scope.exchange, r);
+    r.values = {QStringLiteral("l.CODE")};
+    applyKeyedUpdate(con, scope.table, scope.exchange, r);
 }
 
 namespace {
@@ -96,17 +63,15 @@ namespace {
 // A rule taking the code of the kind from a user-id row of COBRANCHFILE that
 // `matchTail` (over l, with %1... for `dayKeys`) picks.
 void userIdRowRule(Con3& con, const MappingScope& scope, TradeKind kind, const QStringList& dayKeys,
-                   const QStringList& keyNames, const QString& matchTail, const QString& extraRows = {})
+                   const QStringList& keyNames, const QString& matchTail)
 {
-    LookupUpdate r = chainRule(scope, kind);
-    if (!extraRows.isEmpty())
-        r.rows += QStringLiteral(" AND ") + extraRows;
+    KeyedUpdate r = chainRule(scope, kind);
     r.dayKeys = dayKeys;
     r.keyNames = keyNames;
     r.lookup = QStringLiteral("COBRANCHFILE l");
     r.match = userIdRowsSql("l", scope.exchange) + QStringLiteral(" AND ") + matchTail;
-    r.value = codeOf(kind, "l");
-    applyLookup(con, scope.table, scope.exchange, r);
+    r.values = {codeOf(kind, "l")};
+    applyKeyedUpdate(con, scope.table, scope.exchange, r);
 }
 
 // Client trades need a user-id row with a client code; own trades take the
@@ -137,11 +102,12 @@ void WholeCtclRule(Con3& con, const MappingScope& scope, TradeKind kind)
     // Only trades whose own user id has a code of the kind; the code itself
     // may come from any user id's row with the same CTCL id.
     const QString ownUserIdHasCode =
-        nonEmptySql(QStringLiteral("d.CTCLID"))
-        + QStringLiteral(" AND EXISTS (SELECT 1 FROM COBRANCHFILE u WHERE %1 AND u.BRANCHCODE = d.USERID AND %2)")
-              .arg(userIdRowsSql("u", scope.exchange), nonEmptySql(codeOf(kind, "u")));
-    userIdRowRule(con, scope, kind, {QStringLiteral("d.CTCLID")}, {QStringLiteral("CTCL id")},
-                  QStringLiteral("l.CTCLID = %1 AND ") + nonEmptySql(codeOf(kind, "l")), ownUserIdHasCode);
+        QStringLiteral("EXISTS (SELECT 1 FROM COBRANCHFILE u WHERE ") + userIdRowsSql("u", scope.exchange)
+        + QStringLiteral(" AND u.BRANCHCODE = %2 AND ") + nonEmptySql(codeOf(kind, "u")) + QStringLiteral(")");
+    userIdRowRule(con, scope, kind, {QStringLiteral("d.CTCLID"), QStringLiteral("d.USERID")},
+                  {QStringLiteral("CTCL id"), QStringLiteral("user id")},
+                  QStringLiteral("COALESCE(%1, '') <> '' AND l.CTCLID = %1 AND ") + nonEmptySql(codeOf(kind, "l"))
+                      + QStringLiteral(" AND ") + ownUserIdHasCode);
 }
 
 void UserIdRule(Con3& con, const MappingScope& scope, TradeKind kind)

@@ -1,5 +1,6 @@
 #pragma once
 #include "capture/daytable.h"
+#include "capture/keyedupdate.h"
 
 #include <QString>
 
@@ -21,21 +22,6 @@ struct MappingScope {
     // it, a client trade when it has another client id. Empty: neither.
     QString marker;
 };
-
-// One set-based look-up: the rows of the day's table (alias d) that `rows`
-// selects and that have a match in `lookup` (a table aliased l) take `value`
-// from it as their CLIENTCODE. `match` compares l with the day keys, written
-// %1, %2, ... Fails, naming the keys, when a row has two candidate matches.
-struct LookupUpdate {
-    QString rows;
-    QVariantList params;    // of `rows`
-    QStringList dayKeys;    // expressions over d
-    QStringList keyNames;   // "user id", ... for the error text
-    QString lookup;         // "COBRANCHFILE l"
-    QString match;
-    QString value;
-};
-void applyLookup(Con3& con, const QString& table, Exchange exchange, const LookupUpdate& update);
 
 // User-id rows of COBRANCHFILE (record type empty) of the exchange.
 QString userIdRowsSql(const QString& alias, Exchange exchange);

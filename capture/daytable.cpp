@@ -1,5 +1,6 @@
 #include "capture/daytable.h"
 
+#include "capture/keyedupdate.h"
 #include "foundation/con3.h"
 
 #include <QRegularExpression>
@@ -103,34 +104,24 @@ QStringList CheckMissingContracts(Con3& con, Exchange exchange, const QString& t
     return missing;
 }
 
-void requireSingleContracts(Con3& con, Exchange exchange, const QString& table, const Condition& scope)
-{
-    const QVariant twice = con.scalar(
-        QStringLiteral("SELECT c.CONTNAME FROM COCONTRACTS c WHERE c.EXCHANGE = %1 AND c.CONTNAME IN "
-                       "(SELECT d.SECURITYNAME FROM %2 d WHERE d.IMP_FLAG IS NULL AND (%3)) "
-                       "GROUP BY c.CONTNAME HAVING COUNT(*) > 1 LIMIT 1")
-            .arg(quotedCode(exchange), table, scope.sql),
-        scope.params);
-    if (twice.isValid())
-        throw DbError(QStringLiteral("The contract master holds contract %1 of %2 more than once")
-                          .arg(twice.toString(), exchangeCode(exchange)));
-}
-
 void applyContractValues(Con3& con, Exchange exchange, const QString& table, const Condition& scope,
                          const std::optional<Condition>& unitsScope)
 {
-    requireSingleContracts(con, exchange, table, scope);
-    QString set = QStringLiteral("MULTIPLIER = c.COMULTIPLIER");
-    QVariantList params;
+    KeyedUpdate u;
+    u.rows = QStringLiteral("d.IMP_FLAG IS NULL AND (%1)").arg(scope.sql);
+    u.params = scope.params;
+    u.dayKeys = {QStringLiteral("d.SECURITYNAME")};
+    u.keyNames = {QStringLiteral("contract")};
+    u.lookup = QStringLiteral("COCONTRACTS l");
+    u.match = QStringLiteral("l.EXCHANGE = %1 AND l.CONTNAME = %2").arg(quotedCode(exchange), QStringLiteral("%1"));
+    u.values = {QStringLiteral("l.COMULTIPLIER"), QStringLiteral("l.MKTLOT")};
+    u.valueTypes = {QStringLiteral("NUMERIC"), QStringLiteral("NUMERIC")};
+    u.assignments = {QStringLiteral("MULTIPLIER = {V0}")};
     if (unitsScope) {
-        set += QStringLiteral(", TRN_QTY = CASE WHEN %1 THEN d.TRN_QTY * c.MKTLOT ELSE d.TRN_QTY END").arg(unitsScope->sql);
-        params += unitsScope->params;
+        u.assignments << QStringLiteral("TRN_QTY = CASE WHEN %1 THEN d.TRN_QTY * {V1} ELSE d.TRN_QTY END").arg(unitsScope->sql);
+        u.assignmentParams = unitsScope->params;
     }
-    params += scope.params;
-    con.exec(QStringLiteral("UPDATE %1 AS d SET %2 FROM COCONTRACTS c WHERE c.CONTNAME = d.SECURITYNAME "
-                            "AND c.EXCHANGE = %3 AND d.IMP_FLAG IS NULL AND (%4)")
-                 .arg(table, set, quotedCode(exchange), scope.sql),
-             params);
+    applyKeyedUpdate(con, table, exchange, u);
 }
 
 Condition awaitingContract(Exchange exchange, const QDate& workDate)
@@ -170,12 +161,35 @@ qint64 CopyNewTrades(Con3& con, const QString& table, const QList<CopiedColumn>&
         values << c.expression;
     }
     names << QStringLiteral("TRN_SLNO");
-    // Serials follow the trade numbers, on both engines.
-    const QString order = QStringLiteral("d.TRADENO, d.ORDERNO, d.TRADE_TIME");
-    values << con.serialExpression(rows, order);
-    con.exec(QStringLiteral("INSERT INTO COTRNMAST (%1) SELECT %2 FROM %3 d WHERE %4 ORDER BY %5")
-                 .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), table, where, order),
-             paramsOf(except));
+    if (con.isSqlite()) {
+        // Serials in the day's row order. Rows added together have
+        // consecutive row ids, and then a row's serial follows from its row
+        // id; otherwise the row ids alone are numbered, which is much cheaper
+        // than numbering whole rows.
+        QSqlQuery span = con.exec(QStringLiteral("SELECT MIN(d.rowid), MAX(d.rowid) FROM %1 d WHERE %2").arg(table, where),
+                                  paramsOf(except));
+        span.next();
+        const qint64 firstRow = span.value(0).toLongLong();
+        const bool consecutive = span.value(1).toLongLong() - firstRow + 1 == rows;
+        span.finish();
+        if (consecutive) {
+            values << QStringLiteral("(%1 + d.rowid)").arg(*con.reserveSerials(rows) - firstRow);
+            con.exec(QStringLiteral("INSERT INTO COTRNMAST (%1) SELECT %2 FROM %3 d WHERE %4")
+                         .arg(names.join(", "), values.join(", "), table, where),
+                     paramsOf(except));
+            return rows;
+        }
+        values << QStringLiteral("s.SERIAL");
+        con.exec(QStringLiteral("INSERT INTO COTRNMAST (%1) SELECT %2 FROM %3 d JOIN (SELECT d.rowid AS RID, %4 AS SERIAL "
+                                "FROM %3 d WHERE %5) s ON s.RID = d.rowid")
+                     .arg(names.join(", "), values.join(", "), table, con.serialExpression(rows, QStringLiteral("d.rowid")), where),
+                 paramsOf(except));
+    } else {
+        values << con.serialExpression(rows, QString());
+        con.exec(QStringLiteral("INSERT INTO COTRNMAST (%1) SELECT %2 FROM %3 d WHERE %4")
+                     .arg(names.join(", "), values.join(", "), table, where),
+                 paramsOf(except));
+    }
     return rows;
 }
 
@@ -194,15 +208,9 @@ QList<CopiedColumn> sameNamed(const QStringList& columns)
     return out;
 }
 
-QString dateFromParts(const Con3& con, const QString& day, const QString& month, const QString& year)
+QString dateParameter(const Con3& con)
 {
-    QString months = QStringLiteral("CASE upper(%1)").arg(month);
-    static const char* names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    for (int m = 0; m < 12; ++m)
-        months += QStringLiteral(" WHEN '%1' THEN '%2'").arg(QLatin1String(names[m])).arg(m + 1, 2, 10, QLatin1Char('0'));
-    months += QStringLiteral(" END");
-    const QString iso = QStringLiteral("%1 || '-' || %2 || '-' || %3").arg(year, months, day);
-    return con.isSqlite() ? QStringLiteral("(%1)").arg(iso) : QStringLiteral("CAST(%1 AS DATE)").arg(iso);
+    return con.isSqlite() ? QStringLiteral("?") : QStringLiteral("CAST(? AS DATE)");
 }
 
 QString textForColumn(const QHash<QString, ColumnType>& types, const QString& column, const QString& expr)

@@ -31,7 +31,9 @@ struct Condition {
 QString DayTableName(Exchange exchange, const QDate& workDate);
 // Creates the day's table with its key index when it is missing.
 void EnsureDayTable(Con3& con, const QString& table, const QStringList& keyColumns);
-// The index on IMP_FLAG that the steps picking rows not yet copied use.
+// The index on IMP_FLAG that the steps picking rows not yet copied use. The
+// readers make it at the end of their run: on a new table it is then built
+// in one pass instead of being kept up row by row while every row changes.
 void EnsureImpFlagIndex(Con3& con, const QString& table);
 
 // Accepted user ids ("A" rows) and client ids ("V" rows) of COBRANCHFILE.
@@ -55,14 +57,10 @@ QString acceptedIdsSql(const AcceptedIds& ids, Exchange exchange, const QString&
 // left empty is dropped, so that the next run reads those trades again.
 QStringList CheckMissingContracts(Con3& con, Exchange exchange, const QString& table);
 
-// Fails with a clear message when a contract of the rows in `scope` has two
-// rows in the contract master.
-void requireSingleContracts(Con3& con, Exchange exchange, const QString& table, const Condition& scope);
-
 // MULTIPLIER := the contract's multiplier on the rows not yet copied in
 // `scope`; with `convertUnits`, also TRN_QTY := TRN_QTY x the contract's size
 // on those of them that `unitsScope` selects. Rows whose contract is missing
-// keep their values.
+// keep their values. Two contract-master rows for one contract fail the run.
 void applyContractValues(Con3& con, Exchange exchange, const QString& table, const Condition& scope,
                          const std::optional<Condition>& unitsScope);
 
@@ -76,6 +74,7 @@ QStringList awaitingContractNames(Con3& con, Exchange exchange, const QString& t
 struct CopiedColumn {
     QString column;
     QString expression;
+    QVariantList params = {};   // values the expression binds, in order
 };
 // Copies the rows not yet copied (and not left out by `except`) into
 // COTRNMAST, each with the next SYSDBSEQUENCE value as TRN_SLNO; returns how
@@ -87,9 +86,8 @@ void MarkCopied(Con3& con, const QString& table, const std::optional<Condition>&
 // Column list helper: columns copied under their own name.
 QList<CopiedColumn> sameNamed(const QStringList& columns);
 
-// Expression turning day, month-abbreviation and year texts into a date of
-// either engine. The texts must already be known to form a real date.
-QString dateFromParts(const Con3& con, const QString& day, const QString& month, const QString& year);
+// A bound date value as an expression: PostgreSQL must be told its type.
+QString dateParameter(const Con3& con);
 // A text expression made fit for `column`: cast to a number for a numeric
 // column (PostgreSQL converts no text implicitly), left as it is otherwise.
 QString textForColumn(const QHash<QString, ColumnType>& types, const QString& column, const QString& expr);

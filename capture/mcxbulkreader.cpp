@@ -5,7 +5,6 @@
 #include "capture/controlfile.h"
 #include "capture/daytable.h"
 #include "foundation/con3.h"
-#include "foundation/dates.h"
 
 namespace capture {
 namespace {
@@ -34,39 +33,48 @@ BulkLayout layout(const CaptureSettings& s)
         return v[0].toVariant().toString();
     };
     b.userIdExpr = userIdExpr(s);
-    b.checks = {{QStringLiteral("t.TEMP2"), isPlainNumber, QStringLiteral("a strike price that is not a number")}};
+    b.strikeColumn = QStringLiteral("TEMP2");
     return b;
 }
 
-QList<CopiedColumn> dayRow(Con3& con, const CaptureSettings& s)
+// A new trade as the day's table takes it. Its client code, multiplier and
+// units are set here as the later steps would set them, so that each new row
+// is written once; the trade's contract is c.
+QList<CopiedColumn> dayRow(Con3& con, const CaptureSettings& s, const NewTrades& seen)
 {
+    const QString quantity = QStringLiteral("CASE t.BUYSELLIND WHEN '1' THEN t.TRN_QTY WHEN '2' THEN -t.TRN_QTY END");
     // The day's table is an empty copy of the trade table.
     const QHash<QString, ColumnType> types = columnTypes(con, QStringLiteral("COTRNMAST"));
+    const CopiedColumn ofWorkDate = stagedTradeDateIs(seen, s.WorkDate);
     return {
-        {"TRADE_DATE", dateFromParts(con, "substr(t.TRADEDATE, 1, 2)", "substr(t.TRADEDATE, 4, 3)", "substr(t.TRADEDATE, 8, 4)")},
+        stagedDate(con, "TRADE_DATE", "substr(t.TRADEDATE, 1, 11)", seen.tradeDates, "dd MON yyyy"),
         {"TRADENO", "t.TRADENO"},
         {"TRADESTATUS", "t.TRADESTATUS"},
         {"INSTRUMENT_TYPE", "t.INSTRUMENT_TYPE"},
         {"SYMBOL", "t.SYMBOL"},
-        {"EXPIRYDATE", dateFromParts(con, "substr(t.EXPIRYDATE, 1, 2)", "substr(t.EXPIRYDATE, 3, 3)", "substr(t.EXPIRYDATE, 6, 4)")},
+        stagedDate(con, "EXPIRYDATE", "t.EXPIRYDATE", seen.expiries, "DDMONYYYY"),
         {"STRIKEPRICE", textForColumn(types, "STRIKEPRICE", "COALESCE(t.TEMP2, '0')")},
         {"OPTIONTYPE", "COALESCE(t.TEMP3, 'FF')"},
-        {"SECURITYNAME", "NULLIF(COALESCE(t.INSTRUMENT_TYPE, '') || COALESCE(t.SYMBOL, '') || COALESCE(t.EXPIRYDATE, ''), '')"},
+        {"SECURITYNAME", stagedContractName(layout(s))},
         {"BOOKTYPE", "'RL'"},
         {"BOOKTYPENAME", "'RL'"},
         {"MKT_TYPE", "'01'"},
         {"USERID", userIdExpr(s)},
-        {"TRN_QTY", "CASE t.BUYSELLIND WHEN '1' THEN t.TRN_QTY WHEN '2' THEN -t.TRN_QTY END"},
         {"TRADEPRICE", "t.TRADEPRICE"},
         {"NETPRICE", "t.TRADEPRICE"},
         {"OPENCLOSFLAG", "'OPEN'"},
         {"TRADE_TIME", "NULLIF(substr(t.TRADEDATE, 13, 8), '')"},
         {"ORDERNO", "t.ORDERNO"},
         {"ORGCLIENTID", "t.ORGCLIENTID"},
+        {"CLIENTCODE", s.userIdImport ? "NULL" : "t.ORGCLIENTID"},
         {"TMID", "t.TMID"},
         {"EXCHANGE", "'MCX'"},
         {"BROKFLAG", "'NN'"},
         {"CTCLID", "t.CTCL"},
+        // Trades of the working date only.
+        {"MULTIPLIER", QStringLiteral("CASE WHEN %1 THEN c.COMULTIPLIER END").arg(ofWorkDate.expression), ofWorkDate.params},
+        {"TRN_QTY", QStringLiteral("CASE WHEN %1 THEN %2 * c.MKTLOT ELSE %2 END").arg(ofWorkDate.expression, quantity),
+         ofWorkDate.params},
     };
 }
 
@@ -76,12 +84,17 @@ const QStringList kCopied = {"TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL
                              "OPENCLOSFLAG", "EXCHANGE", "NETPRICE", "IMP_FLAG", "TRADESTATUS", "MULTIPLIER",
                              "TRN_BROK", "BROKROUND", "CTCLID"};
 
+// Client codes and contract values of the rows not yet copied.
+void completeUncopiedRows(Con3& con, const QString& table, const CaptureSettings& s)
+{
+    if (!s.userIdImport)
+        fileClientIdsAsCodes(con, table);
+    applyContractValues(con, Exchange::Mcx, table, Condition{QStringLiteral("d.TRADE_DATE = ?"), {s.WorkDate}},
+                        Condition{});
+}
+
 void mapClientCodes(Con3& con, const QString& table, const CaptureSettings& s)
 {
-    if (!s.userIdImport) {
-        fileClientIdsAsCodes(con, table);
-        return;
-    }
     const MappingScope scope{table, Exchange::Mcx, s.McxMemberId};
     SubIdRule(con, scope);
     CtclPartRule(con, scope, TradeKind::Client, 1, 12);
@@ -118,16 +131,23 @@ CaptureResult mcximportCSV(Con3& con, const CaptureSettings& s)
     const QString table = DayTableName(Exchange::Mcx, s.WorkDate);
     const BulkLayout mcx = layout(s);
     const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Mcx);
-    if ((result.message = loadNewBulkTrades(con, mcx, s.McxTradeFile, s.loaderFolder, table, accepted)))
+    NewTrades seen;
+    if ((result.message = loadNewBulkTrades(con, mcx, s.McxTradeFile, s.loaderFolder, table, accepted, seen)))
         return result;
+    requireStorableTrades(con, mcx, seen);
 
     // From here on one transaction: a run stopped halfway leaves nothing
     // half done, so no row is ever converted or copied twice.
     Transaction tx(con);
-    addNewBulkTrades(con, mcx, table, accepted, dayRow(con, s));
+    EnsureDayTable(con, table, {"TRADENO", "ORDERNO", "TRADE_TIME"});
+    // Rows an earlier run left uncopied first, then the new rows complete.
+    completeUncopiedRows(con, table, s);
+    addNewBulkTrades(con, mcx, table, accepted, dayRow(con, s, seen));
 
     result.missingContracts = CheckMissingContracts(con, Exchange::Mcx, table);
     if (!result.missingContracts.isEmpty()) {
+        if (con.tableExists(table))
+            EnsureImpFlagIndex(con, table);
         tx.commit();
         result.message = CaptureMessage{QStringLiteral("Trade Import is Cancelled,Some Contracts are Missing. "
                                                        "Import Contract Master then Import Trade File Again"),
@@ -135,13 +155,13 @@ CaptureResult mcximportCSV(Con3& con, const CaptureSettings& s)
         return result;
     }
 
-    mapClientCodes(con, table, s);
-    const Condition ofWorkDate{QStringLiteral("d.TRADE_DATE = ?"), {s.WorkDate}};
-    applyContractValues(con, Exchange::Mcx, table, ofWorkDate, Condition{});
+    if (s.userIdImport)
+        mapClientCodes(con, table, s);
     if (s.CtclIdFlag == QLatin1String("Y"))
         showUserIdNames(con, table);
     result.copiedTrades = CopyNewTrades(con, table, sameNamed(kCopied));
     MarkCopied(con, table);
+    EnsureImpFlagIndex(con, table);
     tx.commit();
     return result;
 }

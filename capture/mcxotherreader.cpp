@@ -38,36 +38,35 @@ std::optional<QDate> tradeDateOf(const QString& field)
 // whatever code the row holds.
 void completeClientCodes(Con3& con, const QString& table, const QString& proCode)
 {
-    const QString hasUserRow = QStringLiteral("EXISTS (SELECT 1 FROM COBRANCHFILE u WHERE %1 AND u.BRANCHCODE = d.USERID%2)");
-    const QString clientRow = hasUserRow.arg(userIdRowsSql("u", Exchange::Mcx), QStringLiteral(" AND ") + nonEmptySql("u.CLIENTID"));
-    const QString anyRow = hasUserRow.arg(userIdRowsSql("u", Exchange::Mcx), QString());
+    // User ids that have a user-id row (with a client code), as one list.
+    const QString userIds = QStringLiteral("COALESCE(d.USERID IN (SELECT u.BRANCHCODE FROM COBRANCHFILE u WHERE %1%2), 1 = 0)");
+    const QString withClientCode = userIds.arg(userIdRowsSql("u", Exchange::Mcx), QStringLiteral(" AND ") + nonEmptySql("u.CLIENTID"));
+    const QString withAnyRow = userIds.arg(userIdRowsSql("u", Exchange::Mcx), QString());
 
-    LookupUpdate byUserId;
+    KeyedUpdate byUserId;
     byUserId.rows = QStringLiteral("d.IMP_FLAG IS NULL");
     byUserId.dayKeys = {QStringLiteral("d.USERID")};
     byUserId.keyNames = {QStringLiteral("user id")};
     byUserId.lookup = QStringLiteral("COBRANCHFILE l");
     byUserId.match = userIdRowsSql("l", Exchange::Mcx) + QStringLiteral(" AND l.BRANCHCODE = %1 AND ") + nonEmptySql("l.CLIENTID");
-    byUserId.value = QStringLiteral("l.CLIENTID");
-    applyLookup(con, table, Exchange::Mcx, byUserId);
+    byUserId.values = {QStringLiteral("l.CLIENTID")};
+    byUserId.assignments = {QStringLiteral("CLIENTCODE = {V0}")};
+    applyKeyedUpdate(con, table, Exchange::Mcx, byUserId);
 
-    con.exec(QStringLiteral("UPDATE %1 AS d SET CLIENTCODE = CASE WHEN EXISTS (SELECT 1 FROM PARTYMST p "
-                            "WHERE p.PAR_CODE = d.ORGCLIENTID) THEN d.ORGCLIENTID END "
-                            "WHERE d.IMP_FLAG IS NULL AND NOT %2")
-                 .arg(table, clientRow));
+    con.exec(QStringLiteral("UPDATE %1 AS d SET CLIENTCODE = CASE WHEN d.ORGCLIENTID IN (SELECT p.PAR_CODE FROM PARTYMST p) "
+                            "THEN d.ORGCLIENTID END WHERE d.IMP_FLAG IS NULL AND NOT %2")
+                 .arg(table, withClientCode));
 
-    LookupUpdate ownByUserId;
+    KeyedUpdate ownByUserId = byUserId;
     ownByUserId.rows = QStringLiteral("d.IMP_FLAG IS NULL AND d.ORGCLIENTID = d.TMID");
-    ownByUserId.dayKeys = {QStringLiteral("d.USERID")};
-    ownByUserId.keyNames = {QStringLiteral("user id")};
-    ownByUserId.lookup = QStringLiteral("COBRANCHFILE l");
     ownByUserId.match = userIdRowsSql("l", Exchange::Mcx) + QStringLiteral(" AND l.BRANCHCODE = %1");
-    ownByUserId.value = QStringLiteral("l.PROCLIENT");
-    applyLookup(con, table, Exchange::Mcx, ownByUserId);
+    ownByUserId.values = {QStringLiteral("l.PROCLIENT")};
+    ownByUserId.assignments = {QStringLiteral("CLIENTCODE = NULLIF({V0}, '')")};
+    applyKeyedUpdate(con, table, Exchange::Mcx, ownByUserId);
 
     con.exec(QStringLiteral("UPDATE %1 AS d SET CLIENTCODE = ? WHERE d.IMP_FLAG IS NULL AND d.ORGCLIENTID = d.TMID "
                             "AND NOT %2")
-                 .arg(table, anyRow),
+                 .arg(table, withAnyRow),
              {proCode});
 }
 
@@ -137,13 +136,13 @@ CaptureResult mcximportTXT_other(Con3& con, const CaptureSettings& s)
         if (!reader.next(line))
             break;
     }
-    EnsureImpFlagIndex(con, table);
 
     completeClientCodes(con, table, s.ProCode);
     const Condition ofWorkDate{QStringLiteral("d.TRADE_DATE = ?"), {s.WorkDate}};
     applyContractValues(con, Exchange::Mcx, table, ofWorkDate, Condition{});
     result.missingContracts = copyCompletedTrades(con, Exchange::Mcx, table, s.WorkDate,
                                                   lineReaderCopiedColumns(Exchange::Mcx), result.copiedTrades);
+    EnsureImpFlagIndex(con, table);
     tx.commit();
     if (!result.missingContracts.isEmpty())
         result.message = contractsMissingMessage();

@@ -6,23 +6,38 @@
 #include "capture/controlfile.h"
 #include "capture/daytable.h"
 #include "foundation/con3.h"
-#include "foundation/dates.h"
 
 namespace capture {
 namespace {
 
-QList<CopiedColumn> dayRow(Con3& con)
+BulkLayout layout()
+{
+    BulkLayout b;
+    b.exchange = Exchange::Ncdex;
+    b.staging = QStringLiteral("TRCOM_NCDEX");
+    b.files = {QStringLiteral("imp_NCDEX.sql"), QStringLiteral("imp_NCDEX.log")};
+    b.writeControl = sqlfile_NCDEX;
+    b.userIdColumns = {QStringLiteral("USERID")};
+    b.userIdOf = [](const LoadedValue* v) { return v[0].toVariant().toString(); };
+    b.userIdExpr = QStringLiteral("t.USERID");
+    b.upperCaseExpiryInName = true;
+    return b;
+}
+
+// A new trade as the day's table takes it, with its client code and
+// multiplier as the later steps would set them; the trade's contract is c.
+QList<CopiedColumn> dayRow(Con3& con, const CaptureSettings& s, const NewTrades& seen)
 {
     return {
-        {"TRADE_DATE", dateFromParts(con, "substr(t.TRADEDATE, 1, 2)", "substr(t.TRADEDATE, 4, 3)", "substr(t.TRADEDATE, 8, 4)")},
+        stagedDate(con, "TRADE_DATE", "substr(t.TRADEDATE, 1, 11)", seen.tradeDates, "dd MON yyyy"),
         {"TRADENO", "t.TRADENO"},
         {"TRADESTATUS", "t.TRADESTATUS"},
         {"INSTRUMENT_TYPE", "t.INSTRUMENT_TYPE"},
         {"SYMBOL", "t.SYMBOL"},
-        {"EXPIRYDATE", dateFromParts(con, "substr(t.EXPIRYDATE, 1, 2)", "substr(t.EXPIRYDATE, 3, 3)", "substr(t.EXPIRYDATE, 6, 4)")},
+        stagedDate(con, "EXPIRYDATE", "t.EXPIRYDATE", seen.expiries, "DDMONYYYY"),
         {"STRIKEPRICE", "0"},
         {"OPTIONTYPE", "'FF'"},
-        {"SECURITYNAME", "NULLIF(COALESCE(t.INSTRUMENT_TYPE, '') || COALESCE(t.SYMBOL, '') || COALESCE(upper(t.EXPIRYDATE), ''), '')"},
+        {"SECURITYNAME", stagedContractName(layout())},
         {"BOOKTYPE", "'RL'"},
         {"BOOKTYPENAME", "'RL'"},
         {"MKT_TYPE", "'01'"},
@@ -34,11 +49,13 @@ QList<CopiedColumn> dayRow(Con3& con)
         {"TRADE_TIME", "NULLIF(substr(t.TRADEDATE, 13, 8), '')"},
         {"ORDERNO", "t.ORDERNO"},
         {"ORGCLIENTID", "t.ORGCLIENTID"},
+        {"CLIENTCODE", s.userIdImport ? "NULL" : "t.ORGCLIENTID"},
         {"TMID", "t.TMID"},
         {"EXCHANGE", "'NCDEX'"},
         {"BROKFLAG", "'NN'"},
         {"CTCLID", "t.TEMP12"},
         {"BUYSELLIND", "t.BUYSELLIND"},
+        {"MULTIPLIER", "c.COMULTIPLIER"},
     };
 }
 
@@ -51,19 +68,6 @@ QList<CopiedColumn> copiedColumns()
                           "OPENCLOSFLAG", "NETPRICE", "IMP_FLAG", "TRADESTATUS", "TRN_BROK", "BROKROUND",
                           "MULTIPLIER", "CTCLID", "TMID", "BUYSELLIND"});
     return columns;
-}
-
-BulkLayout layout()
-{
-    BulkLayout b;
-    b.exchange = Exchange::Ncdex;
-    b.staging = QStringLiteral("TRCOM_NCDEX");
-    b.files = {QStringLiteral("imp_NCDEX.sql"), QStringLiteral("imp_NCDEX.log")};
-    b.writeControl = sqlfile_NCDEX;
-    b.userIdColumns = {QStringLiteral("USERID")};
-    b.userIdOf = [](const LoadedValue* v) { return v[0].toVariant().toString(); };
-    b.userIdExpr = QStringLiteral("t.USERID");
-    return b;
 }
 
 bool startsWithCaseSensitive(const QString& text, const char* prefix)
@@ -102,19 +106,23 @@ CaptureResult NCDEXCSVIMPORT(Con3& con, const CaptureSettings& s)
     const QString table = DayTableName(Exchange::Ncdex, s.WorkDate);
     const BulkLayout ncdex = layout();
     const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Ncdex);
-    if ((result.message = loadNewBulkTrades(con, ncdex, s.NcdexTradeFile, s.loaderFolder, table, accepted)))
+    NewTrades seen;
+    if ((result.message = loadNewBulkTrades(con, ncdex, s.NcdexTradeFile, s.loaderFolder, table, accepted, seen)))
         return result;
+    requireStorableTrades(con, ncdex, seen);
 
     Transaction tx(con);
-    addNewBulkTrades(con, ncdex, table, accepted, dayRow(con));
-
+    EnsureDayTable(con, table, {"TRADENO", "ORDERNO", "TRADE_TIME"});
+    // Rows an earlier run left uncopied first, then the new rows complete.
     if (!s.userIdImport)
         fileClientIdsAsCodes(con, table);
     applyContractValues(con, Exchange::Ncdex, table, Condition{}, std::nullopt);
+    addNewBulkTrades(con, ncdex, table, accepted, dayRow(con, s, seen));
     if (s.userIdImport)
         mapClientCodes(con, table, s);
     result.copiedTrades = CopyNewTrades(con, table, copiedColumns());
     MarkCopied(con, table);
+    EnsureImpFlagIndex(con, table);
     tx.commit();
     return result;
 }

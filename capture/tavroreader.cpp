@@ -148,7 +148,6 @@ CaptureResult TAVROImport(Con3& con, const CaptureSettings& s)
         if (!reader.next(line))
             break;
     }
-    EnsureImpFlagIndex(con, table);
 
     if (!s.userIdImport)
         fileClientIdsAsCodes(con, table);
@@ -157,6 +156,7 @@ CaptureResult TAVROImport(Con3& con, const CaptureSettings& s)
     mapClientCodes(con, table, s);
     result.missingContracts = copyCompletedTrades(con, Exchange::Tavro, table, s.WorkDate,
                                                   lineReaderCopiedColumns(Exchange::Tavro), result.copiedTrades);
+    EnsureImpFlagIndex(con, table);
     tx.commit();
     if (!result.missingContracts.isEmpty())
         result.message = contractsMissingMessage();

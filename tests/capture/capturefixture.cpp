@@ -64,7 +64,8 @@ QStringList CaptureTest::rows(const QString& table, const QString& columns, cons
     static const QStringList numbers = {"TRADENO", "ORDERNO", "TRN_QTY", "TRADEPRICE", "NETPRICE", "MULTIPLIER",
                                         "STRIKEPRICE", "TRN_SLNO", "TRN_BROK"};
     static const QStringList dates = {"TRADE_DATE", "EXPIRYDATE"};
-    const QString order = table == "COTRNMAST" ? "TRN_SLNO" : "ROW_ID";
+    // Serials follow the day's rows on SQLite, the reading order on PostgreSQL.
+    const QString order = table == "COTRNMAST" ? "TRADENO, TRN_SLNO" : "ROW_ID";
     QSqlQuery q = exchange.isEmpty()
         ? con.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns, table, order))
         : con.exec(QStringLiteral("SELECT %1 FROM %2 WHERE EXCHANGE = ? ORDER BY %3").arg(columns, table, order), {exchange});

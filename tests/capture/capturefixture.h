@@ -33,8 +33,8 @@ protected:
     void addSubId(const QString& exchange, const QString& userId, const QString& clientId, const QString& code);
     void addClient(const QString& code);
 
-    // Rows of `table` (COTRNMAST: of the exchange) in serial (day's table:
-    // insertion) order, each as its columns' values joined by "|": numbers by
+    // Rows of `table` (COTRNMAST: of the exchange) in trade-number (day's
+    // table: insertion) order, each as its columns' values joined by "|": numbers by
     // value, dates as yyyy-mm-dd, NULL as "-".
     QStringList rows(const QString& table, const QString& columns, const QString& exchange = {});
     QStringList trades(const QString& exchange, const QString& columns = "TRADENO, TRN_QTY, CLIENTCODE")

@@ -89,18 +89,22 @@ TEST_P(TavroTest, ReReadsAddOnlyNewTradeAndOrderNumbers)
 
 TEST_P(TavroTest, ATradeWithoutContractWaitsWithItsQuantity)
 {
-    const QStringList lines = {tavroLine(), tavroLine({{20, "TRD000000402"}, {17, "LEAD"}})};
+    QStringList lines = {tavroLine({{20, "TRD000000402"}, {17, "LEAD"}}), tavroLine()};
     CaptureResult r = run(lines);
     EXPECT_EQ(r.missingContracts, QStringList{"FUTCOMLEAD05FEB2009"});
     ASSERT_TRUE(r.message.has_value());
     EXPECT_EQ(r.message->title, "Message");
     EXPECT_EQ(trades("TAVRO", "TRADENO, TRN_QTY"), QStringList{"401|300"});
-    EXPECT_EQ(rows(kDay, "TRADENO, TRN_QTY, IMP_FLAG"), (QStringList{"401|300|Y", "402|3|-"}));
+    EXPECT_EQ(rows(kDay, "TRADENO, TRN_QTY, IMP_FLAG"), (QStringList{"402|3|-", "401|300|Y"}));
 
+    // The waiting trade and a new one are copied together, each once.
     addContract("TAVRO", "FUTCOMLEAD05FEB2009", 50);
+    lines << tavroLine({{20, "TRD000000403"}});
     r = run(lines);
     EXPECT_TRUE(r.missingContracts.isEmpty());
-    EXPECT_EQ(trades("TAVRO", "TRADENO, TRN_QTY"), (QStringList{"401|300", "402|150"}));
+    EXPECT_EQ(r.copiedTrades, 2);
+    EXPECT_EQ(trades("TAVRO", "TRADENO, TRN_QTY"), (QStringList{"401|300", "402|150", "403|300"}));
+    EXPECT_EQ(con.scalar("SELECT COUNT(DISTINCT TRN_SLNO) FROM COTRNMAST").toInt(), 3);
 }
 
 TEST_P(TavroTest, BlankLinesAndWindowsLineEndsReadThrough)
