@@ -111,17 +111,66 @@ std::optional<qint64> wholeNumber(const LoadedValue& v)
 
 } // namespace
 
-TradeKeys::Key TradeKeys::key(qint64 tradeNo, std::optional<qint64> orderNo, QByteArrayView time)
+namespace {
+
+size_t slotHash(qint64 tradeNo, qint64 orderNo, QByteArrayView time)
 {
-    return Key{tradeNo, orderNo.value_or(0), orderNo.has_value(), std::string(time.data(), size_t(time.size()))};
+    size_t h = size_t(tradeNo) * 0x9E3779B97F4A7C15ULL;
+    h ^= size_t(orderNo) + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+    for (char c : time)
+        h = (h ^ uchar(c)) * 0x100000001B3ULL;
+    return h ^ (h >> 29);
 }
 
-size_t TradeKeys::KeyHash::operator()(const Key& k) const noexcept
+} // namespace
+
+bool TradeKeys::insert(qint64 tradeNo, std::optional<qint64> orderNo, QByteArrayView time)
 {
-    size_t h = std::hash<qint64>()(k.tradeNo);
-    h ^= std::hash<qint64>()(k.orderNo) + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
-    h ^= std::hash<std::string>()(k.time) + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
-    return h ^ size_t(k.hasOrderNo);
+    if (time.size() > qsizetype(sizeof(Slot::time))) {
+        std::string k(reinterpret_cast<const char*>(&tradeNo), sizeof tradeNo);
+        const qint64 order = orderNo.value_or(0);
+        k.append(reinterpret_cast<const char*>(&order), sizeof order);
+        k.push_back(orderNo ? '1' : '0');
+        k.append(time.data(), size_t(time.size()));
+        return m_long.insert(std::move(k)).second;
+    }
+    if ((m_used + 1) * 10 > m_slots.size() * 7)
+        grow();
+    const qint64 order = orderNo.value_or(0);
+    const quint8 state = quint8(1 | (orderNo ? 2 : 0));
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = slotHash(tradeNo, order, time) & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_slots[i];
+        if (slot.state == 0) {
+            slot.tradeNo = tradeNo;
+            slot.orderNo = order;
+            slot.state = state;
+            slot.timeLength = quint8(time.size());
+            std::copy(time.begin(), time.end(), slot.time);
+            ++m_used;
+            return true;
+        }
+        if (slot.tradeNo == tradeNo && slot.orderNo == order && slot.state == state
+            && QByteArrayView(slot.time, slot.timeLength) == time)
+            return false;
+    }
+}
+
+void TradeKeys::grow()
+{
+    std::vector<Slot> old(std::max<size_t>(1024, m_slots.size() * 2));
+    old.swap(m_slots);
+    m_used = 0;
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& s : old) {
+        if (s.state == 0)
+            continue;
+        size_t i = slotHash(s.tradeNo, s.orderNo, QByteArrayView(s.time, s.timeLength)) & mask;
+        while (m_slots[i].state != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = s;
+        ++m_used;
+    }
 }
 
 TradeKeys TradeKeys::ofDayTable(Con3& con, const QString& table)
@@ -129,7 +178,6 @@ TradeKeys TradeKeys::ofDayTable(Con3& con, const QString& table)
     TradeKeys keys;
     if (!con.tableExists(table))
         return keys;
-    keys.m_keys.reserve(size_t(con.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong()));
     QSqlQuery q = con.exec(QStringLiteral("SELECT TRADENO, ORDERNO, TRADE_TIME FROM %1").arg(table));
     while (q.next()) {
         const std::optional<qint64> tradeNo = wholeNumber(q.value(0));
@@ -139,7 +187,7 @@ TradeKeys TradeKeys::ofDayTable(Con3& con, const QString& table)
         const std::optional<qint64> orderNo = wholeNumber(order);
         if (!order.isNull() && !orderNo)
             continue;
-        keys.m_keys.insert(key(*tradeNo, orderNo, q.value(2).toString().toUtf8()));
+        keys.insert(*tradeNo, orderNo, q.value(2).toString().toUtf8());
     }
     return keys;
 }
@@ -149,7 +197,7 @@ bool TradeKeys::seenBefore(const LoadedValue& tradeNo, const LoadedValue& orderN
     const std::optional<qint64> trade = wholeNumber(tradeNo);
     if (!trade)
         return false;
-    return !m_keys.insert(key(*trade, wholeNumber(orderNo), tradeTime)).second;
+    return !insert(*trade, wholeNumber(orderNo), tradeTime);
 }
 
 bool isPlainNumber(const QString& text)

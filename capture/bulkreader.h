@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 class Con3;
 
@@ -109,18 +110,21 @@ public:
     bool seenBefore(const LoadedValue& tradeNo, const LoadedValue& orderNo, QByteArrayView tradeTime);
 
 private:
-    struct Key {
+    // Open addressing over fixed-size slots: a full day's keys without an
+    // allocation per key. Times longer than a slot holds go to `m_long`.
+    struct Slot {
         qint64 tradeNo = 0;
         qint64 orderNo = 0;
-        bool hasOrderNo = false;
-        std::string time;
-        bool operator==(const Key&) const = default;
+        quint8 state = 0;       // 0 free; bit 1 used, bit 2 with an order number
+        quint8 timeLength = 0;
+        char time[14] = {};
     };
-    struct KeyHash {
-        size_t operator()(const Key& k) const noexcept;
-    };
-    static Key key(qint64 tradeNo, std::optional<qint64> orderNo, QByteArrayView time);
-    std::unordered_set<Key, KeyHash> m_keys;
+    bool insert(qint64 tradeNo, std::optional<qint64> orderNo, QByteArrayView time);
+    void grow();
+
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+    std::unordered_set<std::string> m_long;
 };
 
 // A decimal number written plainly: sign, digits and one point.
