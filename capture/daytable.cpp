@@ -220,11 +220,4 @@ QString textForColumn(const QHash<QString, ColumnType>& types, const QString& co
     return expr;
 }
 
-QString numberForColumn(const QHash<QString, ColumnType>& types, const QString& column, const QString& expr)
-{
-    if (types.value(column).kind == ColumnType::Kind::Text)
-        return QStringLiteral("CAST(%1 AS VARCHAR(40))").arg(expr);
-    return expr;
-}
-
 } // namespace capture

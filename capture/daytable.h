@@ -91,7 +91,5 @@ QString dateParameter(const Con3& con);
 // A text expression made fit for `column`: cast to a number for a numeric
 // column (PostgreSQL converts no text implicitly), left as it is otherwise.
 QString textForColumn(const QHash<QString, ColumnType>& types, const QString& column, const QString& expr);
-// A numeric expression made fit for `column`: cast to text for a text column.
-QString numberForColumn(const QHash<QString, ColumnType>& types, const QString& column, const QString& expr);
 
 } // namespace capture

@@ -120,6 +120,18 @@ TEST_P(McxOtherTest, ATradeWithoutContractWaitsWithItsQuantity)
     EXPECT_EQ(trades("MCX", "TRADENO, TRN_QTY"), (QStringList{"501|60", "502|10"}));
 }
 
+TEST_P(McxOtherTest, CopiedRowsOfTheDayAreLeftAsTheyAre)
+{
+    QStringList lines = {mcxOtherLine()};
+    run(lines);
+    // A later change of the master reaches the new trades only.
+    con.exec("UPDATE COCONTRACTS SET COMULTIPLIER = 2 WHERE CONTNAME = ?", {kSilver});
+    lines << mcxOtherLine({{0, "502"}});
+    run(lines);
+    EXPECT_EQ(rows(kDay, "TRADENO, MULTIPLIER, IMP_FLAG"), (QStringList{"501|1|Y", "502|2|Y"}));
+    EXPECT_EQ(trades("MCX", "TRADENO, MULTIPLIER"), (QStringList{"501|1", "502|2"}));
+}
+
 TEST(CaptureCycle, ReadersRunInTheCycleOrder)
 {
     // Only the dispatch: every enabled reader reports, in order, under its step.
