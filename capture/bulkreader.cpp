@@ -4,11 +4,11 @@
 #include "foundation/dates.h"
 
 #include <QDir>
-#include <cctype>
-#include <cmath>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cctype>
+#include <cmath>
 
 namespace capture {
 
@@ -32,9 +32,11 @@ LoaderVerdict readLoaderVerdict(const QString& logFile)
             return verdict;
         }
         if (summary.match(line).hasMatch()) {
-            verdict.kind = LoaderVerdict::Kind::Summary;
+            bool counted = false;
             verdict.line = line.trimmed();
-            verdict.rejected = verdict.line.section(QLatin1Char(':'), 1).trimmed().toLongLong();
+            verdict.rejected = verdict.line.section(QLatin1Char(':'), 1).trimmed().toLongLong(&counted);
+            // A count that cannot be read is no verdict.
+            verdict.kind = counted ? LoaderVerdict::Kind::Summary : LoaderVerdict::Kind::None;
             return verdict;
         }
     }

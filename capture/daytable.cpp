@@ -96,6 +96,7 @@ QStringList CheckMissingContracts(Con3& con, Exchange exchange, const QString& t
     QStringList missing;
     while (q.next())
         missing << q.value(0).toString();
+    q.finish();
     if (missing.isEmpty())
         return missing;
     con.exec(QStringLiteral("DELETE FROM %1 WHERE IMP_FLAG IS NULL").arg(table));

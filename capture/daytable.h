@@ -58,8 +58,8 @@ QString acceptedIdsSql(const AcceptedIds& ids, Exchange exchange, const QString&
 QStringList CheckMissingContracts(Con3& con, Exchange exchange, const QString& table);
 
 // MULTIPLIER := the contract's multiplier on the rows not yet copied in
-// `scope`; with `convertUnits`, also TRN_QTY := TRN_QTY x the contract's size
-// on those of them that `unitsScope` selects. Rows whose contract is missing
+// `scope`; with `unitsScope`, also TRN_QTY := TRN_QTY x the contract's size
+// on those of them that it selects. Rows whose contract is missing
 // keep their values. Two contract-master rows for one contract fail the run.
 void applyContractValues(Con3& con, Exchange exchange, const QString& table, const Condition& scope,
                          const std::optional<Condition>& unitsScope);
