@@ -67,6 +67,9 @@ void Con3::open(const ConnectionSettings& settings)
         if (isSqlite()) {
             execRaw("PRAGMA journal_mode=WAL");
             execRaw("PRAGMA synchronous=NORMAL");
+            // 64 MB of page cache: the refresh cycle and the trade capture
+            // work on tables of hundreds of thousands of rows.
+            execRaw("PRAGMA cache_size=-65536");
             // Oracle's LIKE is case-sensitive; screens and filters rely on that.
             execRaw("PRAGMA case_sensitive_like=ON");
         } else {
@@ -297,17 +300,24 @@ qint64 Con3::nextSequenceValue()
     return v.toLongLong();
 }
 
+std::optional<qint64> Con3::reserveSerials(qint64 rows)
+{
+    if (isPostgres() || rows <= 0)
+        return std::nullopt;
+    const QVariant last = scalar("UPDATE SYSDBSEQUENCE SET LAST_VALUE = LAST_VALUE + ? RETURNING LAST_VALUE",
+                                 {rows});
+    if (!last.isValid())
+        throw DbError("The sequence SYSDBSEQUENCE has no counter row");
+    return last.toLongLong() - rows + 1;
+}
+
 QString Con3::serialExpression(qint64 rows, const QString& orderBy)
 {
     if (isPostgres())
         return QStringLiteral("nextval('sysdbsequence')");
     if (rows <= 0)
         return QStringLiteral("NULL");
-    const QVariant last = scalar("UPDATE SYSDBSEQUENCE SET LAST_VALUE = LAST_VALUE + ? RETURNING LAST_VALUE",
-                                 {rows});
-    if (!last.isValid())
-        throw DbError("The sequence SYSDBSEQUENCE has no counter row");
-    const qint64 first = last.toLongLong() - rows + 1;
+    const qint64 first = *reserveSerials(rows);
     return QStringLiteral("(%1 + ROW_NUMBER() OVER (ORDER BY %2))").arg(first - 1).arg(orderBy);
 }
 

@@ -69,6 +69,10 @@ public:
     // INSERT ... SELECT of `rows` rows, ordered by `orderBy`. On SQLite the
     // block is reserved first, so call it inside the caller's transaction.
     QString serialExpression(qint64 rows, const QString& orderBy);
+    // SQLite: reserves `rows` consecutive serials at once and returns the
+    // first, for callers that number rows themselves (inside their
+    // transaction). PostgreSQL's sequence hands values out one by one: nothing.
+    std::optional<qint64> reserveSerials(qint64 rows);
 
     void truncateTable(const QString& table);
     void dropTable(const QString& table);

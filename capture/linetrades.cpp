@@ -1,0 +1,126 @@
+#include "capture/linetrades.h"
+
+#include "foundation/con3.h"
+#include "foundation/rounding.h"
+
+#include <QRegularExpression>
+
+namespace capture {
+
+QStringList lineFields(QByteArrayView line)
+{
+    return QString::fromLocal8Bit(line).split(QLatin1Char(','));
+}
+
+bool isBlankLine(QByteArrayView line)
+{
+    for (char c : line)
+        if (c != ' ' && c != '\t')
+            return false;
+    return true;
+}
+
+void tooFewFields(const QString& file, qint64 lineNumber, qsizetype have, int need)
+{
+    throw DbError(QStringLiteral("Line %1 of the trade file %2 has %3 fields; it needs at least %4")
+                      .arg(lineNumber)
+                      .arg(file)
+                      .arg(have)
+                      .arg(need));
+}
+
+void badField(const QString& file, qint64 lineNumber, const QString& what, const QString& text)
+{
+    throw DbError(QStringLiteral("Line %1 of the trade file %2: %3 \"%4\" cannot be read")
+                      .arg(lineNumber)
+                      .arg(file, what, text));
+}
+
+std::optional<QString> numberKey(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^([+-]?)0*(\\d*)(?:\\.(\\d*))?$"));
+    const auto m = number.match(text.trimmed());
+    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0 && !text.contains(QLatin1Char('0'))))
+        return std::nullopt;
+    QString whole = m.captured(2);
+    QString fraction = m.captured(3);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    const bool zero = whole == QLatin1String("0") && fraction.isEmpty();
+    return (m.captured(1) == QLatin1String("-") && !zero ? QStringLiteral("-") : QString()) + whole
+           + (fraction.isEmpty() ? QString() : QStringLiteral(".") + fraction);
+}
+
+QString requireNumberKey(const QString& file, qint64 lineNumber, const QString& what, const QString& text)
+{
+    const std::optional<QString> key = numberKey(text);
+    if (!key)
+        badField(file, lineNumber, what, text);
+    return *key;
+}
+
+QString leadingNumberText(const QString& text)
+{
+    static const QRegularExpression leading(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)"));
+    const auto m = leading.match(text.trimmed());
+    return m.hasMatch() ? numberKey(m.captured(0)).value_or(QStringLiteral("0")) : QStringLiteral("0");
+}
+
+qint64 wholeQuantity(const QString& text)
+{
+    return qint64(rounding::halfToEven(leadingNumber(text.trimmed()), 0));
+}
+
+std::optional<CaptureMessage> openAtFirstTradeLine(LineReader& reader, bool heading, int minFields, int dateField,
+                                                   const std::function<std::optional<QDate>(const QString&)>& dateOf,
+                                                   const QDate& workDate, QByteArrayView& line)
+{
+    if (!reader.open())
+        throw DbError(QStringLiteral("Cannot open the trade file %1: %2").arg(reader.path(), reader.error()));
+    if (heading)
+        reader.next(line); // not examined
+    do {
+        if (!reader.next(line))
+            throw DbError(QStringLiteral("The trade file %1 holds no trade line").arg(reader.path()));
+    } while (isBlankLine(line));
+    const QStringList fields = lineFields(line);
+    if (fields.size() < minFields)
+        tooFewFields(reader.path(), reader.lineNumber(), fields.size(), minFields);
+    const std::optional<QDate> fileDate = dateOf(fields[dateField]);
+    if (!fileDate)
+        badField(reader.path(), reader.lineNumber(), QStringLiteral("the trade date"), fields[dateField]);
+    if (*fileDate == workDate)
+        return std::nullopt;
+    return CaptureMessage{QStringLiteral("File Doesn't Belongs To Given Date"), QStringLiteral("Message"),
+                          CaptureMessage::Icon::Information};
+}
+
+CaptureMessage contractsMissingMessage()
+{
+    return {QStringLiteral("Some Contracts are Missing. Their Trades are Kept Until the Contract Master is Imported"),
+            QStringLiteral("Message"), CaptureMessage::Icon::Information};
+}
+
+QStringList copyCompletedTrades(Con3& con, Exchange exchange, const QString& table, const QDate& workDate,
+                                const QList<CopiedColumn>& columns, qint64& copied)
+{
+    const Condition waiting = awaitingContract(exchange, workDate);
+    copied = CopyNewTrades(con, table, columns, waiting);
+    MarkCopied(con, table, waiting);
+    return awaitingContractNames(con, exchange, table, workDate);
+}
+
+QList<CopiedColumn> lineReaderCopiedColumns(Exchange exchange)
+{
+    QList<CopiedColumn> columns{{"EXCHANGE", QStringLiteral("'%1'").arg(exchangeCode(exchange))}};
+    columns += sameNamed({"TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE",
+                          "OPTIONTYPE", "TRADEPRICE", "TRADE_TIME", "TRN_QTY", "BRANCHID", "USERID", "ORDERNO",
+                          "ORGCLIENTID", "CLIENTCODE", "SECURITYNAME", "BOOKTYPE", "BOOKTYPENAME", "MKT_TYPE",
+                          "OPENCLOSFLAG", "NETPRICE", "IMP_FLAG", "TRADESTATUS", "TRN_BROK", "BROKROUND",
+                          "MULTIPLIER", "BUYSELLIND"});
+    return columns;
+}
+
+} // namespace capture

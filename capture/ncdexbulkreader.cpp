@@ -1,0 +1,130 @@
+// The NCDEX trade file: captured like the MCX comma file, with its own layout,
+// no missing-contract check, no unit conversion and its own mapping chain.
+#include "capture/bulkreader.h"
+#include "capture/capture.h"
+#include "capture/clientmapping.h"
+#include "capture/controlfile.h"
+#include "capture/daytable.h"
+#include "foundation/con3.h"
+
+namespace capture {
+namespace {
+
+BulkLayout layout()
+{
+    BulkLayout b;
+    b.exchange = Exchange::Ncdex;
+    b.staging = QStringLiteral("TRCOM_NCDEX");
+    b.files = {QStringLiteral("imp_NCDEX.sql"), QStringLiteral("imp_NCDEX.log")};
+    b.writeControl = sqlfile_NCDEX;
+    b.userIdColumns = {QStringLiteral("USERID")};
+    b.userIdOf = [](const LoadedValue* v) { return v[0].toVariant().toString(); };
+    b.userIdExpr = QStringLiteral("t.USERID");
+    b.upperCaseExpiryInName = true;
+    return b;
+}
+
+// A new trade as the day's table takes it, with its client code and
+// multiplier as the later steps would set them; the trade's contract is c.
+QList<CopiedColumn> dayRow(Con3& con, const CaptureSettings& s, const NewTrades& seen)
+{
+    return {
+        stagedDate(con, "TRADE_DATE", "substr(t.TRADEDATE, 1, 11)", seen.tradeDates, "dd MON yyyy"),
+        {"TRADENO", "t.TRADENO"},
+        {"TRADESTATUS", "t.TRADESTATUS"},
+        {"INSTRUMENT_TYPE", "t.INSTRUMENT_TYPE"},
+        {"SYMBOL", "t.SYMBOL"},
+        stagedDate(con, "EXPIRYDATE", "t.EXPIRYDATE", seen.expiries, "DDMONYYYY"),
+        {"STRIKEPRICE", "0"},
+        {"OPTIONTYPE", "'FF'"},
+        {"SECURITYNAME", stagedContractName(layout())},
+        {"BOOKTYPE", "'RL'"},
+        {"BOOKTYPENAME", "'RL'"},
+        {"MKT_TYPE", "'01'"},
+        {"USERID", "t.USERID"},
+        {"TRN_QTY", "CASE t.BUYSELLIND WHEN '1' THEN t.TRN_QTY WHEN '2' THEN -t.TRN_QTY END"},
+        {"TRADEPRICE", "t.TRADEPRICE"},
+        {"NETPRICE", "t.TRADEPRICE"},
+        {"OPENCLOSFLAG", "'OPEN'"},
+        {"TRADE_TIME", "NULLIF(substr(t.TRADEDATE, 13, 8), '')"},
+        {"ORDERNO", "t.ORDERNO"},
+        {"ORGCLIENTID", "t.ORGCLIENTID"},
+        {"CLIENTCODE", s.userIdImport ? "NULL" : "t.ORGCLIENTID"},
+        {"TMID", "t.TMID"},
+        {"EXCHANGE", "'NCDEX'"},
+        {"BROKFLAG", "'NN'"},
+        {"CTCLID", "t.TEMP12"},
+        {"BUYSELLIND", "t.BUYSELLIND"},
+        {"MULTIPLIER", "c.COMULTIPLIER"},
+    };
+}
+
+QList<CopiedColumn> copiedColumns()
+{
+    QList<CopiedColumn> columns{{"EXCHANGE", "'NCDEX'"}};
+    columns += sameNamed({"TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE",
+                          "OPTIONTYPE", "TRADEPRICE", "TRADE_TIME", "TRN_QTY", "BRANCHID", "USERID", "ORDERNO",
+                          "ORGCLIENTID", "CLIENTCODE", "SECURITYNAME", "BOOKTYPE", "BOOKTYPENAME", "MKT_TYPE",
+                          "OPENCLOSFLAG", "NETPRICE", "IMP_FLAG", "TRADESTATUS", "TRN_BROK", "BROKROUND",
+                          "MULTIPLIER", "CTCLID", "TMID", "BUYSELLIND"});
+    return columns;
+}
+
+bool startsWithCaseSensitive(const QString& text, const char* prefix)
+{
+    return text.startsWith(QLatin1String(prefix), Qt::CaseSensitive);
+}
+
+void mapClientCodes(Con3& con, const QString& table, const CaptureSettings& s)
+{
+    const MappingScope scope{table, Exchange::Ncdex, s.NcdexMemberId};
+    SubIdRule(con, scope);
+    if (startsWithCaseSensitive(s.CompanyName, "KELDAN") || startsWithCaseSensitive(s.CompanyName, "MURO")) {
+        CtclPartRule(con, scope, TradeKind::Client, 4, 15);
+        NoCtclRule(con, scope, TradeKind::Client);
+        CtclPartRule(con, scope, TradeKind::Own, 4, 15);
+        NoCtclRule(con, scope, TradeKind::Own);
+    } else {
+        WholeCtclRule(con, scope, TradeKind::Own);
+        WholeCtclRule(con, scope, TradeKind::Client);
+        UserIdRule(con, scope, TradeKind::Own);
+        UserIdRule(con, scope, TradeKind::Client);
+    }
+    OwnDefaultRule(con, scope, s.ProCode);
+    FileClientRule(con, scope);
+}
+
+} // namespace
+
+CaptureResult NCDEXCSVIMPORT(Con3& con, const CaptureSettings& s)
+{
+    CaptureResult result;
+    result.exchange = QStringLiteral("NCDEX");
+    if ((result.message = missingTradeFile(s.NcdexTradeFile)))
+        return result;
+
+    const QString table = DayTableName(Exchange::Ncdex, s.WorkDate);
+    const BulkLayout ncdex = layout();
+    const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Ncdex);
+    NewTrades seen;
+    if ((result.message = loadNewBulkTrades(con, ncdex, s.NcdexTradeFile, s.loaderFolder, table, accepted, seen)))
+        return result;
+    requireStorableTrades(con, ncdex, seen);
+
+    Transaction tx(con);
+    EnsureDayTable(con, table, {"TRADENO", "ORDERNO", "TRADE_TIME"});
+    // Rows an earlier run left uncopied first, then the new rows complete.
+    if (!s.userIdImport)
+        fileClientIdsAsCodes(con, table);
+    applyContractValues(con, Exchange::Ncdex, table, Condition{}, std::nullopt);
+    addNewBulkTrades(con, ncdex, table, accepted, dayRow(con, s, seen));
+    if (s.userIdImport)
+        mapClientCodes(con, table, s);
+    result.copiedTrades = CopyNewTrades(con, table, copiedColumns());
+    MarkCopied(con, table);
+    EnsureImpFlagIndex(con, table);
+    tx.commit();
+    return result;
+}
+
+} // namespace capture

@@ -1,0 +1,188 @@
+#include "tools/tradegen/mcxtradefile.h"
+
+#include "foundation/con3.h"
+#include "foundation/dates.h"
+
+#include <QFile>
+#include <array>
+#include <stdexcept>
+
+namespace tradegen {
+namespace {
+
+// splitmix64: a small, well-mixed generator; the same (seed, n) always gives
+// the same value on every platform.
+quint64 mix(quint64 x)
+{
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+class LineRandom {
+public:
+    LineRandom(quint64 seed, qint64 index) : m_state(mix(seed ^ mix(quint64(index)))) {}
+    quint64 next() { return m_state = mix(m_state); }
+    int below(int n) { return int(next() % quint64(n)); }
+
+private:
+    quint64 m_state;
+};
+
+constexpr std::array<const char*, 20> kCommodities = {
+    "GOLD", "SILVER", "CRUDEOIL", "NATGAS", "COPPER", "ZINC", "LEAD", "NICKEL", "ALUMINIUM", "COTTON",
+    "MENTHAOIL", "CARDAMOM", "GOLDM", "SILVERM", "CRUDEOILM", "GOLDPETAL", "SILVERMIC", "ZINCMINI",
+    "LEADMINI", "KAPAS"};
+
+QString symbolFor(int i)
+{
+    const QString base = QString::fromLatin1(kCommodities[i % kCommodities.size()]);
+    const int round = i / int(kCommodities.size());
+    if (round == 0)
+        return base;
+    // Keep symbols within 10 characters, as exchange symbols are.
+    const QString suffix = QString::number(round);
+    return base.left(10 - suffix.size()) + suffix;
+}
+
+constexpr int kExpiriesPerSymbol = 5;
+
+double basePrice(const McxDay& day, int contract)
+{
+    return 100.0 + double(mix(day.seed ^ quint64(contract) * 7919ULL) % 8000000ULL) / 100.0;
+}
+
+} // namespace
+
+QVector<Contract> contracts(const McxDay& day)
+{
+    QVector<Contract> out;
+    out.reserve(day.contracts);
+    for (int i = 0; i < day.contracts; ++i) {
+        Contract c;
+        c.instrumentType = QStringLiteral("FUTCOM");
+        c.symbol = symbolFor(i / kExpiriesPerSymbol);
+        const QDate month = day.tradeDate.addMonths(i % kExpiriesPerSymbol);
+        c.expiry = QDate(month.year(), month.month(), 20);
+        c.expiryText = dates::format(c.expiry, "DDMONYYYY");
+        c.marketLot = std::array<int, 5>{1, 10, 30, 100, 1250}[mix(day.seed + quint64(i)) % 5];
+        c.multiplier = 1;
+        out.push_back(c);
+    }
+    return out;
+}
+
+QString clientId(const McxDay&, int client)
+{
+    return QStringLiteral("C%1").arg(client + 1, 5, 10, QLatin1Char('0'));
+}
+
+QString userId(const McxDay&, int user)
+{
+    return QString::number(10000 + user);
+}
+
+int userOfClient(const McxDay& day, int client)
+{
+    return client % std::max(1, day.userIds);
+}
+
+QByteArray mcxLine(const McxDay& day, qint64 index)
+{
+    static thread_local QVector<Contract> cache;
+    static thread_local quint64 cacheKey = 0;
+    const quint64 key = day.seed ^ (quint64(day.contracts) << 40) ^ quint64(day.tradeDate.toJulianDay());
+    if (cache.isEmpty() || cacheKey != key) {
+        cache = contracts(day);
+        cacheKey = key;
+    }
+
+    LineRandom rnd(day.seed, index);
+    const int contract = rnd.below(day.contracts);
+    const int client = rnd.below(day.clients);
+    const bool own = day.ownTradeEvery > 0 && index % day.ownTradeEvery == day.ownTradeEvery - 1;
+    const int user = userOfClient(day, client);
+    const bool buy = rnd.below(2) == 0;
+    const int qty = 1 + rnd.below(50);
+    const double price = basePrice(day, contract) * (0.99 + double(rnd.below(2001)) / 100000.0);
+    // Trading runs from 09:00 to 23:30; later lines never carry an earlier time.
+    const int seconds = std::min(9 * 3600 + int(index / 12), 23 * 3600 + 30 * 60);
+    const QString stamp = dates::format(day.tradeDate, "dd MON yyyy")
+                          + QStringLiteral(" %1:%2:%3")
+                                .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                                .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    const Contract& c = cache[contract];
+    const QString uid = userId(day, user);
+
+    QStringList f;
+    f.reserve(36);
+    f << QString::number(1000000000LL + index)               // 1 trade number
+      << "11"                                                 // 2 status
+      << "CM"                                                 // 3
+      << c.instrumentType                                     // 4
+      << ('"' + c.symbol + '"')                               // 5 quoted, as some files do
+      << c.expiryText                                         // 6
+      << "" << "" << ""                                       // 7 - 9 (strike, option type empty)
+      << "1" << "N" << "N" << ""                              // 10 - 13
+      << uid                                                  // 14 user id
+      << "0"                                                  // 15
+      << (buy ? "1" : "2")                                    // 16 side
+      << QString::number(qty)                                 // 17 quantity in contracts
+      << QString::number(price, 'f', 2)                       // 18 price
+      << "N"                                                  // 19
+      << (own ? day.memberId : clientId(day, client))         // 20 client id
+      << day.memberId                                         // 21 trading member id
+      << "" << "" << ""                                       // 22 - 24
+      << stamp << stamp                                       // 25, 26
+      << QString::number(170000000000LL + index / 2)          // 27 order number
+      << ""                                                   // 28
+      << (uid + "XA")                                         // 29 user id and terminal tag
+      << "" << "" << "" << "" << ""                           // 30 - 34
+      << QStringLiteral("4000000%1").arg(uid)                 // 35 CTCL id
+      << "";                                                  // 36
+    return f.join(',').toLatin1();
+}
+
+void writeMcxLines(const QString& path, const McxDay& day, qint64 first, qint64 count, bool append)
+{
+    QFile file(path);
+    if (!file.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
+    QByteArray block;
+    block.reserve(1 << 20);
+    for (qint64 i = first; i < first + count; ++i) {
+        block += mcxLine(day, i);
+        block += '\n';
+        if (block.size() > (1 << 20) - 512) {
+            file.write(block);
+            block.clear();
+        }
+    }
+    file.write(block);
+    if (!file.flush())
+        throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
+}
+
+void insertMcxContracts(Con3& con, const McxDay& day)
+{
+    Transaction tx(con);
+    QSqlQuery q = con.prepare("INSERT INTO COCONTRACTS (CONTNAME, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, "
+                              "EXPIRYDATE, MKTLOT, COMULTIPLIER) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (const Contract& c : contracts(day))
+        Con3::execPrepared(q, {c.name(), QStringLiteral("MCX"), c.instrumentType, c.symbol, c.expiry,
+                               c.marketLot, c.multiplier});
+    tx.commit();
+}
+
+void insertClients(Con3& con, const McxDay& day)
+{
+    Transaction tx(con);
+    QSqlQuery q = con.prepare("INSERT INTO PARTYMST (PAR_CODE, PAR_NAME) VALUES (?, ?)");
+    for (int i = 0; i < day.clients; ++i)
+        Con3::execPrepared(q, {clientId(day, i), QStringLiteral("Client %1").arg(i + 1)});
+    tx.commit();
+}
+
+} // namespace tradegen
