@@ -6,6 +6,7 @@
 #include "foundation/ui/messages.h"
 #include "foundation/userlogin.h"
 #include "riskdesk/deskgrid.h"
+#include "riskdesk/dmarcode.h"
 #include "riskdesk/feeder.h"
 #include "riskdesk/localcodes.h"
 #include "riskdesk/startup.h"
@@ -792,6 +793,21 @@ void Main::displayStoredData()
 {
     // The client grid, totals, live rates, trade status, drill-down, deposit
     // strip, expiry alert and margin-exceeded panel are drawn here.
+}
+
+void Main::showCaptureResult(const CaptureResult& result)
+{
+    if (result.message) {
+        const CaptureMessage& m = *result.message;
+        const QMessageBox::Icon icon = m.icon == CaptureMessage::Icon::Information ? QMessageBox::Information
+            : m.icon == CaptureMessage::Icon::Exclamation                          ? QMessageBox::Warning
+                                                                                   : QMessageBox::NoIcon;
+        messages::show(this, icon, m.title, m.text);
+    }
+    if (!result.missingContracts.isEmpty()) {
+        Dmarcode missing(result.missingContracts, this);
+        missing.exec();
+    }
 }
 
 // ---- menu commands ----

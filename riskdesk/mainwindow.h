@@ -76,6 +76,7 @@ public:
     bool showSavedDataOnly() const override;
     void stopRefreshTimer() override;
     void displayStoredData() override;
+    void showCaptureResult(const CaptureResult& result) override;
 
     // Controls, named as the forms name them.
     QLabel* Label14;

@@ -1,4 +1,7 @@
 #pragma once
+#include "capture/capture.h"
+
+#include <QString>
 
 class Con3;
 struct Desk;
@@ -15,7 +18,12 @@ public:
     virtual void stopRefreshTimer() = 0;
     // Redraws the window from the stored tables (client grid, totals, panels).
     virtual void displayStoredData() = 0;
+    // Shows what a trade-file reader has to say (its box, the missing contracts).
+    virtual void showCaptureResult(const CaptureResult& result) = 0;
 };
+
+// The trade readers' view of the desk's settings and working date.
+CaptureSettings captureSettingsOf(const Desk& desk, const QString& loaderFolder);
 
 // One refresh: the steps that read the trade files and prices, rebuild
 // positions, margins and the client summary, then the display. Runs on the
@@ -31,9 +39,14 @@ public:
     // naming the step under way; the caller shows them and restarts the timer.
     Outcome run(RefreshHost& host);
     bool isRunning() const { return m_running; }
+    // Where the bulk loader writes its control file and log.
+    void setLoaderFolder(const QString& folder) { m_loaderFolder = folder; }
 
 private:
+    void importTradeFiles(RefreshHost& host);
+
     Con3& m_con;
     Desk& m_desk;
+    QString m_loaderFolder;
     bool m_running = false;
 };

@@ -26,4 +26,4 @@ as_pg "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w \
 export KELVORA_TEST_PGHOST=127.0.0.1 KELVORA_TEST_PGPORT="$PG_PORT" KELVORA_TEST_PGUSER=postgres
 export KELVORA_TEST_PGDATABASE=postgres KELVORA_REQUIRE_PG=1 QT_QPA_PLATFORM=offscreen
 cd "$KELVORA_BUILD"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --output-on-failure --parallel "$(nproc)" --timeout 300

@@ -1,6 +1,7 @@
 #include "foundation/ui/messages.h"
 
 #include <QApplication>
+#include <utility>
 
 namespace messages {
 namespace {
@@ -19,9 +20,9 @@ QString applicationTitle()
     return name.isEmpty() ? QStringLiteral("Kelvora") : name;
 }
 
-void setHandler(std::function<bool(const Box&)> h)
+std::function<bool(const Box&)> setHandler(std::function<bool(const Box&)> h)
 {
-    handler() = std::move(h);
+    return std::exchange(handler(), std::move(h));
 }
 
 void show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)

@@ -26,6 +26,7 @@ struct Box {
 };
 // Replaces the real boxes (tests): the handler sees each box and answers
 // questions (true = Yes). Pass an empty function to restore real boxes.
-void setHandler(std::function<bool(const Box&)> handler);
+// Returns the handler it replaces.
+std::function<bool(const Box&)> setHandler(std::function<bool(const Box&)> handler);
 
 } // namespace messages

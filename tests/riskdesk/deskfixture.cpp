@@ -7,6 +7,9 @@ void DeskTest::SetUp()
     DbTest::SetUp();
     qputenv("KELVORA_SETTINGS", tempPath("kelvora.ini").toUtf8());
     PrepareDatabase(con);
+    // The window's tests are about its timer and screens; a new installation's
+    // trade-file path points nowhere, so the cycle reads no trade file here.
+    setParameter("MCXENABLE", "N");
 }
 
 void DeskTest::TearDown()

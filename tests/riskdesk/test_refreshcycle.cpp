@@ -21,6 +21,7 @@ struct FakeHost : RefreshHost {
         if (duringDisplay)
             duringDisplay();
     }
+    void showCaptureResult(const CaptureResult&) override {}
 };
 
 } // namespace

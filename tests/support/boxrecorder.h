@@ -8,12 +8,15 @@ struct BoxRecorder {
     std::vector<messages::Box> boxes;
     BoxRecorder()
     {
-        messages::setHandler([this](const messages::Box& b) {
+        m_previous = messages::setHandler([this](const messages::Box& b) {
             boxes.push_back(b);
             return true;
         });
     }
-    ~BoxRecorder() { messages::setHandler({}); }
+    ~BoxRecorder() { messages::setHandler(m_previous); }
     BoxRecorder(const BoxRecorder&) = delete;
     BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+private:
+    std::function<bool(const messages::Box&)> m_previous;
 };

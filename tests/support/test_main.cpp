@@ -1,3 +1,5 @@
+#include "foundation/ui/messages.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,5 +11,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName("Kelvora");
     ::testing::InitGoogleTest(&argc, argv);
+    // A box nobody expected would wait for a click that never comes: fail
+    // the test instead of hanging the run.
+    messages::setHandler([](const messages::Box& box) {
+        ADD_FAILURE() << "unexpected message box \"" << box.title.toStdString() << "\": "
+                      << box.text.toStdString();
+        return false;
+    });
     return RUN_ALL_TESTS();
 }
