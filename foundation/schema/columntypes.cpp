@@ -101,33 +101,37 @@ QString createTableSql(const Con3& con, const Table& table)
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(Con3::checkedIdentifier(table.name), cols.join(", "));
 }
 
-QString columnType(Con3& con, const QString& table, const QString& column)
+QList<ColumnLayout> readTableLayout(Con3& con, const QString& table)
 {
+    QList<ColumnLayout> cols;
     if (con.isSqlite()) {
-        if (!con.tableExists(table.toUpper()))
-            return {};
-        const QVariant t = con.scalar("SELECT type FROM pragma_table_info(?) WHERE upper(name) = ?",
-                                      {table.toUpper(), column.toUpper()});
-        return t.isValid() ? normalisedType(t.toString()) : QString();
+        QSqlQuery q = con.exec("SELECT upper(name), type FROM pragma_table_info(?) ORDER BY cid", {table.toUpper()});
+        while (q.next())
+            cols.append({q.value(0).toString(), normalisedType(q.value(1).toString())});
+        return cols;
     }
     QSqlQuery q = con.exec(QString::fromLatin1(pgColumnsQuery)
-                               + QStringLiteral("AND upper(c.table_name) = ? AND upper(c.column_name) = ?"),
-                           {con.settings().schema.toLower(), table.toUpper(), column.toUpper()});
-    if (!q.next())
-        return {};
-    return pgType(q.value(2).toString(), q.value(3), q.value(4), q.value(5));
+                               + QStringLiteral("AND upper(c.table_name) = ? ORDER BY c.ordinal_position"),
+                           {con.settings().schema.toLower(), table.toUpper()});
+    while (q.next())
+        cols.append({q.value(1).toString(), pgType(q.value(2).toString(), q.value(3), q.value(4), q.value(5))});
+    return cols;
+}
+
+QString columnType(Con3& con, const QString& table, const QString& column)
+{
+    for (const ColumnLayout& c : readTableLayout(con, table))
+        if (c.name == column.toUpper())
+            return c.type;
+    return {};
 }
 
 SchemaLayout readLayout(Con3& con)
 {
     SchemaLayout layout;
     if (con.isSqlite()) {
-        for (const QString& table : con.tableNames()) {
-            QSqlQuery q = con.exec("SELECT upper(name), type FROM pragma_table_info(?) ORDER BY cid", {table});
-            QList<ColumnLayout>& cols = layout[table];
-            while (q.next())
-                cols.append({q.value(0).toString(), normalisedType(q.value(1).toString())});
-        }
+        for (const QString& table : con.tableNames())
+            layout.insert(table, readTableLayout(con, table));
         return layout;
     }
     QSqlQuery q = con.exec(QString::fromLatin1(pgColumnsQuery) + QStringLiteral("ORDER BY 1, c.ordinal_position"),

@@ -35,6 +35,8 @@ using SchemaLayout = QMap<QString, QList<ColumnLayout>>;
 // The normalised type of one column as the engine holds it; empty when the
 // table or the column does not exist.
 QString columnType(Con3& con, const QString& table, const QString& column);
+// One table's columns in physical order; empty when the table does not exist.
+QList<ColumnLayout> readTableLayout(Con3& con, const QString& table);
 SchemaLayout readLayout(Con3& con);
 
 } // namespace schema
