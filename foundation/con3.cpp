@@ -294,10 +294,7 @@ qint64 Con3::nextSequenceValue()
 {
     if (isPostgres())
         return scalar("SELECT nextval('sysdbsequence')").toLongLong();
-    const QVariant v = scalar("UPDATE SYSDBSEQUENCE SET LAST_VALUE = LAST_VALUE + 1 RETURNING LAST_VALUE");
-    if (!v.isValid())
-        throw DbError("The sequence SYSDBSEQUENCE has no counter row");
-    return v.toLongLong();
+    return *reserveSerials(1);
 }
 
 std::optional<qint64> Con3::reserveSerials(qint64 rows)
