@@ -27,15 +27,7 @@ void addColumn(Con3& con, const Step& s)
 void changeColumnType(Con3& con, const Step& s)
 {
     const QString target = sqlType(con, s.type);
-    if (con.isSqlite()) {
-        // SQLite keeps no widths, but a change on a missing table or column
-        // must fail here as it does on the server.
-        con.exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0")
-                     .arg(Con3::checkedIdentifier(s.column), Con3::checkedIdentifier(s.table)));
-        con.alterColumnType(s.table, s.column, target);
-        return;
-    }
-    // Unchanged columns are left alone: PostgreSQL may rewrite the whole table.
+    // Unchanged columns are left alone: the server may rewrite the whole table.
     if (columnType(con, s.table, s.column) == normalisedType(target))
         return;
     con.alterColumnType(s.table, s.column, target);
