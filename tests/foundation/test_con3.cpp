@@ -55,8 +55,10 @@ TEST_P(Con3Test, OtherSchemaDoesNotCount)
         con.exec("ATTACH DATABASE ? AS other", {tempPath("other.db")});
         con.exec("CREATE TABLE other.LONELY (COLA NUMERIC(10))");
     } else {
-        const QString other = settings().schema + "_o";
-        con.exec(QStringLiteral("CREATE SCHEMA %1").arg(other));
+        ConnectionSettings otherSchema = settings();
+        otherSchema.schema += "_o";
+        createTestSchema(otherSchema);
+        const QString other = otherSchema.schema;
         con.exec(QStringLiteral("CREATE TABLE %1.LONELY (COLA NUMERIC(10))").arg(other));
         EXPECT_FALSE(con.columnExists("LONELY", "COLA"));
         EXPECT_FALSE(con.tableExists("LONELY"));
@@ -217,4 +219,17 @@ TEST_P(Con3Test, ABulkInsertLeftByAnErrorLeavesTheConnectionUsable)
     EXPECT_FALSE(con.inTransaction());
     con.exec("INSERT INTO B (N) VALUES (1)");
     EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM B").toInt(), 1);
+}
+
+TEST_P(Con3Test, OpensOnItsOwnSchemaWithoutTheRightToCreateSchemas)
+{
+    if (isSqlite() || qEnvironmentVariable("KELVORA_TEST_PGADMIN").isEmpty())
+        GTEST_SKIP() << "the tests' role is not a plain role here";
+    // The tests' role may not create schemas, as a desk's login may not ...
+    EXPECT_THROW(con.exec(QStringLiteral("CREATE SCHEMA %1_x").arg(settings().schema)), DbError);
+    // ... yet a second desk opens on the schema it owns and writes there.
+    Con3 second;
+    ASSERT_NO_THROW(second.open(settings()));
+    second.exec("CREATE TABLE T (A INTEGER)");
+    EXPECT_TRUE(con.tableExists("T"));
 }
