@@ -133,6 +133,11 @@ Sheet toTable(const QString& name, RawSheet&& raw)
     sheet.columns = last - first + 1;
 
     auto cut = [&](RawRow& r) {
+        if (first == 0) {
+            QVariantList cells = std::move(r.cells);
+            cells.resize(sheet.columns);
+            return cells;
+        }
         QVariantList cells;
         cells.reserve(sheet.columns);
         for (int c = first; c <= last; ++c)

@@ -369,8 +369,10 @@ private:
             if (name == u"row") {
                 const auto r = xml.attributes().value(QLatin1String("r"));
                 const int number = r.isEmpty() ? nextRow : r.toInt();
+                const qsizetype width = row ? row->cells.size() : 0;
                 sheet.rows.push_back(RawRow{number, {}});
                 row = &sheet.rows.back();
+                row->cells.reserve(width);
                 nextRow = number + 1;
                 nextColumn = 0;
             } else if (name == u"c" && row) {
@@ -378,7 +380,8 @@ private:
                 const int ref = columnOfReference(a.value(QLatin1String("r")));
                 const int column = ref < 0 ? nextColumn : ref;
                 nextColumn = column + 1;
-                const QString type = a.value(QLatin1String("t")).toString();
+                // Views into `a`, which lives until the cell is read.
+                const QStringView type = a.value(QLatin1String("t"));
                 const auto s = a.value(QLatin1String("s"));
                 const int style = s.isEmpty() ? 0 : s.toInt();
                 QVariant value = readCell(xml, type, style);
@@ -395,7 +398,7 @@ private:
     }
 
     // Reads a <c> element to its end.
-    QVariant readCell(QXmlStreamReader& xml, const QString& type, int style) const
+    QVariant readCell(QXmlStreamReader& xml, QStringView type, int style) const
     {
         QString v;
         QString inlineText;
