@@ -1,4 +1,4 @@
-#include "capture/bulkreader.h"
+#include "capture/tradekeys.h"
 
 #include <gtest/gtest.h>
 
