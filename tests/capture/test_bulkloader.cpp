@@ -149,3 +149,35 @@ TEST_P(BulkLoaderTest, SkippedLinesNeverReachTheTable)
     EXPECT_EQ(r.loaded, 2);
     EXPECT_EQ(loaded(), (QStringList{"1|a|-|-", "3|c|-|-"}));
 }
+
+TEST_P(BulkLoaderTest, AControlFileNamingAnotherTableIsRefusedAndNothingLoads)
+{
+    con.exec("CREATE TABLE OTHER (K NUMERIC(4), NAME VARCHAR(5))");
+    con.exec("INSERT INTO OTHER (K) VALUES (7)");
+    con.exec("INSERT INTO STAGE (K) VALUES (42)");
+    const QString data = write("d.txt", "1,a\n");
+    const QString edited = write("edited.ctl", QStringLiteral(" Load Data \n INFILE '%1'\n INTO TABLE SYSADM.other TRUNCATE \n"
+                                                              " FIELDS TERMINATED BY ','\n (K, NAME)\n")
+                                                   .arg(data)
+                                                   .toUtf8());
+    const LoadReport r = runBulkLoad(con, edited, tempPath("load.log"), stage());
+    EXPECT_FALSE(r.ran);
+    EXPECT_TRUE(log().contains("Loader-951: Error: the control file names table OTHER, but this load may only fill "
+                               "STAGE; nothing was loaded"))
+        << log().toStdString();
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM OTHER WHERE K = 7").toInt(), 1);
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM OTHER").toInt(), 1);
+    EXPECT_EQ(loaded(), QStringList{"42|-|-|-"});
+}
+
+TEST_P(BulkLoaderTest, APrivateCopyTakesTheRowsAndTheSharedTableStaysAlone)
+{
+    con.exec("INSERT INTO STAGE (K) VALUES (42)");
+    con.exec("CREATE TEMP TABLE MINE AS SELECT * FROM STAGE WHERE 1 = 0");
+    LoadTarget target = stage();
+    target.into = con.tempTable("MINE");
+    const LoadReport r = runBulkLoad(con, control(write("d.txt", "1,a\n2,b\n")), tempPath("load.log"), target);
+    EXPECT_EQ(r.loaded, 2);
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM " + target.into).toInt(), 2);
+    EXPECT_EQ(loaded(), QStringList{"42|-|-|-"});
+}
