@@ -25,17 +25,23 @@ void lockDay(Con3& con, const DayTable& day)
     con.lockExclusive(QStringLiteral("trade capture ") + day.name());
 }
 
-bool EnsureDayTable(Con3& con, const DayTable& day, const QStringList& keyColumns)
+bool EnsureDayTable(Con3& con, const DayTable& day, const QStringList& keyColumns, bool indexNow)
 {
     if (con.tableExists(day.name()))
         return false;
     con.createEmptyCopy(QStringLiteral("COTRNMAST"), day.name());
+    if (indexNow)
+        EnsureKeyIndex(con, day, keyColumns);
+    return true;
+}
+
+void EnsureKeyIndex(Con3& con, const DayTable& day, const QStringList& keyColumns)
+{
     QStringList columns;
     for (const QString& c : keyColumns)
         columns << Con3::checkedIdentifier(c);
-    con.exec(day.sql(QStringLiteral("CREATE INDEX {day}_IDX ON {day} (") + columns.join(QStringLiteral(", "))
-                     + QStringLiteral(")")));
-    return true;
+    con.exec(day.sql(QStringLiteral("CREATE INDEX IF NOT EXISTS {day}_IDX ON {day} (")
+                     + columns.join(QStringLiteral(", ")) + QStringLiteral(")")));
 }
 
 void EnsureImpFlagIndex(Con3& con, const DayTable& day)

@@ -22,8 +22,12 @@ namespace capture {
 // desk capturing the same exchange and day waits for it.
 void lockDay(Con3& con, const DayTable& day);
 
-// Creates the day's table with its key index when it is missing; true when it did.
-bool EnsureDayTable(Con3& con, const DayTable& day, const QStringList& keyColumns);
+// Creates the day's table with its key index when it is missing; true when it
+// did. A reader that fills a new table in bulk may leave the key index to
+// EnsureKeyIndex at the end of its transaction: built in one pass, and no one
+// sees the table before.
+bool EnsureDayTable(Con3& con, const DayTable& day, const QStringList& keyColumns, bool indexNow = true);
+void EnsureKeyIndex(Con3& con, const DayTable& day, const QStringList& keyColumns);
 // The index on IMP_FLAG that the steps picking rows not yet copied use. The
 // readers make it at the end of their run: on a new table it is then built
 // in one pass instead of being kept up row by row while every row changes.

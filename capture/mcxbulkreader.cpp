@@ -148,7 +148,8 @@ CaptureResult mcximportCSV(Con3& con, const CaptureSettings& s)
     }
     requireStorableTrades(con, mcx, seen);
 
-    EnsureDayTable(con, day, {"TRADENO", "ORDERNO", "TRADE_TIME"});
+    const QStringList keyColumns = {"TRADENO", "ORDERNO", "TRADE_TIME"};
+    EnsureDayTable(con, day, keyColumns, false);
     // Rows an earlier run left uncopied first, then the new rows complete.
     completeUncopiedRows(con, day, s);
     addNewBulkTrades(con, mcx, day, accepted, dayRow(con, s, seen));
@@ -156,8 +157,10 @@ CaptureResult mcximportCSV(Con3& con, const CaptureSettings& s)
     result.missingContracts = CheckMissingContracts(con, day);
     if (!result.missingContracts.isEmpty()) {
         // The mark stays where it was: the trades taken out are read again.
-        if (con.tableExists(day.name()))
+        if (con.tableExists(day.name())) {
+            EnsureKeyIndex(con, day, keyColumns);
             EnsureImpFlagIndex(con, day);
+        }
         tx.commit();
         result.message = CaptureMessage{QStringLiteral("Trade Import is Cancelled,Some Contracts are Missing. "
                                                        "Import Contract Master then Import Trade File Again"),
@@ -171,6 +174,7 @@ CaptureResult mcximportCSV(Con3& con, const CaptureSettings& s)
         showUserIdNames(con, day);
     result.copiedTrades = CopyNewTrades(con, day, sameNamed(kCopied));
     MarkCopied(con, day);
+    EnsureKeyIndex(con, day, keyColumns);
     EnsureImpFlagIndex(con, day);
     EnsureTradeKeyIndex(con, day);
     mark.save(con, seen.readEnd, seen.linesEnd);

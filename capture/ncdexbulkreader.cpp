@@ -120,7 +120,8 @@ CaptureResult NCDEXCSVIMPORT(Con3& con, const CaptureSettings& s)
     }
     requireStorableTrades(con, ncdex, seen);
 
-    EnsureDayTable(con, day, {"TRADENO", "ORDERNO", "TRADE_TIME"});
+    const QStringList keyColumns = {"TRADENO", "ORDERNO", "TRADE_TIME"};
+    EnsureDayTable(con, day, keyColumns, false);
     // Rows an earlier run left uncopied first, then the new rows complete.
     if (!s.userIdImport)
         fileClientIdsAsCodes(con, day);
@@ -130,6 +131,7 @@ CaptureResult NCDEXCSVIMPORT(Con3& con, const CaptureSettings& s)
         mapClientCodes(con, day, s);
     result.copiedTrades = CopyNewTrades(con, day, copiedColumns());
     MarkCopied(con, day);
+    EnsureKeyIndex(con, day, keyColumns);
     EnsureImpFlagIndex(con, day);
     EnsureTradeKeyIndex(con, day);
     mark.save(con, seen.readEnd, seen.linesEnd);

@@ -6,6 +6,7 @@
 //   (KELVORA_TEST_PGPORT, _PGUSER, _PGDATABASE as the tests take them).
 // Prints the ratios to each engine's import at the end.
 #include "capture/capture.h"
+#include "capture/controlfile.h"
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
 #include "tools/tradegen/mcxtradefile.h"
@@ -213,7 +214,8 @@ void BM_PsqlCopy(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         psql.start("psql", {"-X", "-q", "-h", cs.host, "-p", QString::number(cs.port), "-U", cs.user, "-d", cs.database,
-                            "-c", QStringLiteral("\\copy %1 FROM '%2' WITH (FORMAT csv)").arg(table, file)});
+                            "-c", QStringLiteral("\\copy %1 (%2) FROM '%3' WITH (FORMAT csv)")
+                                      .arg(table, capture::mcxFileColumns().join(", "), file)});
         psql.waitForFinished(-1);
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         if (psql.exitCode() != 0 || desk.con.scalar("SELECT COUNT(*) FROM " + table).toLongLong() != kLines)
