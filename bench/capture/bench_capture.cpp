@@ -56,6 +56,22 @@ ConnectionSettings postgresSettings(const QString& schema)
 
 QAtomicInt schemaCounter;
 
+// A plain role may not create schemas: the administrator role the tests name
+// (KELVORA_TEST_PGADMIN) makes it, owned by that role.
+void createSchemaAsAdmin(const ConnectionSettings& cs)
+{
+    const QString admin = qEnvironmentVariable("KELVORA_TEST_PGADMIN");
+    if (admin.isEmpty())
+        return;
+    ConnectionSettings as = cs;
+    as.user = admin;
+    as.schema = QStringLiteral("public");
+    Con3 con;
+    con.open(as);
+    con.exec(QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %2")
+                 .arg(Con3::checkedIdentifier(cs.schema), Con3::checkedIdentifier(cs.user)));
+}
+
 // A prepared database with the day's masters, and the day's trade file.
 class Desk {
 public:
@@ -66,10 +82,12 @@ public:
         QDir().mkpath(m_dir.filePath("loader"));
         ConnectionSettings cs;
         cs.sqlitePath = m_dir.filePath("desk.db");
-        if (engine == Engine::Postgres)
+        if (engine == Engine::Postgres) {
             cs = postgresSettings(QStringLiteral("bench_capture_%1_%2")
                                       .arg(QCoreApplication::applicationPid())
                                       .arg(schemaCounter.fetchAndAddRelaxed(1)));
+            createSchemaAsAdmin(cs);
+        }
         con.open(cs);
         PrepareDatabase(con);
         tradegen::insertMcxContracts(con, day());

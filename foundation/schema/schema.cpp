@@ -128,6 +128,20 @@ private:
     bool m_previousAddRan = false;
 };
 
+void markPrepared(Con3& con)
+{
+    const Table& mark = preparationMarkTable();
+    Transaction tx(con);
+    if (!TableExists(con, mark.name))
+        con.exec(createTableSql(con, mark));
+    // Two desks may finish preparing at the same moment: one row either way.
+    con.lockExclusive(mark.name);
+    if (!con.exists(QStringLiteral("SELECT 1 FROM %1 WHERE ITEM = 'PREPARED'").arg(mark.name)))
+        con.exec(QStringLiteral("INSERT INTO %1 (ITEM, DONE) VALUES ('PREPARED', ?)").arg(mark.name),
+                 {QDate::currentDate()});
+    tx.commit();
+}
+
 } // namespace
 
 SchemaRunReport UpdateSchema(Con3& con, const std::function<void(const QString&)>& onError)
@@ -191,4 +205,12 @@ void PrepareDatabase(Con3& con)
     errors = UpdateSchema(con).errors + errors;
     if (!errors.isEmpty())
         throw DbError(QStringLiteral("The database could not be prepared:\n%1").arg(errors.join('\n')));
+    markPrepared(con);
+}
+
+bool IsDatabasePrepared(Con3& con)
+{
+    const Table& mark = preparationMarkTable();
+    return TableExists(con, mark.name)
+        && con.exists(QStringLiteral("SELECT 1 FROM %1 WHERE ITEM = 'PREPARED'").arg(mark.name));
 }
