@@ -281,37 +281,37 @@ public:
         if (!control.open(QIODevice::ReadOnly | QIODevice::Text))
             return fatal(report, 500, QStringLiteral("cannot open the control file %1: %2")
                                           .arg(m_controlFile, control.errorString()));
-        ControlSpec spec;
+        ControlSpec ctl;
         try {
-            spec = parseControlText(QString::fromLocal8Bit(control.readAll()));
+            ctl = parseControlText(QString::fromLocal8Bit(control.readAll()));
         } catch (const ControlSyntaxError& e) {
             return fatal(report, 350, QStringLiteral("syntax error in the control file: %1").arg(e.text()));
         }
         logHead = QStringLiteral("Kelvora bulk loader\nControl file: %1\nData file:    %2\nTable:        %3%4\n\n")
-                      .arg(m_controlFile, spec.dataFile, spec.table,
-                           spec.truncate ? QStringLiteral(" (emptied before the load)") : QString());
+                      .arg(m_controlFile, ctl.dataFile, ctl.table,
+                           ctl.truncate ? QStringLiteral(" (emptied before the load)") : QString());
         // Only the table the caller asked for: an edited control file must
         // not be able to empty and fill any other.
         const QString expected = m_target.expectedTable.toUpper();
-        if (spec.table != expected)
+        if (ctl.table != expected)
             return fatal(report, 951, QStringLiteral("the control file names table %1, but this load may only fill %2; "
                                                      "nothing was loaded")
-                                          .arg(spec.table, expected));
-        if (spec.separator.unicode() > 127 || spec.enclosure.unicode() > 127)
+                                          .arg(ctl.table, expected));
+        if (ctl.separator.unicode() > 127 || ctl.enclosure.unicode() > 127)
             return fatal(report, 350, QStringLiteral("separator and enclosure must be plain ASCII characters"));
 
         QVector<PlannedField> plan;
         QStringList columns;
         try {
             if (!m_con.tableExists(expected))
-                return fatal(report, 941, QStringLiteral("table %1 does not exist").arg(spec.table));
+                return fatal(report, 941, QStringLiteral("table %1 does not exist").arg(ctl.table));
             const QHash<QString, ColumnLimits> types =
                 m_target.limits.isEmpty() ? declaredLimits(m_con, expected) : m_target.limits;
             if (types.isEmpty())
-                return fatal(report, 941, QStringLiteral("table %1 does not exist").arg(spec.table));
-            for (const ControlField& f : spec.fields) {
+                return fatal(report, 941, QStringLiteral("table %1 does not exist").arg(ctl.table));
+            for (const ControlField& f : ctl.fields) {
                 if (!types.contains(f.column))
-                    return fatal(report, 941, QStringLiteral("column %1 is not in table %2").arg(f.column, spec.table));
+                    return fatal(report, 941, QStringLiteral("column %1 is not in table %2").arg(f.column, ctl.table));
                 const ColumnLimits type = types.value(f.column);
                 const double limit = type.precision > 0 ? std::pow(10.0, type.precision - std::max(0, type.scale)) : 0;
                 plan.push_back({f, type, limit});
@@ -329,20 +329,20 @@ public:
             keyIndexes << at;
         }
 
-        LineReader reader(spec.dataFile);
+        LineReader reader(ctl.dataFile);
         reader.setCompleteLinesOnly(m_target.completeLinesOnly);
         if (!reader.open(m_target.from, m_target.linesBefore))
-            return fatal(report, 500, QStringLiteral("cannot open the data file %1: %2").arg(spec.dataFile, reader.error()));
+            return fatal(report, 500, QStringLiteral("cannot open the data file %1: %2").arg(ctl.dataFile, reader.error()));
 
         const QString into = m_target.into.isEmpty() ? expected : m_target.into;
         try {
             std::optional<Transaction> tx;
             if (!m_con.inTransaction())
                 tx.emplace(m_con);
-            if (spec.truncate)
+            if (ctl.truncate)
                 m_con.exec(QStringLiteral("DELETE FROM ") + Con3::checkedTableName(into));
             std::unique_ptr<BulkInserter> sink = m_con.bulkInsert(into, columns);
-            loadLines(reader, spec, plan, keyIndexes, *sink, report);
+            loadLines(reader, ctl, plan, keyIndexes, *sink, report);
             sink->finish();
             if (tx)
                 tx->commit();
@@ -357,11 +357,11 @@ public:
     }
 
 private:
-    void loadLines(LineReader& reader, const ControlSpec& spec, const QVector<PlannedField>& plan,
+    void loadLines(LineReader& reader, const ControlSpec& ctl, const QVector<PlannedField>& plan,
                    const QVector<int>& keyIndexes, BulkInserter& sink, LoadReport& report)
     {
-        const char sep = char(spec.separator.unicode());
-        const char encl = char(spec.enclosure.unicode());
+        const char sep = char(ctl.separator.unicode());
+        const char encl = char(ctl.enclosure.unicode());
         QVarLengthArray<QByteArrayView, 64> raw;
         std::vector<Value> row(plan.size());
         Scratch scratch;
@@ -382,7 +382,7 @@ private:
                 reject(why);
                 continue;
             }
-            if (raw.size() < plan.size() && !spec.trailingNullCols) {
+            if (raw.size() < plan.size() && !ctl.trailingNullCols) {
                 reject(QStringLiteral("column %1 not found before the end of the line").arg(plan[raw.size()].field.column));
                 continue;
             }
