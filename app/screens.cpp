@@ -1,8 +1,9 @@
 #include "app/screens.h"
 
+#include "margin/dailymargin/ui/registerdailymargin.h"
 #include "riskdesk/ui/mainwindow.h"
 
 void registerAllScreens(Main& main)
 {
-    (void)main;
+    registerDailyMarginScreens(main);
 }
