@@ -326,7 +326,9 @@ TEST_P(PerLotScreen, ShowsTheMcxAndNcdexLayouts)
     EXPECT_FALSE(form->Command3->isEnabled());
     EXPECT_FALSE(form->marper->isEnabled());
 
-    form->m_show->trigger();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->Combo2, Qt::Key_F8);
     EXPECT_TRUE(form->Command3->isEnabled());
     EXPECT_EQ(form->Grid1->rowCount(), 18);
     EXPECT_EQ(row(form->Grid1, 1), QStringList({"COPPER", "29-02-2024", "0", "700.00", "0.00", "", ""}));
@@ -384,9 +386,10 @@ TEST_P(PerLotScreen, PrintsToPdf)
         printer.setOutputFileName(pdf);
         return true;
     };
-    QTest::keyClick(form.get(), Qt::Key_F12);
-    form->m_print->trigger();
-    EXPECT_GE(asked, 1);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->Grid1, Qt::Key_F12);
+    EXPECT_EQ(asked, 1);
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5).startsWith("%PDF"));
