@@ -1,8 +1,9 @@
 #include "app/screens.h"
 
+#include "margin/riskfiles/ui/registerriskfiles.h"
 #include "riskdesk/ui/mainwindow.h"
 
 void registerAllScreens(Main& main)
 {
-    (void)main;
+    registerRiskFileScreens(main);
 }
