@@ -20,7 +20,7 @@ struct MarginLine {
     QDate date;
     QString clientCode;
     double margin = 0;
-    std::optional<double> initMargin, mtmValue, specialMargin, spreadBenefit, totalMargin;
+    std::optional<double> initMargin, mtmValue, splMargin, spreadBenefit, totalMargin;
     QString mirror;
     qint64 line = 0;
 };
@@ -92,7 +92,7 @@ MarginLine marginLine(Mg13Layout layout, const QString& text, const QStringList&
         m.date = dateOf(layout, f, line);
         m.clientCode = f[4];
         m.margin = leadingNumber(f[5]);
-        m.specialMargin = leadingNumber(f[7]);
+        m.splMargin = leadingNumber(f[7]);
         m.spreadBenefit = leadingNumber(f[9]);
         m.totalMargin = leadingNumber(f[10]);
         break;
@@ -100,7 +100,7 @@ MarginLine marginLine(Mg13Layout layout, const QString& text, const QStringList&
         m.date = fileDate;
         m.clientCode = f[3];
         m.margin = leadingNumber(f[4]);
-        m.specialMargin = leadingNumber(f[5]);
+        m.splMargin = leadingNumber(f[5]);
         m.spreadBenefit = leadingNumber(f[9]);
         m.totalMargin = leadingNumber(f[12]);
         break;
@@ -163,7 +163,7 @@ void storeLines(Con3& con, Mg13Layout layout, const QDate& fileDate, const std::
         out->addReal(m.margin);
         addNumber(*out, m.initMargin);
         addNumber(*out, m.mtmValue);
-        addNumber(*out, m.specialMargin);
+        addNumber(*out, m.splMargin);
         addNumber(*out, m.spreadBenefit);
         addNumber(*out, m.totalMargin);
         if (mirror.isEmpty())
