@@ -103,9 +103,9 @@ public:
     {
         if (m_xml.enterDocument()) {
             while (m_xml.nextChild()) {
-                if (m_xml.name() == u"OPM_CNTR_MSTR")
+                if (m_xml.is(u"OPM_CNTR_MSTR"))
                     m_records.push_back(record(CM));
-                else if (m_xml.name() == u"OPM_LEG_PRIO")
+                else if (m_xml.is(u"OPM_LEG_PRIO"))
                     m_records.push_back(record(LP));
                 else
                     m_xml.skip();

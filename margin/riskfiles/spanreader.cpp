@@ -16,9 +16,12 @@ public:
 
     std::vector<ParamRow> read()
     {
+        // A row takes some 600 bytes of the file; growing the vector row by
+        // row would copy it over and over.
+        m_rows.reserve(size_t(m_xml.fileSize() / 600) + 16);
         if (m_xml.enterDocument()) {
             while (m_xml.nextChild()) {
-                if (m_xml.name() == u"pointInTime")
+                if (m_xml.is(u"pointInTime"))
                     pointInTime();
                 else
                     m_xml.skip();
@@ -37,7 +40,7 @@ private:
     void pointInTime()
     {
         while (m_xml.nextChild()) {
-            if (m_xml.name() == u"clearingOrg")
+            if (m_xml.is(u"clearingOrg"))
                 clearingOrg();
             else
                 m_xml.skip();
@@ -47,9 +50,9 @@ private:
     void clearingOrg()
     {
         while (m_xml.nextChild()) {
-            if (m_xml.name() == u"exchange")
+            if (m_xml.is(u"exchange"))
                 exchange();
-            else if (m_xml.name() == u"ccDef")
+            else if (m_xml.is(u"ccDef"))
                 ccDef();
             else
                 m_xml.skip();
@@ -59,14 +62,13 @@ private:
     void exchange()
     {
         while (m_xml.nextChild()) {
-            const QStringView n = m_xml.name();
-            if (n == u"exch")
+            if (m_xml.is(u"exch"))
                 m_exchangeInForce = m_xml.text();
-            else if (n == u"phyPf")
+            else if (m_xml.is(u"phyPf"))
                 phyPf();
-            else if (n == u"futPf")
+            else if (m_xml.is(u"futPf"))
                 futPf();
-            else if (n == u"oofPf" && m_layout == SpanLayout::McxNew)
+            else if (m_xml.is(u"oofPf") && m_layout == SpanLayout::McxNew)
                 oofPf();
             else
                 m_xml.skip();
@@ -80,7 +82,7 @@ private:
         RiskArray ra;
         int count = 0;
         while (m_xml.nextChild()) {
-            if (m_xml.name() == u"a") {
+            if (m_xml.is(u"a")) {
                 const double v = m_xml.number();
                 if (count < kScenarios)
                     ra.values[count] = v;
@@ -112,13 +114,13 @@ private:
         std::optional<double> price;
         RiskArray ra;
         while (m_xml.nextChild()) {
-            if (m_xml.name() == u"pfCode") {
+            if (m_xml.is(u"pfCode")) {
                 symbol = m_xml.text();
-            } else if (m_xml.name() == u"phy") {
+            } else if (m_xml.is(u"phy")) {
                 while (m_xml.nextChild()) {
-                    if (m_xml.name() == u"p")
+                    if (m_xml.is(u"p"))
                         price = m_xml.number();
-                    else if (m_xml.name() == u"ra")
+                    else if (m_xml.is(u"ra"))
                         ra = riskArray();
                     else
                         m_xml.skip();
@@ -150,9 +152,9 @@ private:
         exchange.clear();
         symbol.clear();
         while (m_xml.nextChild()) {
-            if (m_xml.name() == u"exch")
+            if (m_xml.is(u"exch"))
                 exchange = m_xml.text();
-            else if (m_xml.name() == u"pfCode")
+            else if (m_xml.is(u"pfCode"))
                 symbol = m_xml.text();
             else
                 m_xml.skip();
@@ -165,9 +167,9 @@ private:
     {
         QString exchange, symbol;
         while (m_xml.nextChild()) {
-            if (m_xml.name() == u"undPf") {
+            if (m_xml.is(u"undPf")) {
                 underlying(exchange, symbol);
-            } else if (m_xml.name() == u"fut") {
+            } else if (m_xml.is(u"fut")) {
                 if (symbol.isEmpty())
                     m_xml.fail(m_xml.line(), QStringLiteral("<fut> comes before its portfolio's <undPf>"));
                 future(exchange, symbol);
@@ -195,13 +197,12 @@ private:
         QDate expiry;
         std::optional<double> price;
         while (m_xml.nextChild()) {
-            const QStringView n = m_xml.name();
             const qint64 line = m_xml.line();
-            if (n == u"pe" && !datedBySettlement) {
+            if (m_xml.is(u"pe") && !datedBySettlement) {
                 expiry = m_xml.date();
-            } else if (n == u"p") {
+            } else if (m_xml.is(u"p")) {
                 price = m_xml.number();
-            } else if (n == u"setlDate") {
+            } else if (m_xml.is(u"setlDate")) {
                 if (datedBySettlement)
                     expiry = m_xml.date();
                 else
@@ -213,7 +214,7 @@ private:
                 ParamRow r = futureRow(exchange, symbol, expiry, line);
                 r.price = price;
                 m_rows.push_back(std::move(r));
-            } else if (n == u"ra") {
+            } else if (m_xml.is(u"ra")) {
                 const RiskArray ra = riskArray();
                 if (!expiry.isValid())
                     m_xml.fail(line, QStringLiteral("<fut> of %1 has no expiry %2 before its <ra>")
@@ -233,10 +234,10 @@ private:
         QString exchange, symbol;
         bool first = true;
         while (m_xml.nextChild()) {
-            if (m_xml.name() == u"undPf") {
+            if (m_xml.is(u"undPf")) {
                 underlying(exchange, symbol);
                 first = true;
-            } else if (m_xml.name() == u"series") {
+            } else if (m_xml.is(u"series")) {
                 if (symbol.isEmpty())
                     m_xml.fail(m_xml.line(), QStringLiteral("<series> comes before its portfolio's <undPf>"));
                 series(exchange, symbol, first);
@@ -250,9 +251,9 @@ private:
     {
         QDate expiry;
         while (m_xml.nextChild()) {
-            if (m_xml.name() == u"setlDate") {
+            if (m_xml.is(u"setlDate")) {
                 expiry = m_xml.date();
-            } else if (m_xml.name() == u"opt") {
+            } else if (m_xml.is(u"opt")) {
                 if (!expiry.isValid())
                     m_xml.fail(m_xml.line(), QStringLiteral("<opt> of %1 comes before its series' <setlDate>").arg(symbol));
                 option(exchange, symbol, expiry, first);
@@ -268,16 +269,15 @@ private:
         std::optional<QString> kind;
         std::optional<double> strike, price, delta;
         while (m_xml.nextChild()) {
-            const QStringView n = m_xml.name();
-            if (n == u"o") {
+            if (m_xml.is(u"o")) {
                 kind = m_xml.text();
-            } else if (n == u"k") {
+            } else if (m_xml.is(u"k")) {
                 strike = m_xml.number();
-            } else if (n == u"p") {
+            } else if (m_xml.is(u"p")) {
                 price = m_xml.number();
-            } else if (n == u"d") {
+            } else if (m_xml.is(u"d")) {
                 delta = m_xml.number();
-            } else if (n == u"ra") {
+            } else if (m_xml.is(u"ra")) {
                 const qint64 line = m_xml.line();
                 const RiskArray ra = riskArray();
                 const char16_t* missing = !kind ? u"<o>" : !strike ? u"<k>" : !price ? u"<p>" : !delta ? u"<d>" : nullptr;
@@ -308,12 +308,11 @@ private:
         QString symbol;
         std::vector<ParamRow> rows;
         while (m_xml.nextChild()) {
-            const QStringView n = m_xml.name();
-            if (n == u"cc") {
+            if (m_xml.is(u"cc")) {
                 symbol = m_xml.text();
-            } else if (n == u"dSpread" && m_layout != SpanLayout::McxNew) {
+            } else if (m_xml.is(u"dSpread") && m_layout != SpanLayout::McxNew) {
                 while (m_xml.nextChild()) {
-                    if (m_xml.name() == u"rate") {
+                    if (m_xml.is(u"rate")) {
                         ParamRow r = spreadRow(m_xml.line());
                         r.indexType = QStringLiteral("FUT");
                         r.spreadVal = rateValue().val;
@@ -324,7 +323,7 @@ private:
                         m_xml.skip();
                     }
                 }
-            } else if (n == u"somTiers" && m_layout == SpanLayout::McxNew) {
+            } else if (m_xml.is(u"somTiers") && m_layout == SpanLayout::McxNew) {
                 if (auto r = shortOptionMinimum())
                     rows.push_back(std::move(*r));
             } else {
@@ -358,7 +357,7 @@ private:
     {
         Rate rate;
         while (m_xml.nextChild()) {
-            const bool isVal = m_xml.name() == u"val";
+            const bool isVal = m_xml.is(u"val");
             rate.last = m_xml.number();
             if (isVal)
                 rate.val = rate.last;
@@ -373,12 +372,12 @@ private:
         const qint64 at = m_xml.line();
         std::optional<Rate> last;
         while (m_xml.nextChild()) {
-            if (m_xml.name() != u"tier") {
+            if (!m_xml.is(u"tier")) {
                 m_xml.skip();
                 continue;
             }
             while (m_xml.nextChild()) {
-                if (m_xml.name() == u"rate")
+                if (m_xml.is(u"rate"))
                     last = rateValue();
                 else
                     m_xml.skip();

@@ -75,7 +75,9 @@ bool XmlWalker::enterDocument()
 double XmlWalker::number()
 {
     const qint64 at = line();
-    const double v = leadingNumber(text());
+    ShortText shortText;
+    QString longText;
+    const double v = leadingNumber(readText(shortText, longText));
     // The reader now stands on the element's end tag, which carries its name.
     if (!std::isfinite(v))
         fail(at, QStringLiteral("the number in <%1> is out of range").arg(m_xml.name()));
@@ -90,6 +92,32 @@ QDate XmlWalker::date()
     if (!d)
         fail(at, QStringLiteral("<%1> holds \"%2\", which is not a date written year-month-day").arg(m_xml.name(), t));
     return *d;
+}
+
+QStringView XmlWalker::readText(ShortText& shortText, QString& longText)
+{
+    using T = QXmlStreamReader::TokenType;
+    T token = m_xml.readNext();
+    if (token == T::EndElement)
+        return {};
+    if (token == T::Characters) {
+        const QStringView piece = m_xml.text();
+        shortText.append(piece.data(), piece.size());
+        token = m_xml.readNext();
+        if (token == T::EndElement)
+            return QStringView(shortText.constData(), shortText.size());
+        longText = QString(shortText.constData(), shortText.size());
+    }
+    // Anything else: gather the text as readElementText() would.
+    for (;; token = m_xml.readNext()) {
+        if (token == T::EndElement || token == T::Invalid || token == T::EndDocument)
+            break;
+        if (token == T::Characters || token == T::EntityReference)
+            longText += m_xml.text();
+        else if (token == T::StartElement)
+            longText += m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+    return longText;
 }
 
 void XmlWalker::finish()

@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <optional>
+#include <string>
 
 namespace riskfiles {
 
@@ -27,7 +29,17 @@ public:
     // (by nextChild() returning false, text() or skip()).
     bool nextChild() { return m_xml.readNextStartElement(); }
     QStringView name() const { return m_xml.name(); }
+    // True when the current element is named `n`; most names differ in length,
+    // so this is mostly one comparison of sizes.
+    template <qsizetype N>
+    bool is(const char16_t (&n)[N]) const
+    {
+        const QStringView current = m_xml.name();
+        return current.size() == N - 1
+               && std::char_traits<char16_t>::compare(reinterpret_cast<const char16_t*>(current.utf16()), n, N - 1) == 0;
+    }
     qint64 line() const { return m_xml.lineNumber(); }
+    qint64 fileSize() const { return m_file.size(); }
 
     // The element's text with that of its descendants; reads to its end.
     QString text() { return m_xml.readElementText(QXmlStreamReader::IncludeChildElements); }
@@ -45,6 +57,10 @@ public:
     [[noreturn]] void fail(qint64 line, const QString& what) const;
 
 private:
+    using ShortText = QVarLengthArray<QChar, 64>;
+    // The element's text, read to its end: in `shortText` when it is one
+    // piece of characters (no copy to the heap), else in `longText`.
+    QStringView readText(ShortText& shortText, QString& longText);
     [[noreturn]] void failXml() const;
 
     QFile m_file;

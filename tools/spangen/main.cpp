@@ -1,6 +1,6 @@
 // Writes a generated MCX SPAN risk-parameter file:
 //   kelvora-spangen FILE [STRIKES]
-// STRIKES per option series defaults to 145 (about 30 MB for 40 symbols).
+// STRIKES per option series defaults to 152 (about 30 MB for 40 symbols).
 #include "tools/spangen/spanfile.h"
 
 #include <QCoreApplication>

@@ -13,7 +13,7 @@ struct SpanShape {
     int symbols = 40;
     int futuresPerSymbol = 6;
     int seriesPerSymbol = 4;
-    int strikesPerSeries = 145;   // each strike gives a call and a put
+    int strikesPerSeries = 152;   // each strike gives a call and a put
     QDate businessDate = QDate(2024, 1, 15);
     quint32 seed = 20240115;
 };
