@@ -86,6 +86,14 @@ TEST_P(Mg13Test, NcdexLineOfAnotherDateKeepsItsDate)
               QStringList({"2024-01-12|C001", "2024-01-13|C003", "2024-01-13|C003"}));
 }
 
+TEST_P(Mg13Test, AFailedWriteKeepsTheRowsItWouldReplace)
+{
+    const QStringList before = stored();
+    failInserts("FOMARGIN");
+    EXPECT_THROW(import(Mg13Layout::Ncdex, "12-01-2024,C001,1,x,1,1\n"), DbError);
+    EXPECT_EQ(stored(), before);
+}
+
 TEST_P(Mg13Test, OldMcxFileMustCarryTheWorkingDate)
 {
     const QByteArray file = "15JAN2024,a,b,c,C001,1000,x,50,x,20,1030\n15JAN2024,a,b,c,C002,10,x,0,x,0,10\n";

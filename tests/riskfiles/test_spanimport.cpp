@@ -243,6 +243,20 @@ TEST_P(SpanImportTest, ABadFileLeavesThePreviousParameters)
     }
 }
 
+TEST_P(SpanImportTest, AFailedWriteLeavesThePreviousParameters)
+{
+    import(mcxFile(), SpanLayout::McxOld);
+    const QStringList before = paramRows("REPCAT$_PARAM_FILE");
+    failInserts("REPCAT$_PARAM_FILE");
+    try {
+        import(mcxFile(), SpanLayout::McxNew);
+        ADD_FAILURE() << "the file was imported";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("stopped")) << e.message().toStdString();
+    }
+    EXPECT_EQ(paramRows("REPCAT$_PARAM_FILE"), before);
+}
+
 TEST_P(SpanImportTest, GeneratedFileGivesEveryRowOfItsShape)
 {
     spangen::SpanShape shape;
