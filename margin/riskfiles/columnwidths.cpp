@@ -1,22 +1,17 @@
 #include "margin/riskfiles/columnwidths.h"
 
-#include "foundation/con3.h"
-#include "foundation/schema/columntypes.h"
-
-#include <QRegularExpression>
+#include "capture/columnlimits.h"
+#include "foundation/dberror.h"
 
 namespace riskfiles {
 
 ColumnWidths::ColumnWidths(Con3& con, const QString& table) : m_table(table)
 {
-    static const QRegularExpression text(QStringLiteral("^(VAR)?CHAR\\((\\d+)\\)$"));
-    const QList<schema::ColumnLayout> columns = schema::readTableLayout(con, table);
-    if (columns.isEmpty())
+    const QHash<QString, capture::ColumnLimits> limits = capture::declaredLimits(con, table);
+    if (limits.isEmpty())
         throw DbError(QStringLiteral("The table %1 does not exist").arg(table));
-    for (const schema::ColumnLayout& c : columns) {
-        const auto m = text.match(c.type);
-        m_widths.insert(c.name, m.hasMatch() ? m.captured(2).toInt() : 0);
-    }
+    for (auto it = limits.cbegin(); it != limits.cend(); ++it)
+        m_widths.insert(it.key(), it->kind == capture::ColumnLimits::Kind::Text ? it->length : 0);
 }
 
 void ColumnWidths::check(const QString& column, const QString& text, qint64 line, const QString& what) const
