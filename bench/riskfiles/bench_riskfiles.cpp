@@ -176,17 +176,20 @@ BENCHMARK(BM_ReadRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_ImportSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_ImportPostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// Keeps each benchmark's time per iteration for the ratios.
+// Keeps each import's side-by-side ratios for the summary.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
+        for (const Run& run : runs) {
+            const auto mean = run.counters.find("x_bare_mean");
+            const auto best = run.counters.find("x_bare_best");
+            if (!run.error_occurred && mean != run.counters.end() && best != run.counters.end())
+                ratios[run.benchmark_name()] = {mean->second.value, best->second.value};
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> seconds;
+    std::map<std::string, std::pair<double, double>> ratios;
 };
 
 } // namespace
@@ -197,13 +200,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto bare = reporter.seconds.find("BM_BareParse/iterations:7/manual_time");
-    if (bare != reporter.seconds.end() && bare->second > 0) {
-        std::printf("\nFile: %.1f MB, %lld rows (new layout). Ratio to the bare parse (%.3f s):\n", file().megabytes,
-                    static_cast<long long>(file().counts.newLayoutRows()), bare->second);
-        for (const auto& [name, secs] : reporter.seconds)
-            std::printf("  %-44s %.2fx\n", name.c_str(), secs / bare->second);
-    }
+    std::printf("\nFile: %.1f MB, %lld rows (new layout). Import time to the bare parse run just before it:\n",
+                file().megabytes, static_cast<long long>(file().counts.newLayoutRows()));
+    for (const auto& [name, ratio] : reporter.ratios)
+        std::printf("  %-44s %.2fx of the mean, %.2fx of the best\n", name.c_str(), ratio.first, ratio.second);
     benchmark::Shutdown();
     return 0;
 }
