@@ -131,7 +131,8 @@ void Parameter::buildControls()
         }
         box->setObjectName(name);
         box->setMaxLength(maxLength);
-        grid->addWidget(box, label(caption), 1);
+        box->setFixedWidth(box->fontMetrics().averageCharWidth() * (maxLength + 4));
+        grid->addWidget(box, label(caption), 1, Qt::AlignLeft);
         m_columns.emplace_back(box, column);
         return box;
     };
@@ -156,15 +157,19 @@ void Parameter::buildControls()
         return box;
     };
     auto list = [&](const char* name, const QString& caption, const QStringList& entries, const char* column,
-                    const QString& after = {}) {
+                    const QString& after = {}, QWidget* beside = nullptr) {
         auto* combo = new QComboBox(this);
         combo->setObjectName(name);
         combo->addItems(entries);
         combo->setCurrentIndex(-1);
-        const int row = label(caption);
-        grid->addWidget(combo, row, 1, Qt::AlignLeft);
+        auto* cell = new QHBoxLayout;
+        cell->addWidget(combo);
         if (!after.isEmpty())
-            grid->addWidget(new QLabel(after, this), row, 2);
+            cell->addWidget(new QLabel(after, this));
+        if (beside)
+            cell->addWidget(beside);
+        cell->addStretch();
+        grid->addLayout(cell, label(caption), 1);
         m_columns.emplace_back(combo, column);
         return combo;
     };
@@ -191,13 +196,12 @@ void Parameter::buildControls()
     grid = right;
     rows = &rightRows;
     Text5 = textBox("Text5", "Prev. Day Clos. Rate Date", 10, "PCLOSDATE");
-    Combo6 = list("Combo6", "Expo Mgn Calculation", {"1", "2", "3"}, "EXPOMGN_CAL");
     Label19 = new QLabel(this);
     Label19->setObjectName("Label19");
     QFont bold = Label19->font();
     bold.setBold(true);
     Label19->setFont(bold);
-    grid->addWidget(Label19, rightRows - 1, 2);
+    Combo6 = list("Combo6", "Expo Mgn Calculation", {"1", "2", "3"}, "EXPOMGN_CAL", {}, Label19);
     Text13 = textBox("Text13", "Old Expiry Date", 10, "OLDEXP");
     Text14 = textBox("Text14", "New Expiry Date", 10, "NEWEXP");
     Combo12 = list("Combo12", "Add Margin On Net Qty", {}, "ADDMAR_NET");

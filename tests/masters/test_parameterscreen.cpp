@@ -452,3 +452,14 @@ TEST_P(ParameterScreenTest, NewcomerSetsTheTradeFileAndTheNextRefreshCapturesIt)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Parameters Updated Successfully");
 }
+
+TEST_P(ParameterScreenTest, StatisticsThatCannotBeRefreshedDoNotKeepTheScreenShut)
+{
+    auto main = startMain();
+    con.exec("DROP TABLE NETPOS");
+    BoxRecorder boxes;
+    Parameter screen(*main);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Error");
+    EXPECT_EQ(screen.Text3->text(), "PRO");
+}
