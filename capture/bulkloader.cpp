@@ -9,14 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSqlError>
-#include <QSqlDriver>
 #include <QVarLengthArray>
 #include <charconv>
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <sqlite3.h>
 #include <vector>
 
 namespace capture {
@@ -248,122 +245,19 @@ QString convert(const PlannedField& p, QByteArrayView raw, Scratch& scratch, Val
     return {};
 }
 
-// Where loaded rows go: the engine's own prepared insert.
-class RowSink {
-public:
-    virtual ~RowSink() = default;
-    virtual void add(const Value* row) = 0;
-    virtual void finish() = 0;
-};
-
-QString insertText(const QString& table, const QStringList& columns, int rows)
+// Hands a converted row to the engine's bulk insert.
+void insertRow(BulkInserter& out, const Value* row, int columns)
 {
-    QString one = QStringLiteral("(");
-    for (int c = 0; c < columns.size(); ++c)
-        one += c ? QStringLiteral(", ?") : QStringLiteral("?");
-    one += ')';
-    QStringList all;
-    for (int r = 0; r < rows; ++r)
-        all << one;
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-        .arg(table, columns.join(QStringLiteral(", ")), all.join(QStringLiteral(", ")));
-}
-
-// SQLite: the connection's own handle, so that binding costs no conversion.
-class SqliteSink : public RowSink {
-public:
-    SqliteSink(sqlite3* db, const QString& table, const QStringList& columns)
-        : m_db(db), m_columns(int(columns.size()))
-    {
-        const QByteArray sql = insertText(table, columns, 1).toUtf8();
-        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-            fail();
-    }
-    ~SqliteSink() override { sqlite3_finalize(m_stmt); }
-
-    void add(const Value* row) override
-    {
-        for (int c = 0; c < m_columns; ++c) {
-            const Value& v = row[c];
-            int rc = SQLITE_OK;
-            switch (v.kind) {
-            case Value::Kind::Null: rc = sqlite3_bind_null(m_stmt, c + 1); break;
-            case Value::Kind::Text:
-                rc = sqlite3_bind_text(m_stmt, c + 1, v.text.data(), int(v.text.size()), SQLITE_STATIC);
-                break;
-            case Value::Kind::Integer: rc = sqlite3_bind_int64(m_stmt, c + 1, v.integer); break;
-            case Value::Kind::Real: rc = sqlite3_bind_double(m_stmt, c + 1, v.real); break;
-            }
-            if (rc != SQLITE_OK)
-                fail();
-        }
-        if (sqlite3_step(m_stmt) != SQLITE_DONE)
-            fail();
-        sqlite3_reset(m_stmt);
-    }
-
-    void finish() override {}
-
-private:
-    [[noreturn]] void fail() { throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db))); }
-
-    sqlite3* m_db;
-    int m_columns;
-    sqlite3_stmt* m_stmt = nullptr;
-};
-
-// Other engines: many rows per prepared statement, to save round trips.
-class BatchSink : public RowSink {
-public:
-    static constexpr int kRows = 64;
-
-    BatchSink(Con3& con, const QString& table, const QStringList& columns)
-        : m_con(con), m_table(table), m_columns(columns), m_full(con.prepare(insertText(table, columns, kRows)))
-    {
-    }
-
-    void add(const Value* row) override
-    {
-        for (int c = 0; c < m_columns.size(); ++c)
-            m_pending << row[c].toVariant();
-        if (m_pending.size() == kRows * m_columns.size()) {
-            Con3::execPrepared(m_full, m_pending);
-            m_pending.clear();
+    for (int c = 0; c < columns; ++c) {
+        const Value& v = row[c];
+        switch (v.kind) {
+        case Value::Kind::Null: out.addNull(); break;
+        case Value::Kind::Text: out.addText(v.text); break;
+        case Value::Kind::Integer: out.addInteger(v.integer); break;
+        case Value::Kind::Real: out.addReal(v.real); break;
         }
     }
-
-    void finish() override
-    {
-        if (m_pending.isEmpty())
-            return;
-        QSqlQuery rest = m_con.prepare(insertText(m_table, m_columns, int(m_pending.size() / m_columns.size())));
-        Con3::execPrepared(rest, m_pending);
-        m_pending.clear();
-    }
-
-private:
-    Con3& m_con;
-    QString m_table;
-    QStringList m_columns;
-    QSqlQuery m_full;
-    QVariantList m_pending;
-};
-
-sqlite3* nativeSqlite(Con3& con)
-{
-    if (!con.isSqlite())
-        return nullptr;
-    const QVariant handle = con.database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
-std::unique_ptr<RowSink> makeSink(Con3& con, const QString& table, const QStringList& columns)
-{
-    if (sqlite3* db = nativeSqlite(con))
-        return std::make_unique<SqliteSink>(db, table, columns);
-    return std::make_unique<BatchSink>(con, table, columns);
+    out.endRow();
 }
 
 QString summaryText(const LoadReport& r)
@@ -440,7 +334,7 @@ public:
             Transaction tx(m_con);
             if (spec.truncate)
                 m_con.truncateTable(spec.table);
-            std::unique_ptr<RowSink> sink = makeSink(m_con, spec.table, columns);
+            std::unique_ptr<BulkInserter> sink = m_con.bulkInsert(spec.table, columns);
             loadLines(reader, spec, plan, keyIndexes, *sink, report);
             sink->finish();
             tx.commit();
@@ -454,7 +348,7 @@ public:
 
 private:
     void loadLines(LineReader& reader, const ControlSpec& spec, const QVector<PlannedField>& plan,
-                   const QVector<int>& keyIndexes, RowSink& sink, LoadReport& report)
+                   const QVector<int>& keyIndexes, BulkInserter& sink, LoadReport& report)
     {
         const char sep = char(spec.separator.unicode());
         const char encl = char(spec.enclosure.unicode());
@@ -506,7 +400,7 @@ private:
                     continue;
                 }
             }
-            sink.add(row.data());
+            insertRow(sink, row.data(), int(plan.size()));
             ++report.loaded;
         }
     }

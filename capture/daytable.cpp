@@ -162,35 +162,10 @@ qint64 CopyNewTrades(Con3& con, const QString& table, const QList<CopiedColumn>&
         values << c.expression;
     }
     names << QStringLiteral("TRN_SLNO");
-    if (con.isSqlite()) {
-        // Serials in the day's row order. Rows added together have
-        // consecutive row ids, and then a row's serial follows from its row
-        // id; otherwise the row ids alone are numbered, which is much cheaper
-        // than numbering whole rows.
-        QSqlQuery span = con.exec(QStringLiteral("SELECT MIN(d.rowid), MAX(d.rowid) FROM %1 d WHERE %2").arg(table, where),
-                                  paramsOf(except));
-        span.next();
-        const qint64 firstRow = span.value(0).toLongLong();
-        const bool consecutive = span.value(1).toLongLong() - firstRow + 1 == rows;
-        span.finish();
-        if (consecutive) {
-            values << QStringLiteral("(%1 + d.rowid)").arg(*con.reserveSerials(rows) - firstRow);
-            con.exec(QStringLiteral("INSERT INTO COTRNMAST (%1) SELECT %2 FROM %3 d WHERE %4")
-                         .arg(names.join(", "), values.join(", "), table, where),
-                     paramsOf(except));
-            return rows;
-        }
-        values << QStringLiteral("s.SERIAL");
-        con.exec(QStringLiteral("INSERT INTO COTRNMAST (%1) SELECT %2 FROM %3 d JOIN (SELECT d.rowid AS RID, %4 AS SERIAL "
-                                "FROM %3 d WHERE %5) s ON s.RID = d.rowid")
-                     .arg(names.join(", "), values.join(", "), table, con.serialExpression(rows, QStringLiteral("d.rowid")), where),
-                 paramsOf(except));
-    } else {
-        values << con.serialExpression(rows, QString());
-        con.exec(QStringLiteral("INSERT INTO COTRNMAST (%1) SELECT %2 FROM %3 d WHERE %4")
-                     .arg(names.join(", "), values.join(", "), table, where),
-                 paramsOf(except));
-    }
+    values << con.serialsInStoredOrder(table, QStringLiteral("d"), where, paramsOf(except), rows);
+    con.exec(QStringLiteral("INSERT INTO COTRNMAST (%1) SELECT %2 FROM %3 d WHERE %4")
+                 .arg(names.join(", "), values.join(", "), table, where),
+             paramsOf(except));
     return rows;
 }
 
@@ -211,7 +186,7 @@ QList<CopiedColumn> sameNamed(const QStringList& columns)
 
 QString dateParameter(const Con3& con)
 {
-    return con.isSqlite() ? QStringLiteral("?") : QStringLiteral("CAST(? AS DATE)");
+    return con.dateParameter();
 }
 
 QString textForColumn(const QHash<QString, ColumnType>& types, const QString& column, const QString& expr)

@@ -18,7 +18,7 @@ void applyKeyedUpdate(Con3& con, const QString& table, Exchange exchange, const 
 {
     // Named in the session's own temporary schema, so that no table of the
     // desk's schema can ever be meant.
-    const QString kMap = con.isSqlite() ? QStringLiteral("temp.CAPTURE_KEYMAP") : QStringLiteral("pg_temp.CAPTURE_KEYMAP");
+    const QString kMap = con.tempTable(QStringLiteral("CAPTURE_KEYMAP"));
     QStringList mapKeys;      // K0, K1 ...
     QStringList keySelect;
     QStringList keyJoin;
@@ -63,8 +63,7 @@ void applyKeyedUpdate(Con3& con, const QString& table, Exchange exchange, const 
                           .arg(u.lookup.section(' ', 0, 0), exchangeCode(exchange), what.join(", ")));
     }
     if (con.exists(QStringLiteral("SELECT 1 FROM %1").arg(kMap))) {
-        con.exec(con.isSqlite() ? QStringLiteral("CREATE UNIQUE INDEX temp.CAPTURE_KEYMAP_KEYS ON CAPTURE_KEYMAP (%1)").arg(mapKeys.join(", "))
-                                : QStringLiteral("CREATE UNIQUE INDEX CAPTURE_KEYMAP_KEYS ON %1 (%2)").arg(kMap, mapKeys.join(", ")));
+        con.exec(con.createTempIndex(QStringLiteral("CAPTURE_KEYMAP_KEYS"), kMap, mapKeys, true));
         QStringList assignments;
         for (QString a : u.assignments) {
             for (int i = 0; i < u.values.size(); ++i)

@@ -22,13 +22,14 @@ void checkMinutes(int minutes)
         throw DbError(QStringLiteral("The time must be a whole number of minutes from 0 to 9, not %1.").arg(minutes));
 }
 
-// Update the type's row, or add it; the unique key keeps a second desk that
-// adds the same type at the same moment from storing it twice.
+// Update the type's row, or add it. A second desk saving the same type waits
+// for the lock; the unique key is the last guard against a second row.
 void upsert(Con3& con, const QString& fileType, const std::optional<QString>& path, int minutes)
 {
     checkMinutes(minutes);
     EnsureImportSettingsTable(con);
     Transaction tx(con);
+    con.lockExclusive(QStringLiteral("IMPFILES"));
     const QSqlQuery updated = path
         ? con.exec("UPDATE IMPFILES SET PATH = ?, TIME = ? WHERE FILETYPE = ?", {*path, minutes, fileType})
         : con.exec("UPDATE IMPFILES SET TIME = ? WHERE FILETYPE = ?", {minutes, fileType});
@@ -45,7 +46,8 @@ void EnsureImportSettingsTable(Con3& con)
     if (con.tableExists("IMPFILES"))
         return;
     Transaction tx(con);
-    // Asked again inside the transaction: another desk may have just made it.
+    con.lockExclusive(QStringLiteral("IMPFILES"));
+    // Asked again under the lock: another desk may have just made it.
     if (!con.tableExists("IMPFILES")) {
         con.exec(schema::createTableSql(con, importFilesTable()));
         con.exec("CREATE UNIQUE INDEX IMPFILES_FILETYPE ON IMPFILES (FILETYPE)");

@@ -3,7 +3,7 @@
 #include "masters/ui/impsett.h"
 #include "masters/ui/parameter.h"
 #include "masters/ui/timesett.h"
-#include "riskdesk/mainwindow.h"
+#include "riskdesk/ui/mainwindow.h"
 
 void registerMastersScreens(Main& main)
 {

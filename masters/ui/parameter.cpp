@@ -9,7 +9,7 @@
 #include "foundation/ui/messages.h"
 #include "masters/parameterrow.h"
 #include "masters/settingsreload.h"
-#include "riskdesk/mainwindow.h"
+#include "riskdesk/ui/mainwindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -66,7 +66,7 @@ TEST_P(BulkLoaderTest, LoadsFieldsByTheControlFileRules)
                                         ",  ,\n"
                                         "4");
     const LoadReport r = runBulkLoad(con, control(data), tempPath("load.log"));
-    EXPECT_TRUE(r.ran);
+    EXPECT_TRUE(r.ran) << r.fatalError.toStdString();
     EXPECT_EQ(r.read, 6);
     EXPECT_EQ(r.loaded, 4);
     EXPECT_EQ(r.discarded, 2); // the blank line and the line of empty fields

@@ -3,7 +3,7 @@
 #include "foundation/schema/schema.h"
 #include "masters/parameterrow.h"
 #include "masters/ui/mastersscreens.h"
-#include "riskdesk/mainwindow.h"
+#include "riskdesk/ui/mainwindow.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #include "foundation/con3.h"
 #include "masters/ui/parameter.h"
-#include "riskdesk/mainwindow.h"
+#include "riskdesk/ui/mainwindow.h"
 #include "tests/masters/mastersfixture.h"
 #include "tools/tradegen/mcxtradefile.h"
 
