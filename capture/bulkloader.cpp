@@ -1,8 +1,8 @@
 #include "capture/bulkloader.h"
 
-#include "capture/columntypes.h"
 #include "capture/controlfile.h"
 #include "capture/linereader.h"
+#include "capture/linetext.h"
 #include "foundation/con3.h"
 #include "foundation/rounding.h"
 
@@ -21,14 +21,13 @@ namespace {
 
 struct PlannedField {
     ControlField field;
-    ColumnType type;
+    ColumnLimits type;
     double limit = 0; // numbers must stay below it; 0 for no limit
 };
 
 using Value = LoadedValue;
 
-// Copies that a row's values may point into: unescaped enclosures, text
-// re-encoded from the system code page.
+// Copies that a row's values may point into: unescaped enclosures, cut texts.
 class Scratch {
 public:
     Scratch() { m_parts.reserve(kMax); }
@@ -194,12 +193,6 @@ QString convert(const PlannedField& p, QByteArrayView raw, Scratch& scratch, Val
 {
     out = Value{};
     QByteArrayView text = raw;
-    if (!isAscii(text)) {
-        // Text in the system code page, kept as UTF-8.
-        QByteArray& copy = scratch.next();
-        copy = QString::fromLocal8Bit(text).toUtf8();
-        text = copy;
-    }
     if (p.field.substrStart > 0) {
         if (isAscii(text)) {
             text = text.sliced(std::min<qsizetype>(p.field.substrStart - 1, text.size()));
@@ -213,7 +206,7 @@ QString convert(const PlannedField& p, QByteArrayView raw, Scratch& scratch, Val
     if (p.field.trim)
         text = trimBlanks(text);
 
-    if (p.type.kind == ColumnType::Kind::Number) {
+    if (p.type.kind == ColumnLimits::Kind::Number) {
         text = trimSpace(text);
         if (text.isEmpty())
             return {};
@@ -238,7 +231,7 @@ QString convert(const PlannedField& p, QByteArrayView raw, Scratch& scratch, Val
     }
     if (text.isEmpty())
         return {};
-    if (p.type.kind == ColumnType::Kind::Text && p.type.length > 0 && characters(text) > p.type.length)
+    if (p.type.kind == ColumnLimits::Kind::Text && p.type.length > 0 && characters(text) > p.type.length)
         return QStringLiteral("value \"%1\" is longer than %2 characters").arg(QString::fromUtf8(text)).arg(p.type.length);
     out.kind = Value::Kind::Text;
     out.text = text;
@@ -278,8 +271,8 @@ void writeLog(const QString& logFile, const QString& text)
 
 class Load {
 public:
-    Load(Con3& con, const QString& controlFile, const SkipRule& skip)
-        : m_con(con), m_controlFile(controlFile), m_skip(skip) {}
+    Load(Con3& con, const QString& controlFile, const LoadTarget& target, const SkipRule& skip)
+        : m_con(con), m_controlFile(controlFile), m_target(target), m_skip(skip) {}
 
     LoadReport run(QString& logHead)
     {
@@ -288,28 +281,38 @@ public:
         if (!control.open(QIODevice::ReadOnly | QIODevice::Text))
             return fatal(report, 500, QStringLiteral("cannot open the control file %1: %2")
                                           .arg(m_controlFile, control.errorString()));
-        ControlSpec spec;
+        ControlSpec ctl;
         try {
-            spec = parseControlText(QString::fromLocal8Bit(control.readAll()));
+            ctl = parseControlText(QString::fromLocal8Bit(control.readAll()));
         } catch (const ControlSyntaxError& e) {
             return fatal(report, 350, QStringLiteral("syntax error in the control file: %1").arg(e.text()));
         }
         logHead = QStringLiteral("Kelvora bulk loader\nControl file: %1\nData file:    %2\nTable:        %3%4\n\n")
-                      .arg(m_controlFile, spec.dataFile, spec.table,
-                           spec.truncate ? QStringLiteral(" (emptied before the load)") : QString());
-        if (spec.separator.unicode() > 127 || spec.enclosure.unicode() > 127)
+                      .arg(m_controlFile, ctl.dataFile, ctl.table,
+                           ctl.truncate ? QStringLiteral(" (emptied before the load)") : QString());
+        // Only the table the caller asked for: an edited control file must
+        // not be able to empty and fill any other.
+        const QString expected = m_target.expectedTable.toUpper();
+        if (ctl.table != expected)
+            return fatal(report, 951, QStringLiteral("the control file names table %1, but this load may only fill %2; "
+                                                     "nothing was loaded")
+                                          .arg(ctl.table, expected));
+        if (ctl.separator.unicode() > 127 || ctl.enclosure.unicode() > 127)
             return fatal(report, 350, QStringLiteral("separator and enclosure must be plain ASCII characters"));
 
         QVector<PlannedField> plan;
         QStringList columns;
         try {
-            const QHash<QString, ColumnType> types = columnTypes(m_con, spec.table);
+            if (!m_con.tableExists(expected))
+                return fatal(report, 941, QStringLiteral("table %1 does not exist").arg(ctl.table));
+            const QHash<QString, ColumnLimits> types =
+                m_target.limits.isEmpty() ? declaredLimits(m_con, expected) : m_target.limits;
             if (types.isEmpty())
-                return fatal(report, 941, QStringLiteral("table %1 does not exist").arg(spec.table));
-            for (const ControlField& f : spec.fields) {
+                return fatal(report, 941, QStringLiteral("table %1 does not exist").arg(ctl.table));
+            for (const ControlField& f : ctl.fields) {
                 if (!types.contains(f.column))
-                    return fatal(report, 941, QStringLiteral("column %1 is not in table %2").arg(f.column, spec.table));
-                const ColumnType type = types.value(f.column);
+                    return fatal(report, 941, QStringLiteral("column %1 is not in table %2").arg(f.column, ctl.table));
+                const ColumnLimits type = types.value(f.column);
                 const double limit = type.precision > 0 ? std::pow(10.0, type.precision - std::max(0, type.scale)) : 0;
                 plan.push_back({f, type, limit});
                 columns << f.column;
@@ -326,39 +329,48 @@ public:
             keyIndexes << at;
         }
 
-        LineReader reader(spec.dataFile);
-        if (!reader.open())
-            return fatal(report, 500, QStringLiteral("cannot open the data file %1: %2").arg(spec.dataFile, reader.error()));
+        LineReader reader(ctl.dataFile);
+        reader.setCompleteLinesOnly(m_target.completeLinesOnly);
+        if (!reader.open(m_target.from, m_target.linesBefore))
+            return fatal(report, 500, QStringLiteral("cannot open the data file %1: %2").arg(ctl.dataFile, reader.error()));
 
+        const QString into = m_target.into.isEmpty() ? expected : m_target.into;
         try {
-            Transaction tx(m_con);
-            if (spec.truncate)
-                m_con.truncateTable(spec.table);
-            std::unique_ptr<BulkInserter> sink = m_con.bulkInsert(spec.table, columns);
-            loadLines(reader, spec, plan, keyIndexes, *sink, report);
+            std::optional<Transaction> tx;
+            if (!m_con.inTransaction())
+                tx.emplace(m_con);
+            if (ctl.truncate)
+                m_con.exec(QStringLiteral("DELETE FROM ") + Con3::checkedTableName(into));
+            std::unique_ptr<BulkInserter> sink = m_con.bulkInsert(into, columns);
+            loadLines(reader, ctl, plan, keyIndexes, *sink, report);
             sink->finish();
-            tx.commit();
+            if (tx)
+                tx->commit();
         } catch (const DbError& e) {
             report = LoadReport{};
             return fatal(report, 700, e.message());
         }
+        report.readEnd = reader.endOfLastLine();
+        report.linesEnd = reader.lineNumber();
         report.ran = true;
         return report;
     }
 
 private:
-    void loadLines(LineReader& reader, const ControlSpec& spec, const QVector<PlannedField>& plan,
+    void loadLines(LineReader& reader, const ControlSpec& ctl, const QVector<PlannedField>& plan,
                    const QVector<int>& keyIndexes, BulkInserter& sink, LoadReport& report)
     {
-        const char sep = char(spec.separator.unicode());
-        const char encl = char(spec.enclosure.unicode());
+        const char sep = char(ctl.separator.unicode());
+        const char encl = char(ctl.enclosure.unicode());
         QVarLengthArray<QByteArrayView, 64> raw;
         std::vector<Value> row(plan.size());
         Scratch scratch;
         std::vector<Value> key(keyIndexes.size());
+        QByteArray decoded;
         QByteArrayView line;
         while (reader.next(line)) {
             ++report.read;
+            line = lineAsUtf8(line, decoded);
             auto reject = [&](const QString& why) {
                 ++report.rejected;
                 if (report.firstRejection.isEmpty())
@@ -370,7 +382,7 @@ private:
                 reject(why);
                 continue;
             }
-            if (raw.size() < plan.size() && !spec.trailingNullCols) {
+            if (raw.size() < plan.size() && !ctl.trailingNullCols) {
                 reject(QStringLiteral("column %1 not found before the end of the line").arg(plan[raw.size()].field.column));
                 continue;
             }
@@ -414,6 +426,7 @@ private:
 
     Con3& m_con;
     QString m_controlFile;
+    const LoadTarget& m_target;
     const SkipRule& m_skip;
 };
 
@@ -430,11 +443,12 @@ QVariant LoadedValue::toVariant() const
     return {};
 }
 
-LoadReport runBulkLoad(Con3& con, const QString& controlFile, const QString& logFile, const SkipRule& skip)
+LoadReport runBulkLoad(Con3& con, const QString& controlFile, const QString& logFile, const LoadTarget& target,
+                       const SkipRule& skip)
 {
     QFile::remove(logFile);
     QString head;
-    Load load(con, controlFile, skip);
+    Load load(con, controlFile, target, skip);
     LoadReport report = load.run(head);
     QString text = head;
     if (!report.ran) {

@@ -202,6 +202,16 @@ QString Con3::checkedIdentifier(const QString& name)
     return name;
 }
 
+QString Con3::checkedTableName(const QString& name)
+{
+    const QStringList parts = name.split(QLatin1Char('.'));
+    if (parts.size() > 2)
+        throw DbError(QStringLiteral("Invalid database object name: %1").arg(name));
+    for (const QString& part : parts)
+        checkedIdentifier(part);
+    return name;
+}
+
 void Con3::dropTable(const QString& table)
 {
     execRaw(QStringLiteral("DROP TABLE %1").arg(checkedIdentifier(table)));

@@ -103,9 +103,10 @@ public:
         return dialect().createTempIndex(index, table, columns, unique);
     }
     // Many rows into one table by the engine's fast path, inside a transaction.
+    // The table may be one of tempTable()'s.
     std::unique_ptr<BulkInserter> bulkInsert(const QString& table, const QStringList& columns)
     {
-        return dialect().bulkInsert(*this, checkedIdentifier(table), columns);
+        return dialect().bulkInsert(*this, checkedTableName(table), columns);
     }
     // A named lock held to the end of the current transaction, for writes
     // that must not run twice at once; another desk asking for it waits.
@@ -128,6 +129,9 @@ public:
 
     // Throws unless `name` is a plain SQL identifier (letters, digits, _ and $).
     static QString checkedIdentifier(const QString& name);
+    // The same for a table name that may carry one schema qualifier
+    // ("temp.X", "pg_temp.X"), as tempTable() gives them.
+    static QString checkedTableName(const QString& name);
 
 private:
     void execRaw(const QString& sql);
