@@ -136,13 +136,14 @@ void Parameter::buildControls()
         m_columns.emplace_back(box, column);
         return box;
     };
-    // A path box keeps the case typed (file names are case-sensitive here),
-    // moves on with Enter, and has its browse button beside it.
+    // A path box keeps the case typed (file names are case-sensitive here)
+    // and has its browse button beside it.
     auto pathBox = [&](const char* name, const QString& caption, int maxLength, const char* column,
-                       const char* buttonName, QPushButton*& button) {
+                       const char* buttonName, QPushButton*& button, bool enterMovesFocus = false) {
         auto* box = new CapsLineEdit(this);
         box->setObjectName(name);
         box->setUpperCase(false);
+        box->setEnterMovesFocus(enterMovesFocus);
         box->setMaxLength(maxLength);
         box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 48);
         const int row = label(caption);
@@ -174,11 +175,9 @@ void Parameter::buildControls()
         return combo;
     };
 
-    Text1 = pathBox("Text1", "MCX Trade File Path", 150, "TRADEFILE", "Command3", Command3);
-    static_cast<CapsLineEdit*>(Text1)->setEnterMovesFocus(true);
+    Text1 = pathBox("Text1", "MCX Trade File Path", 150, "TRADEFILE", "Command3", Command3, true);
     Text6 = pathBox("Text6", "NCDEX Trade File Path", 100, "NTRADEFILE", "Command5", Command5);
-    Text2 = pathBox("Text2", "MCX Rate File Path", 100, "RATEFILE", "Command4", Command4);
-    static_cast<CapsLineEdit*>(Text2)->setEnterMovesFocus(true);
+    Text2 = pathBox("Text2", "MCX Rate File Path", 100, "RATEFILE", "Command4", Command4, true);
     Text7 = pathBox("Text7", "NCDEX Rate File Path", 100, "NRATEFILE", "Command6", Command6);
     Text11 = pathBox("Text11", "TAVRO Trade File Path", 100, "TTRADEFILE", "Command7", Command7);
     Text10 = pathBox("Text10", "TAVRO Rate File Path", 100, "TRATEFILE", "Command8", Command8);
