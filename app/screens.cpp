@@ -1,8 +1,9 @@
 #include "app/screens.h"
 
+#include "masters/ui/mastersscreens.h"
 #include "riskdesk/ui/mainwindow.h"
 
 void registerAllScreens(Main& main)
 {
-    (void)main;
+    registerMastersScreens(main);
 }
