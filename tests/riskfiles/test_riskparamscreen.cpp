@@ -282,15 +282,23 @@ TEST_P(RiskParamScreenTest, MarginFilesThroughTheirRows)
 TEST_P(RiskParamScreenTest, CancelledDialogLeavesItsLastFileName)
 {
     std::optional<QString> answer = QStringLiteral("/data/span.xml");
-    form->chooseFile = [&](QWidget*) { return answer; };
+    QStringList filters;
+    QString last;
+    form->chooseFile = [&](QWidget*, const QStringList& f, const QString& l) {
+        filters = f;
+        last = l;
+        return answer;
+    };
     form->Command1->click();
     EXPECT_EQ(form->TxtFileName->text(), "/data/span.xml");
+    EXPECT_EQ(filters.value(0), "Risk Parameter Files (*.xml *.XML *.spn *.SPN)");
     answer.reset();
     form->Text3->setText("typed");
     form->Command7->click();
     EXPECT_EQ(form->Text3->text(), "/data/span.xml");
+    EXPECT_EQ(last, "/data/span.xml");
     FrmRiskParamFile fresh(con, workDateText(), nullptr);
-    fresh.chooseFile = [](QWidget*) { return std::optional<QString>(); };
+    fresh.chooseFile = [](QWidget*, const QStringList&, const QString&) { return std::optional<QString>(); };
     fresh.Text1->setText("typed");
     fresh.Command4->click();
     EXPECT_EQ(fresh.Text1->text(), "");

@@ -4,6 +4,7 @@
 #include "foundation/dates.h"
 #include "foundation/functions.h"
 #include "foundation/ui/deskgrid.h"
+#include "foundation/ui/filebrowse.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
 #include "margin/riskfiles/expirycheck.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -104,9 +104,8 @@ FrmRiskParamFile::FrmRiskParamFile(Con3& con, const QString& workDate, QTimer* r
     setPalette(p);
     setAutoFillBackground(true);
     buildControls();
-    chooseFile = [](QWidget* parent) -> std::optional<QString> {
-        const QString file = QFileDialog::getOpenFileName(parent, QStringLiteral("Select File"), QString(),
-                                                          QStringLiteral("All Files (*)"));
+    chooseFile = [](QWidget* parent, const QStringList& filters, const QString& last) -> std::optional<QString> {
+        const QString file = BrowseForFile(parent, QStringLiteral("Select File"), filters, last);
         if (file.isEmpty())
             return std::nullopt;
         return file;
@@ -402,17 +401,31 @@ void FrmRiskParamFile::Command8_Click()
         messages::info(this, QStringLiteral("Message"), QStringLiteral("Margin File Imported Successfully"));
 }
 
-void FrmRiskParamFile::browse(QLineEdit* box)
+void FrmRiskParamFile::browse(QLineEdit* box, const QStringList& filters)
 {
-    if (const auto file = chooseFile(this))
+    if (const auto file = chooseFile(this, filters, m_dialogFile))
         m_dialogFile = *file;
     box->setText(m_dialogFile);
 }
 
-void FrmRiskParamFile::Command1_Click() { browse(TxtFileName); }
-void FrmRiskParamFile::Command4_Click() { browse(Text1); }
-void FrmRiskParamFile::Command5_Click() { browse(Text2); }
-void FrmRiskParamFile::Command7_Click() { browse(Text3); }
+namespace {
+
+QStringList riskFileFilters()
+{
+    return {FileFilter(QStringLiteral("Risk Parameter Files"), {"xml", "spn"}), FileFilter(QStringLiteral("All Files"))};
+}
+
+QStringList marginFileFilters()
+{
+    return {FileFilter(QStringLiteral("All Files")), FileFilter(QStringLiteral("Margin Files"), {"csv", "txt"})};
+}
+
+} // namespace
+
+void FrmRiskParamFile::Command1_Click() { browse(TxtFileName, riskFileFilters()); }
+void FrmRiskParamFile::Command4_Click() { browse(Text1, riskFileFilters()); }
+void FrmRiskParamFile::Command5_Click() { browse(Text2, marginFileFilters()); }
+void FrmRiskParamFile::Command7_Click() { browse(Text3, marginFileFilters()); }
 
 void FrmRiskParamFile::Command2_Click()
 {

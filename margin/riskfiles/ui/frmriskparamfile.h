@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -50,8 +51,9 @@ public:
     void Command5_Click();
     void Command7_Click();
 
-    // The open-file dialog; none when cancelled. Tests replace it.
-    std::function<std::optional<QString>(QWidget* parent)> chooseFile;
+    // The open-file dialog with its filters, opening where the last chosen
+    // file lies; none when cancelled. Tests replace it.
+    std::function<std::optional<QString>(QWidget* parent, const QStringList& filters, const QString& last)> chooseFile;
 
     QLineEdit* TxtFileName;
     QPushButton* Command1;
@@ -87,7 +89,7 @@ private:
     void buildControls();
     bool importRiskFile(const std::function<qint64(const std::function<void(qint64)>&)>& import, QLabel* count);
     bool importMargins(riskfiles::Mg13Layout layout, const QString& path, QLineEdit* countBox);
-    void browse(QLineEdit* box);
+    void browse(QLineEdit* box, const QStringList& filters);
 
     Con3& m_con;
     QString m_workDate;
