@@ -1,9 +1,13 @@
 #include "app/screens.h"
 
 #include "margin/dailymargin/ui/registerdailymargin.h"
+#include "margin/riskfiles/ui/registerriskfiles.h"
+#include "masters/ui/mastersscreens.h"
 #include "riskdesk/ui/mainwindow.h"
 
 void registerAllScreens(Main& main)
 {
     registerDailyMarginScreens(main);
+    registerMastersScreens(main);
+    registerRiskFileScreens(main);
 }
