@@ -422,6 +422,8 @@ TEST_P(PerLotScreen, ExportsAWorkbookThatReadsBack)
     const QVariantList& cells = sheet.rows[0].cells;
     EXPECT_EQ(cells[0].toString(), "CASTOR");
     EXPECT_EQ(cells[1].toDate(), QDate(2024, 1, 20));
+    EXPECT_EQ(cells[2].typeId(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(cells[2].toDouble(), 5);
     EXPECT_DOUBLE_EQ(cells[4].toDouble(), 165);
     EXPECT_DOUBLE_EQ(cells[5].toDouble(), 0.07);
     EXPECT_DOUBLE_EQ(cells[9].toDouble(), 10165);

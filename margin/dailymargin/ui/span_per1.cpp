@@ -47,20 +47,14 @@ QVariant value(const std::optional<double>& v)
     return v ? QVariant(*v) : QVariant();
 }
 
-// A lot size as stored: 100, 0.5.
-QVariant asStored(const std::optional<double>& v)
-{
-    return v ? QVariant(QString::number(*v, 'g', 15)) : QVariant();
-}
-
 QVariantList mcxCells(const dailymargin::PerLotGroup& g)
 {
-    return {g.symbol, g.expiry, asStored(g.lotSize), g.price, value(g.span), value(g.spanPercent), value(g.perUnit)};
+    return {g.symbol, g.expiry, value(g.lotSize), g.price, value(g.span), value(g.spanPercent), value(g.perUnit)};
 }
 
 QVariantList ncdexCells(const dailymargin::PerLotGroup& g)
 {
-    return {g.symbol,           g.expiry,          asStored(g.lotSize),   g.price,
+    return {g.symbol,           g.expiry,          value(g.lotSize),   g.price,
             value(g.span),      value(g.spanPercent), value(g.exposure),  value(g.percent),
             value(g.totalPercent), value(g.totalMargin), value(g.perUnit)};
 }
