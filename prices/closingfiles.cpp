@@ -1,0 +1,331 @@
+#include "prices/closingfiles.h"
+
+#include "foundation/con3.h"
+#include "foundation/dates.h"
+#include "foundation/delimitedfile.h"
+#include "foundation/functions.h"
+#include "prices/contractname.h"
+#include "prices/fieldvalues.h"
+#include "prices/pricelookup.h"
+#include "prices/tablerows.h"
+#include "prices/writelock.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <vector>
+
+namespace prices {
+namespace {
+
+// What a field gives when it is empty; a rule without a field gives its fixed value.
+enum class Empty { Null, Zero, FF, Required };
+struct FieldRule {
+    int field;
+    Empty empty;
+};
+// How the expiry enters the contract name.
+enum class NameExpiry { AsRead, WithoutDashes, Formatted };
+// What a missing file gives.
+enum class FileRule { MissingIsInvalid, NameRequired };
+
+struct Layout {
+    const char* exchange;
+    FileRule fileRule;
+    bool header;
+    int takenField;                      // -1: every line is taken
+    std::array<QByteArrayView, 2> taken; // texts of the taken field (exact)
+    int firstLineField;                  // -1: no first-line check
+    QByteArrayView firstLineText;
+    const char* fixedInstrument;         // nullptr: the instrument field below
+    int instrumentField;
+    int symbolField;
+    int expiryField;
+    DateReader expiryReader;
+    NameExpiry nameExpiry;
+    FieldRule strike;
+    FieldRule optionType;
+    int priceField;
+    int symbolPriceField; // the per-symbol price of the line; -1: copied after the lines
+    bool contractCheck;   // the contract must be in the contract master
+};
+
+const Layout& layoutOf(ClosingLayout layout)
+{
+    static const Layout mcxNew{"MCX",           FileRule::MissingIsInvalid,
+                               false,           4,
+                               {"FUTCOM", "OPTFUT"}, -1, {}, nullptr, 4, 5, 6,
+                               readDayMonthYear, NameExpiry::AsRead,
+                               {8, Empty::Zero}, {9, Empty::FF}, 14, -1, false};
+    static const Layout mcxOld{"MCX",           FileRule::MissingIsInvalid,
+                               false,           4,
+                               {"FUTCOM", {}},  -1, {}, nullptr, 4, 5, 6,
+                               readDayMonthYear, NameExpiry::AsRead,
+                               {1, Empty::Required}, {-1, Empty::FF}, 13, -1, false};
+    static const Layout ncdex{"NCDEX",          FileRule::NameRequired,
+                              false,            -1,
+                              {},               1, "FUTCOM", nullptr, 1, 2, 3,
+                              readDayMonthYear, NameExpiry::WithoutDashes,
+                              {4, Empty::Null}, {5, Empty::Null}, 24, 25, false};
+    static const Layout tavro{"TAVRO",          FileRule::MissingIsInvalid,
+                              true,             3,
+                              {"Future", {}},   -1, {}, "FUTCOM", -1, 6, 7,
+                              readDigitDate,    NameExpiry::Formatted,
+                              {-1, Empty::Zero}, {-1, Empty::FF}, 19, -1, true};
+    switch (layout) {
+    case ClosingLayout::McxNew: return mcxNew;
+    case ClosingLayout::McxOld: return mcxOld;
+    case ClosingLayout::Ncdex: return ncdex;
+    case ClosingLayout::Tavro: return tavro;
+    }
+    return mcxNew;
+}
+
+// Fields a taken line must have: up to the last position the layout reads.
+int fieldsNeeded(const Layout& l)
+{
+    return std::max({l.takenField, l.instrumentField, l.symbolField, l.expiryField, l.strike.field,
+                     l.optionType.field, l.priceField, l.symbolPriceField}) + 1;
+}
+
+bool isTaken(const Layout& l, const DelimitedFile& line)
+{
+    if (l.takenField < 0)
+        return true;
+    for (QByteArrayView t : l.taken)
+        if (!t.isNull() && line.is(l.takenField, t))
+            return true;
+    return false;
+}
+
+struct PriceRow {
+    QString contractName;
+    QVariant strike;
+    QVariant optionType;
+    QVariant price;
+    QDate expiry;
+    QString symbol;              // per-symbol row of the line (NCDEX)
+    std::optional<double> symbolPrice;
+};
+
+QVariant ruleValue(const DelimitedFile& line, const FieldRule& rule, bool number, const QString& what)
+{
+    if (rule.field < 0 || line.raw(rule.field).isEmpty()) {
+        switch (rule.empty) {
+        case Empty::Null: return number ? QVariant(QMetaType::fromType<double>()) : QVariant(QMetaType::fromType<QString>());
+        case Empty::Zero: return 0.0;
+        case Empty::FF: return QStringLiteral("FF");
+        case Empty::Required: break;
+        }
+    }
+    if (!number)
+        return line.text(rule.field);
+    return rule.empty == Empty::Required ? QVariant(requiredNumber(line, rule.field, what))
+                                         : numberOrNull(line, rule.field, what);
+}
+
+QString expiryInName(const Layout& l, const DelimitedFile& line, const QDate& expiry)
+{
+    switch (l.nameExpiry) {
+    case NameExpiry::AsRead: return line.trimmed(l.expiryField);
+    case NameExpiry::WithoutDashes: return line.trimmed(l.expiryField).remove(QLatin1Char('-'));
+    case NameExpiry::Formatted: return dates::format(expiry, "ddMONyyyy");
+    }
+    return {};
+}
+
+// The TAVRO contracts of the contract master, as symbol and expiry ddmmyyyy.
+QSet<QString> tavroContracts(Con3& con)
+{
+    QSet<QString> keys;
+    QSqlQuery q = con.exec(QStringLiteral("SELECT SYMBOL, EXPIRYDATE FROM COCONTRACTS WHERE EXCHANGE = 'TAVRO'"));
+    while (q.next())
+        keys.insert(q.value(0).toString() + QLatin1Char('|') + dates::format(Con3::toDate(q.value(1)), "ddmmyyyy"));
+    return keys;
+}
+
+const QStringList kPriceColumns{"WDATE", "EXCHANGE", "CONTNAME", "STRIKEPRICE", "OPTIONTYPE", "CLOSPRICE", "EXPIRYDATE"};
+
+void deleteStoredPrices(Con3& con, const QDate& date, const QString& exchange)
+{
+    con.exec(QStringLiteral("DELETE FROM CODAILYPRICE WHERE WDATE = ? AND EXCHANGE = ?"), {date, exchange});
+    con.exec(QStringLiteral("DELETE FROM COSYMBOLCLOSPRICE WHERE WDATE = ? AND EXCHANGE = ?"), {date, exchange});
+}
+
+class ClosingRun {
+public:
+    ClosingRun(Con3& con, const ClosingImport& run, const ImportHooks& hooks)
+        : m_con(con), m_run(run), m_hooks(hooks), m_layout(layoutOf(run.layout)), m_exchange(exchangeOf(run.layout)),
+          m_counter(hooks)
+    {
+    }
+
+    ClosingResult go()
+    {
+        const QDate tradeDate = GetOraDate(m_run.tradeDate);
+        if (m_run.deleteOnly) {
+            Transaction tx(m_con);
+            lockForWrite(m_con, kPriceTableLock);
+            deleteStoredPrices(m_con, tradeDate, m_exchange);
+            tx.commit();
+            return {};
+        }
+        if (const std::optional<ClosingStop> why = fileCheck())
+            return stop(*why);
+        if (const std::optional<ClosingStop> why = readFile(tradeDate))
+            return stop(*why);
+        if (m_con.exists(QStringLiteral("SELECT 1 FROM CODAILYPRICE WHERE WDATE = ? AND EXCHANGE = ?"),
+                         {tradeDate, m_exchange})
+            && !(m_hooks.confirmReimport && m_hooks.confirmReimport()))
+            return stop(ClosingStop::Declined);
+        write(tradeDate);
+        ClosingResult result;
+        result.count = m_counter.count();
+        result.replaced = m_replaced;
+        return result;
+    }
+
+private:
+    ClosingResult stop(ClosingStop why) const
+    {
+        ClosingResult r;
+        r.stop = why;
+        r.detail = m_detail;
+        return r;
+    }
+
+    std::optional<ClosingStop> fileCheck() const
+    {
+        if (m_layout.fileRule == FileRule::NameRequired)
+            return m_run.fileName.isEmpty() ? std::optional(ClosingStop::NoFileName) : std::nullopt;
+        return m_run.fileName.isEmpty() || !QFileInfo(m_run.fileName).isFile()
+            ? std::optional(ClosingStop::MissingFile)
+            : std::nullopt;
+    }
+
+    std::optional<ClosingStop> readFile(const QDate& tradeDate)
+    {
+        DelimitedFile line(m_run.fileName, ',');
+        line.open();
+        if (m_layout.header && !line.next())
+            throw DbError(QStringLiteral("The file %1 has no heading line").arg(m_run.fileName));
+        if (!line.next())
+            throw DbError(QStringLiteral("The file %1 has no price line").arg(m_run.fileName));
+        if (m_layout.firstLineField >= 0 && !line.is(m_layout.firstLineField, m_layout.firstLineText))
+            return ClosingStop::WrongExchange;
+        const QSet<QString> contracts = m_layout.contractCheck ? tavroContracts(m_con) : QSet<QString>();
+        const ColumnLimits limits(m_con, QStringLiteral("CODAILYPRICE"), kPriceColumns);
+        const int needed = fieldsNeeded(m_layout);
+        do {
+            line.need(std::max(m_layout.takenField, 0) + 1);
+            if (!isTaken(m_layout, line))
+                continue;
+            line.need(needed);
+            if (m_layout.contractCheck) {
+                const QString key = line.trimmed(m_layout.symbolField) + QLatin1Char('|') + line.text(m_layout.expiryField);
+                if (!contracts.contains(key)) {
+                    m_detail = QStringLiteral("Line %1 of %2: %3 expiring %4")
+                                   .arg(line.lineNumber())
+                                   .arg(line.path(), line.trimmed(m_layout.symbolField), line.text(m_layout.expiryField));
+                    return ClosingStop::ContractMissing;
+                }
+            }
+            PriceRow row = readRow(line, tradeDate);
+            const QVariantList values = rowValues(tradeDate, row);
+            if (const std::optional<QString> problem = limits.problem(values))
+                line.fail(*problem);
+            keep(std::move(row));
+            m_counter.add();
+        } while (line.next());
+        m_counter.show();
+        return std::nullopt;
+    }
+
+    PriceRow readRow(const DelimitedFile& line, const QDate& tradeDate) const
+    {
+        const Layout& l = m_layout;
+        PriceRow row;
+        row.expiry = requiredDate(line, l.expiryField, l.expiryReader, QStringLiteral("the expiry date"));
+        const QString instrument = l.fixedInstrument ? QString::fromLatin1(l.fixedInstrument) : line.trimmed(l.instrumentField);
+        row.contractName = instrument + line.trimmed(l.symbolField) + expiryInName(l, line, row.expiry);
+        row.strike = ruleValue(line, l.strike, true, QStringLiteral("the strike price"));
+        row.optionType = ruleValue(line, l.optionType, false, QString());
+        row.price = numberOrNull(line, l.priceField, QStringLiteral("the closing price"));
+        if (l.symbolPriceField >= 0 && row.expiry == tradeDate) {
+            row.symbol = line.trimmed(l.symbolField);
+            row.symbolPrice = leadingNumberOf(line, l.symbolPriceField);
+        }
+        return row;
+    }
+
+    QVariantList rowValues(const QDate& tradeDate, const PriceRow& row) const
+    {
+        return {tradeDate, m_exchange, row.contractName, row.strike, row.optionType, row.price, row.expiry};
+    }
+
+    // One row per price identity: a repeated line replaces the earlier one.
+    void keep(PriceRow&& row)
+    {
+        const QString identity = priceIdentity(m_exchange, row.contractName, row.strike, row.optionType.toString());
+        const auto found = m_index.constFind(identity);
+        if (found != m_index.cend()) {
+            m_rows[size_t(*found)] = std::move(row);
+            ++m_replaced;
+            return;
+        }
+        m_index.insert(identity, qsizetype(m_rows.size()));
+        m_rows.push_back(std::move(row));
+    }
+
+    void write(const QDate& tradeDate)
+    {
+        Transaction tx(m_con);
+        lockForWrite(m_con, kPriceTableLock);
+        // Whatever another desk stored meanwhile is replaced as the stored rows are.
+        deleteStoredPrices(m_con, tradeDate, m_exchange);
+        RowInserter prices(m_con, QStringLiteral("CODAILYPRICE"), kPriceColumns);
+        for (const PriceRow& row : m_rows)
+            prices.add(rowValues(tradeDate, row));
+        prices.finish();
+        if (m_layout.symbolPriceField >= 0) {
+            RowInserter symbols(m_con, QStringLiteral("COSYMBOLCLOSPRICE"), {"WDATE", "SYMBOL", "CLOSPRICE", "EXCHANGE"});
+            for (const PriceRow& row : m_rows)
+                if (row.symbolPrice)
+                    symbols.add({tradeDate, row.symbol, *row.symbolPrice, m_exchange});
+            symbols.finish();
+        } else {
+            m_con.exec(QStringLiteral("INSERT INTO COSYMBOLCLOSPRICE (WDATE, SYMBOL, CLOSPRICE, EXCHANGE) "
+                                      "SELECT WDATE, CASE WHEN length(CONTNAME) > 15 "
+                                      "THEN substr(CONTNAME, 7, length(CONTNAME) - 15) END, CLOSPRICE, EXCHANGE "
+                                      "FROM CODAILYPRICE WHERE EXCHANGE = ? AND WDATE = ? AND EXPIRYDATE = WDATE"),
+                       {m_exchange, tradeDate});
+        }
+        tx.commit();
+    }
+
+    Con3& m_con;
+    const ClosingImport& m_run;
+    const ImportHooks& m_hooks;
+    const Layout& m_layout;
+    const QString m_exchange;
+    ProgressCounter m_counter;
+    std::vector<PriceRow> m_rows;
+    QHash<QString, qsizetype> m_index;
+    qint64 m_replaced = 0;
+    QString m_detail;
+};
+
+} // namespace
+
+QString exchangeOf(ClosingLayout layout)
+{
+    return QString::fromLatin1(layoutOf(layout).exchange);
+}
+
+ClosingResult importClosingPrices(Con3& con, const ClosingImport& run, const ImportHooks& hooks)
+{
+    return ClosingRun(con, run, hooks).go();
+}
+
+} // namespace prices
