@@ -33,7 +33,7 @@ QVariantList rowOf(const ColumnMap& map, const DelimitedFile& line, const LineFa
     QVariantList row;
     row.reserve(qsizetype(map.size()));
     for (const ColumnSource& c : map) {
-        const QString what = QString::fromLatin1(c.column);
+        const QString what = QStringLiteral("%1 (field %2)").arg(QLatin1String(c.column)).arg(c.field);
         switch (c.kind) {
         case ColumnSource::AsRead: row << textOrNull(line.text(c.field)); break;
         case ColumnSource::Trimmed: row << textOrNull(line.trimmed(c.field)); break;
