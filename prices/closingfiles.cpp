@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace prices {
@@ -100,12 +101,8 @@ bool isTaken(const Layout& l, const DelimitedFile& line)
 }
 
 struct PriceRow {
-    QString contractName;
-    QVariant strike;
-    QVariant optionType;
-    QVariant price;
-    QDate expiry;
-    QString symbol;              // per-symbol row of the line (NCDEX)
+    QVariantList values;              // the CODAILYPRICE row, in kPriceColumns' order
+    QString symbol;                   // per-symbol row of the line (NCDEX)
     std::optional<double> symbolPrice;
 };
 
@@ -217,6 +214,10 @@ private:
         const QSet<QString> contracts = m_layout.contractCheck ? tavroContracts(m_con) : QSet<QString>();
         const ColumnLimits limits(m_con, QStringLiteral("CODAILYPRICE"), kPriceColumns);
         const int needed = fieldsNeeded(m_layout);
+        // Room for the lines a file of this size holds, so the index is not rebuilt as it grows.
+        const qsizetype expected = qsizetype(QFileInfo(m_run.fileName).size() / 64);
+        m_rows.reserve(size_t(expected));
+        m_index.reserve(expected);
         do {
             line.need(std::max(m_layout.takenField, 0) + 1);
             if (!isTaken(m_layout, line))
@@ -232,8 +233,7 @@ private:
                 }
             }
             PriceRow row = readRow(line, tradeDate);
-            const QVariantList values = rowValues(tradeDate, row);
-            if (const std::optional<QString> problem = limits.problem(values))
+            if (const std::optional<QString> problem = limits.problem(row.values))
                 line.fail(*problem);
             keep(std::move(row));
             m_counter.add();
@@ -246,28 +246,27 @@ private:
     {
         const Layout& l = m_layout;
         PriceRow row;
-        row.expiry = requiredDate(line, l.expiryField, l.expiryReader, QStringLiteral("the expiry date"));
+        const QDate expiry = requiredDate(line, l.expiryField, l.expiryReader, QStringLiteral("the expiry date"));
         const QString instrument = l.fixedInstrument ? QString::fromLatin1(l.fixedInstrument) : line.trimmed(l.instrumentField);
-        row.contractName = instrument + line.trimmed(l.symbolField) + expiryInName(l, line, row.expiry);
-        row.strike = ruleValue(line, l.strike, true, QStringLiteral("the strike price"));
-        row.optionType = ruleValue(line, l.optionType, false, QString());
-        row.price = numberOrNull(line, l.priceField, QStringLiteral("the closing price"));
-        if (l.symbolPriceField >= 0 && row.expiry == tradeDate) {
+        row.values = {tradeDate,
+                      m_exchange,
+                      instrument + line.trimmed(l.symbolField) + expiryInName(l, line, expiry),
+                      ruleValue(line, l.strike, true, QStringLiteral("the strike price")),
+                      ruleValue(line, l.optionType, false, QString()),
+                      numberOrNull(line, l.priceField, QStringLiteral("the closing price")),
+                      expiry};
+        if (l.symbolPriceField >= 0 && expiry == tradeDate) {
             row.symbol = line.trimmed(l.symbolField);
             row.symbolPrice = leadingNumberOf(line, l.symbolPriceField);
         }
         return row;
     }
 
-    QVariantList rowValues(const QDate& tradeDate, const PriceRow& row) const
-    {
-        return {tradeDate, m_exchange, row.contractName, row.strike, row.optionType, row.price, row.expiry};
-    }
-
     // One row per price identity: a repeated line replaces the earlier one.
     void keep(PriceRow&& row)
     {
-        const QString identity = priceIdentity(m_exchange, row.contractName, row.strike, row.optionType.toString());
+        const PriceIdentity identity =
+            priceIdentity(m_exchange, row.values[2].toString(), row.values[3], row.values[4].toString());
         const auto found = m_index.constFind(identity);
         if (found != m_index.cend()) {
             m_rows[size_t(*found)] = std::move(row);
@@ -284,9 +283,36 @@ private:
         lockForWrite(m_con, kPriceTableLock);
         // Whatever another desk stored meanwhile is replaced as the stored rows are.
         deleteStoredPrices(m_con, tradeDate, m_exchange);
+        // In the order of the table's index (date, exchange, contract): the
+        // index then grows at its end instead of all over. Rows are grouped
+        // by contract first, so only the distinct names are sorted.
+        QHash<QString, qsizetype> groupOf;
+        std::vector<QString> names;
+        std::vector<qsizetype> group(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const QString name = m_rows[i].values[2].toString();
+            auto it = groupOf.constFind(name);
+            if (it == groupOf.cend()) {
+                it = groupOf.insert(name, qsizetype(names.size()));
+                names.push_back(name);
+            }
+            group[i] = *it;
+        }
+        std::vector<qsizetype> rank(names.size());
+        {
+            std::vector<qsizetype> byName(names.size());
+            std::iota(byName.begin(), byName.end(), 0);
+            std::sort(byName.begin(), byName.end(), [&names](qsizetype a, qsizetype b) { return names[size_t(a)] < names[size_t(b)]; });
+            for (size_t r = 0; r < byName.size(); ++r)
+                rank[size_t(byName[r])] = qsizetype(r);
+        }
+        std::vector<size_t> order(m_rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return rank[size_t(group[a])] < rank[size_t(group[b])]; });
         RowInserter prices(m_con, QStringLiteral("CODAILYPRICE"), kPriceColumns);
-        for (const PriceRow& row : m_rows)
-            prices.add(rowValues(tradeDate, row));
+        for (size_t i : order)
+            prices.add(m_rows[i].values);
         prices.finish();
         if (m_layout.symbolPriceField >= 0) {
             RowInserter symbols(m_con, QStringLiteral("COSYMBOLCLOSPRICE"), {"WDATE", "SYMBOL", "CLOSPRICE", "EXCHANGE"});
@@ -311,7 +337,7 @@ private:
     const QString m_exchange;
     ProgressCounter m_counter;
     std::vector<PriceRow> m_rows;
-    QHash<QString, qsizetype> m_index;
+    QHash<PriceIdentity, qsizetype> m_index;
     qint64 m_replaced = 0;
     QString m_detail;
 };

@@ -274,7 +274,7 @@ private:
     {
         QVariantList row = rowOf(seedMap(), line, facts);
         check(line, limits, row);
-        const QString identity = priceIdentity(m_exchange, facts.name, row[1], row[3].toString());
+        const PriceIdentity identity = priceIdentity(m_exchange, facts.name, row[1], row[3].toString());
         const auto found = m_seedIndex.constFind(identity);
         if (found != m_seedIndex.cend()) {
             m_seeds[size_t(*found)] = row;
@@ -325,7 +325,7 @@ private:
     std::vector<Update> m_updates;
     QHash<QString, qsizetype> m_updateIndex;
     std::vector<QVariantList> m_seeds;
-    QHash<QString, qsizetype> m_seedIndex;
+    QHash<PriceIdentity, qsizetype> m_seedIndex;
     qint64 m_replacedPrices = 0;
 };
 

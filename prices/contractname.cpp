@@ -2,7 +2,9 @@
 
 #include "foundation/dates.h"
 
-#include <QRegularExpression>
+#include <cctype>
+#include <cstring>
+
 
 namespace prices {
 
@@ -21,29 +23,60 @@ bool isFuturesName(const QString& contractName)
     return contractName.startsWith(QLatin1String("FUT"));
 }
 
-std::optional<QDate> readDayMonthYear(const QString& text)
+std::optional<QDate> readDayMonthYear(QByteArrayView text)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^\\s*(\\d{1,2})[-/ ]?([A-Za-z]{3})[-/ ]?(\\d{4}|\\d{2})\\s*$"));
-    const auto m = form.match(text);
-    if (!m.hasMatch())
+    // Read by hand from the file's bytes: the closing files carry one on every line.
+    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    const QByteArrayView t = text.trimmed();
+    qsizetype pos = 0;
+    const auto number = [&](int maxDigits, int& out) {
+        int digits = 0;
+        out = 0;
+        while (pos < t.size() && digits < maxDigits && t[pos] >= '0' && t[pos] <= '9') {
+            out = out * 10 + (t[pos] - '0');
+            ++pos;
+            ++digits;
+        }
+        return digits;
+    };
+    const auto separator = [&] {
+        if (pos < t.size() && (t[pos] == '-' || t[pos] == '/' || t[pos] == ' '))
+            ++pos;
+    };
+    int day = 0;
+    int year = 0;
+    if (number(2, day) == 0)
         return std::nullopt;
-    const int month = dates::monthFromAbbrev(m.captured(2));
-    int year = m.captured(3).toInt();
-    if (m.capturedLength(3) == 2)
+    separator();
+    if (pos + 3 > t.size())
+        return std::nullopt;
+    char abbrev[3];
+    for (int i = 0; i < 3; ++i)
+        abbrev[i] = char(std::toupper(static_cast<unsigned char>(t[pos + i])));
+    pos += 3;
+    int month = 0;
+    for (int m = 0; m < 12 && !month; ++m)
+        if (std::memcmp(abbrev, months[m], 3) == 0)
+            month = m + 1;
+    separator();
+    const int yearDigits = number(4, year);
+    if ((yearDigits != 2 && yearDigits != 4) || pos != t.size())
+        return std::nullopt;
+    if (yearDigits == 2)
         year += 2000;
-    const QDate d(year, month, m.captured(1).toInt());
+    const QDate d(year, month, day);
     return month && d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-std::optional<QDate> readSlashDate(const QString& text)
+std::optional<QDate> readSlashDate(QByteArrayView text)
 {
-    return dates::parse(text, "dd/mm/yyyy");
+    return dates::parse(QString::fromLatin1(text), "dd/mm/yyyy");
 }
 
-std::optional<QDate> readDigitDate(const QString& text)
+std::optional<QDate> readDigitDate(QByteArrayView text)
 {
-    return dates::parse(text, "ddmmyyyy");
+    return dates::parse(QString::fromLatin1(text), "ddmmyyyy");
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -17,11 +18,11 @@ bool isFuturesName(const QString& contractName);
 // files write them and the database's default date format reads them:
 // "05-FEB-2024", "5-Feb-24", "05FEB2024", "05 FEB 2024". Two-digit years are
 // of this century.
-std::optional<QDate> readDayMonthYear(const QString& text);
+std::optional<QDate> readDayMonthYear(QByteArrayView text);
 // "dd/mm/yyyy" (the platform's contract file).
-std::optional<QDate> readSlashDate(const QString& text);
+std::optional<QDate> readSlashDate(QByteArrayView text);
 // Eight digits ddmmyyyy (the platform's closing file).
-std::optional<QDate> readDigitDate(const QString& text);
+std::optional<QDate> readDigitDate(QByteArrayView text);
 
 // Broadcast security and scrip files count expiries in whole seconds from an
 // exchange's own epoch, without a time-zone shift; only the date part counts.

@@ -68,7 +68,7 @@ double leadingNumberOf(const DelimitedFile& line, qsizetype field)
 
 QDate requiredDate(const DelimitedFile& line, qsizetype field, DateReader reader, const QString& what)
 {
-    const std::optional<QDate> d = reader(line.text(field));
+    const std::optional<QDate> d = reader(line.raw(field));
     if (!d)
         line.fail(QStringLiteral("%1 %2 is not a date").arg(what, quoted(line, field)));
     return *d;

@@ -22,7 +22,7 @@ QVariant wholeNumberOrNull(const DelimitedFile& line, qsizetype field, const QSt
 // The number the field begins with, 0 when it begins with none.
 double leadingNumberOf(const DelimitedFile& line, qsizetype field);
 
-using DateReader = std::optional<QDate> (*)(const QString&);
+using DateReader = std::optional<QDate> (*)(QByteArrayView);
 // A date that must be there, read by `reader`.
 QDate requiredDate(const DelimitedFile& line, qsizetype field, DateReader reader, const QString& what);
 // NULL when the field is empty.

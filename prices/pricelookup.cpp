@@ -3,6 +3,8 @@
 #include "foundation/con3.h"
 #include "prices/contractname.h"
 
+#include <QHashFunctions>
+
 namespace prices {
 
 QString tradePriceCondition(const QString& price, const QString& trade)
@@ -28,12 +30,17 @@ double closingPriceOf(Con3& con, const QDate& date, const TradeKey& trade)
     return price.isNull() ? 0.0 : price.toDouble();
 }
 
-QString priceIdentity(const QString& exchange, const QString& contractName, const QVariant& strike,
-                      const QString& optionType)
+size_t qHash(const PriceIdentity& id, size_t seed)
 {
-    const double s = strike.isNull() ? 0.0 : strike.toDouble();
-    return exchange + QLatin1Char('\x1f') + contractName + QLatin1Char('\x1f') + QString::number(s, 'g', 17)
-           + QLatin1Char('\x1f') + (isFuturesName(contractName) ? QString() : optionType);
+    // An import's rows share their exchange: the other parts tell them apart.
+    return qHashMulti(seed, id.contractName, id.strike, id.optionType);
+}
+
+PriceIdentity priceIdentity(const QString& exchange, const QString& contractName, const QVariant& strike,
+                            const QString& optionType)
+{
+    return {exchange, contractName, strike.isNull() ? 0.0 : strike.toDouble() + 0.0,
+            isFuturesName(contractName) ? QString() : optionType};
 }
 
 } // namespace prices

@@ -28,10 +28,19 @@ QString tradePriceCondition(const QString& price, const QString& trade);
 // The price of the trade's contract on `date` by the rule above.
 double closingPriceOf(Con3& con, const QDate& date, const TradeKey& trade);
 
-// One text per price identity under the rule above (contract name,
-// exchange, strike as a number and, for options, option type): the imports
-// keep one row per date and identity.
-QString priceIdentity(const QString& exchange, const QString& contractName, const QVariant& strike,
-                      const QString& optionType);
+// A price's identity under the rule above: contract name, exchange, strike
+// as a number and, for options only, option type. The imports keep one row
+// per date and identity.
+struct PriceIdentity {
+    QString exchange;
+    QString contractName;
+    double strike = 0;
+    QString optionType;
+    bool operator==(const PriceIdentity&) const = default;
+};
+size_t qHash(const PriceIdentity& id, size_t seed = 0);
+
+PriceIdentity priceIdentity(const QString& exchange, const QString& contractName, const QVariant& strike,
+                            const QString& optionType);
 
 } // namespace prices

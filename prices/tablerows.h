@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 
 class Con3;
@@ -31,9 +32,17 @@ private:
     QList<Limit> m_limits;
 };
 
+// Each engine's fast way to insert many rows: on SQLite one prepared
+// statement bound through the connection's own handle (Qt's binding costs
+// more than the insert itself), elsewhere many rows a statement. The
+// connection is to offer this itself; until then it lives here.
 class RowInserter {
 public:
     RowInserter(Con3& con, const QString& table, const QStringList& columns);
+    ~RowInserter();
+    RowInserter(const RowInserter&) = delete;
+    RowInserter& operator=(const RowInserter&) = delete;
+
     void add(const QVariantList& row);
     // Writes what is still pending; call before the transaction commits.
     void finish();
@@ -41,12 +50,15 @@ public:
 private:
     static constexpr int kRows = 64;
     QString insertText(int rows) const;
+    void addNative(const QVariantList& row);
 
     Con3& m_con;
     QString m_table;
     QStringList m_columns;
     std::optional<QSqlQuery> m_full;
     QVariantList m_pending;
+    struct Native;
+    std::unique_ptr<Native> m_native;
 };
 
 } // namespace prices
