@@ -5,7 +5,10 @@
 #include <QDate>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -28,6 +31,10 @@ protected:
 
     void addPrice(const QDate& date, const QString& exchange, const QString& contract, const QVariant& strike,
                   const QVariant& optionType, const QVariant& price, const QDate& expiry = {});
+    // Runs `work` at once on two connections of their own (two desks), in
+    // two threads; returns the errors they raised, empty texts for none.
+    std::vector<std::string> onTwoDesks(const std::function<void(Con3&)>& work);
+
     void addTrade(const QDate& date, const QString& exchange, const QString& contract, const QDate& expiry,
                   const QVariant& strike = {}, const QVariant& optionType = {}, double quantity = 1,
                   const QString& client = "C1");

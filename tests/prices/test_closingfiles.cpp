@@ -2,6 +2,7 @@
 #include "prices/closingfiles.h"
 #include "tests/prices/pricesfixture.h"
 
+
 using namespace prices;
 
 namespace {
@@ -241,4 +242,21 @@ TEST_P(ClosingFilesTest, APlatformLineWithoutItsContractStopsTheRunBeforeAnyWrit
     EXPECT_EQ(r.detail, QStringLiteral("Line 3 of %1: CRUDE expiring 05022024").arg(path));
     EXPECT_EQ(count("CODAILYPRICE"), 0);
     EXPECT_EQ(count("COSYMBOLCLOSPRICE"), 0);
+}
+
+TEST_P(ClosingFilesTest, TwoDesksImportingOneFileAtOnceStoreItOnce)
+{
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines << mcxNew("OPTFUT", "GOLD", "05FEB2024", QString::number(i), QString::number(60000 + i * 10), "CE");
+    const QString path = writeFile("closing.csv", lines);
+    for (int round = 0; round < 3; ++round) {
+        const auto errors = onTwoDesks([&path](Con3& own) {
+            ImportHooks hooks;
+            hooks.confirmReimport = [] { return true; };
+            importClosingPrices(own, {ClosingLayout::McxNew, kTradeText, path, false}, hooks);
+        });
+        EXPECT_EQ(errors, std::vector<std::string>(2));
+        EXPECT_EQ(count("CODAILYPRICE"), 2000);
+    }
 }

@@ -217,3 +217,20 @@ TEST_P(ContractFilesTest, PlatformFilesHeadingLinesAndTheIdColumn)
     EXPECT_EQ(import(ContractFile::Tavro, {tavro("1", "CRUDE", "20/02/2024"), tavro("1", "GOLD", "20/02/2024")}).count, 1);
     EXPECT_EQ(rows("SELECT CONTNAME, UNIQUEID FROM COCONTRACTS"), QStringList{"FUTCOMGOLD20FEB2024|AB12"});
 }
+
+TEST_P(ContractFilesTest, TwoDesksImportingOneContractFileAtOnceAddEachContractOnce)
+{
+    QStringList lines;
+    for (int i = 0; i < 500; ++i)
+        lines << mcx("FUTCOM", QStringLiteral("S%1").arg(i), "05-FEB-2024");
+    ContractImport run;
+    run.file = ContractFile::Mcx;
+    run.path = writeFile("contracts.csv", lines);
+    run.businessDate = kBusinessDate;
+    run.seedMcxPrices = true;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(onTwoDesks([&run](Con3& own) { importContracts(own, run); }), std::vector<std::string>(2));
+        EXPECT_EQ(count("COCONTRACTS"), 500);
+        EXPECT_EQ(count("CODAILYPRICE"), 500);
+    }
+}
