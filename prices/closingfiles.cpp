@@ -8,7 +8,7 @@
 #include "prices/fieldvalues.h"
 #include "prices/pricelookup.h"
 #include "prices/tablerows.h"
-#include "prices/writelock.h"
+#include "prices/writelocks.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -163,7 +163,7 @@ public:
         const QDate tradeDate = GetOraDate(m_run.tradeDate);
         if (m_run.deleteOnly) {
             Transaction tx(m_con);
-            lockForWrite(m_con, kPriceTableLock);
+            m_con.lockExclusive(kPriceTableLock);
             deleteStoredPrices(m_con, tradeDate, m_exchange);
             tx.commit();
             return {};
@@ -212,7 +212,7 @@ private:
         if (m_layout.firstLineField >= 0 && !line.is(m_layout.firstLineField, m_layout.firstLineText))
             return ClosingStop::WrongExchange;
         const QSet<QString> contracts = m_layout.contractCheck ? tavroContracts(m_con) : QSet<QString>();
-        const ColumnLimits limits(m_con, QStringLiteral("CODAILYPRICE"), kPriceColumns);
+        const RowFit limits(m_con, QStringLiteral("CODAILYPRICE"), kPriceColumns);
         const int needed = fieldsNeeded(m_layout);
         // Room for the lines a file of this size holds, so the index is not rebuilt as it grows.
         const qsizetype expected = qsizetype(QFileInfo(m_run.fileName).size() / 64);
@@ -280,7 +280,7 @@ private:
     void write(const QDate& tradeDate)
     {
         Transaction tx(m_con);
-        lockForWrite(m_con, kPriceTableLock);
+        m_con.lockExclusive(kPriceTableLock);
         // Whatever another desk stored meanwhile is replaced as the stored rows are.
         deleteStoredPrices(m_con, tradeDate, m_exchange);
         // In the order of the table's index (date, exchange, contract): the
@@ -310,16 +310,16 @@ private:
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(),
                          [&](size_t a, size_t b) { return rank[size_t(group[a])] < rank[size_t(group[b])]; });
-        RowInserter prices(m_con, QStringLiteral("CODAILYPRICE"), kPriceColumns);
+        const auto prices = m_con.bulkInsert(QStringLiteral("CODAILYPRICE"), kPriceColumns);
         for (size_t i : order)
-            prices.add(m_rows[i].values);
-        prices.finish();
+            prices->addRow(m_rows[i].values);
+        prices->finish();
         if (m_layout.symbolPriceField >= 0) {
-            RowInserter symbols(m_con, QStringLiteral("COSYMBOLCLOSPRICE"), {"WDATE", "SYMBOL", "CLOSPRICE", "EXCHANGE"});
+            const auto symbols = m_con.bulkInsert(QStringLiteral("COSYMBOLCLOSPRICE"), {"WDATE", "SYMBOL", "CLOSPRICE", "EXCHANGE"});
             for (const PriceRow& row : m_rows)
                 if (row.symbolPrice)
-                    symbols.add({tradeDate, row.symbol, *row.symbolPrice, m_exchange});
-            symbols.finish();
+                    symbols->addRow({tradeDate, row.symbol, *row.symbolPrice, m_exchange});
+            symbols->finish();
         } else {
             m_con.exec(QStringLiteral("INSERT INTO COSYMBOLCLOSPRICE (WDATE, SYMBOL, CLOSPRICE, EXCHANGE) "
                                       "SELECT WDATE, CASE WHEN length(CONTNAME) > 15 "

@@ -8,7 +8,7 @@
 #include "prices/contractname.h"
 #include "prices/pricelookup.h"
 #include "prices/tablerows.h"
-#include "prices/writelock.h"
+#include "prices/writelocks.h"
 
 #include <QHash>
 #include <QSet>
@@ -171,9 +171,9 @@ public:
             m_counter.show();
 
         Transaction tx(m_con);
-        lockForWrite(m_con, kContractTableLock);
+        m_con.lockExclusive(kContractTableLock);
         if (m_seeding)
-            lockForWrite(m_con, kPriceTableLock);
+            m_con.lockExclusive(kPriceTableLock);
         applyCleanup(m_con, m_run.cleanup);
         loadHeldContracts();
         readLines(line, businessDate);
@@ -213,9 +213,9 @@ private:
     {
         if (m_layout.header && !line.next())
             throw DbError(QStringLiteral("The file %1 has no heading line").arg(line.path()));
-        const ColumnLimits insertLimits(m_con, QStringLiteral("COCONTRACTS"), columnsOf(m_layout.insert));
-        const ColumnLimits updateLimits(m_con, QStringLiteral("COCONTRACTS"), {"COMULTIPLIER", "MKTLOT"});
-        const ColumnLimits seedLimits(m_con, QStringLiteral("CODAILYPRICE"), columnsOf(seedMap()));
+        const RowFit insertLimits(m_con, QStringLiteral("COCONTRACTS"), columnsOf(m_layout.insert));
+        const RowFit updateLimits(m_con, QStringLiteral("COCONTRACTS"), {"COMULTIPLIER", "MKTLOT"});
+        const RowFit seedLimits(m_con, QStringLiteral("CODAILYPRICE"), columnsOf(seedMap()));
         while (line.next()) {
             line.need(m_layout.lineFields);
             if (!isTaken(m_layout, line))
@@ -252,7 +252,7 @@ private:
         }
     }
 
-    static void check(const DelimitedFile& line, const ColumnLimits& limits, const QVariantList& row)
+    static void check(const DelimitedFile& line, const RowFit& limits, const QVariantList& row)
     {
         if (const std::optional<QString> problem = limits.problem(row))
             line.fail(*problem);
@@ -270,7 +270,7 @@ private:
         m_updates.push_back({values});
     }
 
-    void seed(const DelimitedFile& line, const LineFacts& facts, const ColumnLimits& limits)
+    void seed(const DelimitedFile& line, const LineFacts& facts, const RowFit& limits)
     {
         QVariantList row = rowOf(seedMap(), line, facts);
         check(line, limits, row);
@@ -291,15 +291,15 @@ private:
             m_con.exec(QStringLiteral("DELETE FROM CODAILYPRICE WHERE EXCHANGE = 'MCX'"));
             // Dated by the workstation's clock, not the business date.
             const QDate today = QDate::currentDate();
-            RowInserter seeds(m_con, QStringLiteral("CODAILYPRICE"), QStringList{"WDATE"} + columnsOf(seedMap()));
+            const auto seeds = m_con.bulkInsert(QStringLiteral("CODAILYPRICE"), QStringList{"WDATE"} + columnsOf(seedMap()));
             for (const QVariantList& row : m_seeds)
-                seeds.add(QVariantList{today} + row);
-            seeds.finish();
+                seeds->addRow(QVariantList{today} + row);
+            seeds->finish();
         }
-        RowInserter contracts(m_con, QStringLiteral("COCONTRACTS"), columnsOf(m_layout.insert));
+        const auto contracts = m_con.bulkInsert(QStringLiteral("COCONTRACTS"), columnsOf(m_layout.insert));
         for (const QVariantList& row : m_inserts)
-            contracts.add(row);
-        contracts.finish();
+            contracts->addRow(row);
+        contracts->finish();
         if (m_updates.empty())
             return;
         QSqlQuery update = m_con.prepare(

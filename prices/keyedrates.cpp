@@ -2,7 +2,7 @@
 
 #include "foundation/con3.h"
 #include "prices/contractname.h"
-#include "prices/writelock.h"
+#include "prices/writelocks.h"
 
 namespace prices {
 namespace {
@@ -61,7 +61,7 @@ void saveKeyedRates(Con3& con, const QDate& workDate, const std::vector<RateRow>
     if (rates.empty())
         return;
     Transaction tx(con);
-    lockForWrite(con, kPriceTableLock);
+    con.lockExclusive(kPriceTableLock);
     QSqlQuery remove = con.prepare(QStringLiteral(
         "DELETE FROM CODAILYPRICE WHERE WDATE = ? AND EXCHANGE = ? AND CONTNAME = ? "
         "AND COALESCE(STRIKEPRICE, 0) = ? AND (? = 1 OR COALESCE(OPTIONTYPE, 'FF') = ?)"));

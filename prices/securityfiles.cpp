@@ -8,7 +8,7 @@
 #include "prices/columnsources.h"
 #include "prices/contractname.h"
 #include "prices/tablerows.h"
-#include "prices/writelock.h"
+#include "prices/writelocks.h"
 
 #include <QHash>
 #include <vector>
@@ -115,7 +115,7 @@ ImportResult importSecurities(Con3& con, const SecurityLayout& layout, const QSt
     ProgressCounter counter(hooks);
     const QString table = QString::fromLatin1(layout.table);
     const QStringList columns = columnsOf(layout.columns);
-    const ColumnLimits limits(con, table, columns);
+    const RowFit limits(con, table, columns);
     std::vector<QVariantList> rows;
     while (line.next()) {
         line.need(layout.lineFields);
@@ -132,14 +132,14 @@ ImportResult importSecurities(Con3& con, const SecurityLayout& layout, const QSt
         counter.add();
     }
     Transaction tx(con);
-    lockForWrite(con, kBroadcastTableLock);
+    con.lockExclusive(kBroadcastTableLock);
     applyCleanup(con, cleanup);
     // One statement empties the table; the feeder's ticks find the new rows.
     con.exec(QStringLiteral("DELETE FROM %1").arg(table));
-    RowInserter insert(con, table, columns);
+    const auto insert = con.bulkInsert(table, columns);
     for (const QVariantList& row : rows)
-        insert.add(row);
-    insert.finish();
+        insert->addRow(row);
+    insert->finish();
     tx.commit();
     counter.show();
     return {false, counter.count(), 0};
@@ -202,8 +202,8 @@ ImportResult importMcxScrips(Con3& con, const QString& path, const QDate& workDa
         codes[name] = code.toLongLong();
     }
     Transaction tx(con);
-    lockForWrite(con, kContractTableLock);
-    lockForWrite(con, kPriceTableLock);
+    con.lockExclusive(kContractTableLock);
+    con.lockExclusive(kPriceTableLock);
     applyCleanup(con, cleanup);
     QSqlQuery update =
         con.prepare(QStringLiteral("UPDATE COCONTRACTS SET CODE = ? WHERE EXCHANGE = 'MCX' AND CONTNAME = ?"));
@@ -217,11 +217,11 @@ ImportResult importMcxScrips(Con3& con, const QString& path, const QDate& workDa
     while (coded.next())
         rows.push_back({workDate, coded.value(0), 0.0, QStringLiteral("FF"), QStringLiteral("MCX"), 0.0, coded.value(1)});
     coded.finish();
-    RowInserter insert(con, QStringLiteral("CODAILYPRICE"),
+    const auto insert = con.bulkInsert(QStringLiteral("CODAILYPRICE"),
                        {"WDATE", "CONTNAME", "CLOSPRICE", "OPTIONTYPE", "EXCHANGE", "STRIKEPRICE", "CODE"});
     for (const QVariantList& row : rows)
-        insert.add(row);
-    insert.finish();
+        insert->addRow(row);
+    insert->finish();
     tx.commit();
     counter.show();
     return {false, counter.count(), 0};

@@ -3,7 +3,7 @@
 #include "prices/ui/clos_imp.h"
 #include "prices/ui/contimp.h"
 #include "prices/ui/rateentry.h"
-#include "riskdesk/mainwindow.h"
+#include "riskdesk/ui/mainwindow.h"
 
 void registerPricesScreens(Main& main)
 {

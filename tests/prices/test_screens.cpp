@@ -4,7 +4,7 @@
 #include "prices/ui/pricesscreens.h"
 #include "prices/ui/rateentry.h"
 #include "riskdesk/desk.h"
-#include "riskdesk/mainwindow.h"
+#include "riskdesk/ui/mainwindow.h"
 #include "tests/prices/pricesfixture.h"
 
 #include <QAction>
