@@ -3,8 +3,7 @@
 #include "foundation/con3.h"
 #include "foundation/dates.h"
 #include "foundation/delimitedfile.h"
-#include "foundation/schema/columntypes.h"
-#include "foundation/schema/definitions.h"
+#include "foundation/schema/schema.h"
 #include "prices/columnsources.h"
 #include "prices/contractname.h"
 #include "prices/tablerows.h"
@@ -17,48 +16,6 @@ namespace prices {
 namespace {
 
 using C = ColumnSource;
-
-// The broadcast tables as the data refresh creates them; CALLPUT and STRIKE
-// come last, added to a table that lacks them.
-const schema::Table& secumcxTable()
-{
-    static const schema::Table t{
-        "SECUMCX",
-        {{"INSTRUMENT", "VARCHAR2(6)"}, {"TOKEN", "NUMBER(10)"}, {"ASSTOKEN", "NUMBER(10)"},
-         {"SYMBM", "VARCHAR2(10)"}, {"ASSSYMBMM", "VARCHAR2(10)"}, {"EXPDATE", "DATE"}, {"UNIT", "NUMBER(12)"},
-         {"LOT", "NUMBER(12)"}, {"TICK", "NUMBER(11,4)"}, {"RATE", "NUMBER(11,4)"}, {"HIGH", "NUMBER(11,4)"},
-         {"LOW", "NUMBER(11,4)"}, {"AVGRATE", "NUMBER(11,4)"}, {"TRDQTY", "NUMBER(12)"},
-         {"CLOSERATE", "NUMBER(11,4)"}, {"TRNDATE", "DATE"}, {"QTY", "NUMBER(10)"}, {"CASHRATE", "NUMBER(18,7)"},
-         {"LTIME", "NUMBER(15)"}},
-        {{"SECUMCX_idx", {"TOKEN"}}}};
-    return t;
-}
-
-const schema::Table& secuncdxTable()
-{
-    static const schema::Table t{
-        "SECUNCDX",
-        {{"TOKEN", "NUMBER(10)"}, {"ASSTOKEN", "NUMBER(5)"}, {"INSTRUMENT", "VARCHAR2(6)"},
-         {"SYMBL", "VARCHAR2(10)"}, {"EXPDATE", "DATE"}, {"TICKSIZE", "NUMBER(5)"}, {"RATE", "NUMBER"},
-         {"HIGH", "NUMBER(10,2)"}, {"LOW", "NUMBER(10,2)"}, {"AVGRATE", "NUMBER(10,2)"}, {"TRDQTY", "NUMBER(12)"},
-         {"CLOSERATE", "NUMBER(10,2)"}, {"TRNDATE", "DATE"}, {"LOT", "NUMBER"}, {"LTIME", "NUMBER"}},
-        {{"SECUNCDX_idx", {"TOKEN"}}}};
-    return t;
-}
-
-void ensureTable(Con3& con, const schema::Table& table)
-{
-    if (!con.tableExists(table.name)) {
-        con.exec(schema::createTableSql(con, table));
-        for (const schema::Index& index : table.indexes)
-            con.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                         .arg(Con3::checkedIdentifier(index.name), table.name, index.columns.join(", ")));
-    }
-    if (!con.columnExists(table.name, QStringLiteral("CALLPUT")))
-        con.addColumn(table.name, QStringLiteral("CALLPUT"), schema::sqlType(con, QStringLiteral("VARCHAR2(2)")));
-    if (!con.columnExists(table.name, QStringLiteral("STRIKE")))
-        con.addColumn(table.name, QStringLiteral("STRIKE"), schema::sqlType(con, QStringLiteral("NUMBER")));
-}
 
 struct SecurityLayout {
     const char* table;
@@ -109,7 +66,7 @@ ImportResult importSecurities(Con3& con, const SecurityLayout& layout, const QSt
 {
     if (path.isEmpty())
         return {true};
-    ensureBroadcastTables(con);
+    CreateBroadcastTables(con);
     DelimitedFile line(path, layout.separator);
     line.open();
     ProgressCounter counter(hooks);
@@ -154,12 +111,6 @@ constexpr int kScripInstrument = 53;
 constexpr int kScripExpiry = 54;
 
 } // namespace
-
-void ensureBroadcastTables(Con3& con)
-{
-    ensureTable(con, secumcxTable());
-    ensureTable(con, secuncdxTable());
-}
 
 ImportResult importNcdexSecurities(Con3& con, const QString& path, const ExpiryCleanup& cleanup,
                                    const ImportHooks& hooks)

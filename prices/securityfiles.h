@@ -8,7 +8,8 @@ class Con3;
 
 // The files that give the live-rate feed its token rows (the broadcast
 // tables SECUMCX and SECUNCDX) and the MCX scrip file that codes the MCX
-// contracts. Each run reads the whole file and writes in one transaction.
+// contracts. Each run reads the whole file and writes in one transaction;
+// the broadcast tables are made first when missing.
 namespace prices {
 
 // The NCDEX security file ("|"-separated) into SECUNCDX, replacing its rows.
@@ -21,9 +22,5 @@ ImportResult importMcxSecurities(Con3& con, const QString& path, const ExpiryCle
 // as one zero price of `workDate` per coded contract.
 ImportResult importMcxScrips(Con3& con, const QString& path, const QDate& workDate, const ExpiryCleanup& cleanup,
                              const ImportHooks& hooks = {});
-
-// The two broadcast tables, their call/put and strike columns and their
-// token indexes, each created when missing.
-void ensureBroadcastTables(Con3& con);
 
 } // namespace prices
