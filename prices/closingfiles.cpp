@@ -6,12 +6,12 @@
 #include "foundation/functions.h"
 #include "prices/contractname.h"
 #include "prices/fieldvalues.h"
-#include "prices/pricelookup.h"
 #include "prices/tablerows.h"
 #include "prices/writelocks.h"
 
 #include <QFileInfo>
 #include <QHash>
+#include <tuple>
 #include <QSet>
 #include <algorithm>
 #include <numeric>
@@ -48,7 +48,7 @@ struct Layout {
     FieldRule strike;
     FieldRule optionType;
     int priceField;
-    int symbolPriceField; // the per-symbol price of the line; -1: copied after the lines
+    int symbolPriceField; // the symbol's expiry-day price; -1: the line's own price
     bool contractCheck;   // the contract must be in the contract master
 };
 
@@ -102,8 +102,14 @@ bool isTaken(const Layout& l, const DelimitedFile& line)
 
 struct PriceRow {
     QVariantList values;              // the CODAILYPRICE row, in kPriceColumns' order
-    QString symbol;                   // per-symbol row of the line (NCDEX)
-    std::optional<double> symbolPrice;
+    // The price identity besides the exchange: contract (as a group of the
+    // run's distinct names), strike, and option type for options only.
+    qsizetype contract = 0;
+    double strike = 0;
+    QString optionKey;
+    QString symbol;                   // COSYMBOLCLOSPRICE row when the contract expires that day
+    bool expiresThatDay = false;
+    QVariant symbolPrice;
 };
 
 QVariant ruleValue(const DelimitedFile& line, const FieldRule& rule, bool number, const QString& what)
@@ -217,7 +223,6 @@ private:
         // Room for the lines a file of this size holds, so the index is not rebuilt as it grows.
         const qsizetype expected = qsizetype(QFileInfo(m_run.fileName).size() / 64);
         m_rows.reserve(size_t(expected));
-        m_index.reserve(expected);
         do {
             line.need(std::max(m_layout.takenField, 0) + 1);
             if (!isTaken(m_layout, line))
@@ -239,6 +244,7 @@ private:
             m_counter.add();
         } while (line.next());
         m_counter.show();
+        settle();
         return std::nullopt;
     }
 
@@ -255,26 +261,68 @@ private:
                       ruleValue(line, l.optionType, false, QString()),
                       numberOrNull(line, l.priceField, QStringLiteral("the closing price")),
                       expiry};
-        if (l.symbolPriceField >= 0 && expiry == tradeDate) {
-            row.symbol = line.trimmed(l.symbolField);
-            row.symbolPrice = leadingNumberOf(line, l.symbolPriceField);
+        const QString name = row.values[2].toString();
+        row.strike = row.values[3].isNull() ? 0.0 : row.values[3].toDouble() + 0.0;
+        row.optionKey = isFuturesName(name) ? QString() : row.values[4].toString();
+        row.expiresThatDay = expiry == tradeDate;
+        if (row.expiresThatDay) {
+            // NCDEX files carry the symbol's own price; the others take the row's.
+            if (l.symbolPriceField >= 0) {
+                row.symbol = line.trimmed(l.symbolField);
+                row.symbolPrice = leadingNumberOf(line, l.symbolPriceField);
+            } else {
+                row.symbol = symbolOf(name);
+                row.symbolPrice = row.values[5];
+            }
         }
         return row;
     }
 
-    // One row per price identity: a repeated line replaces the earlier one.
     void keep(PriceRow&& row)
     {
-        const PriceIdentity identity =
-            priceIdentity(m_exchange, row.values[2].toString(), row.values[3], row.values[4].toString());
-        const auto found = m_index.constFind(identity);
-        if (found != m_index.cend()) {
-            m_rows[size_t(*found)] = std::move(row);
-            ++m_replaced;
-            return;
+        const QString name = row.values[2].toString();
+        auto it = m_contractOf.constFind(name);
+        if (it == m_contractOf.cend()) {
+            it = m_contractOf.insert(name, qsizetype(m_contracts.size()));
+            m_contracts.push_back(name);
         }
-        m_index.insert(identity, qsizetype(m_rows.size()));
+        row.contract = *it;
         m_rows.push_back(std::move(row));
+    }
+
+    // The rows to store, one per price identity (a repeated line replaces the
+    // earlier one), in the order of the table's index (date, exchange,
+    // contract) so that the index grows at its end instead of all over.
+    void settle()
+    {
+        std::vector<qsizetype> rank(m_contracts.size());
+        {
+            std::vector<qsizetype> byName(m_contracts.size());
+            std::iota(byName.begin(), byName.end(), 0);
+            std::sort(byName.begin(), byName.end(),
+                      [this](qsizetype a, qsizetype b) { return m_contracts[size_t(a)] < m_contracts[size_t(b)]; });
+            for (size_t r = 0; r < byName.size(); ++r)
+                rank[size_t(byName[r])] = qsizetype(r);
+        }
+        const auto identity = [&](size_t i) {
+            const PriceRow& r = m_rows[i];
+            return std::tie(rank[size_t(r.contract)], r.strike, r.optionKey);
+        };
+        std::vector<size_t> order(m_rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const auto ia = identity(a);
+            const auto ib = identity(b);
+            return ia < ib || (ia == ib && a < b);
+        });
+        m_store.clear();
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k + 1 < order.size() && identity(order[k]) == identity(order[k + 1])) {
+                ++m_replaced; // the later line of the file wins
+                continue;
+            }
+            m_store.push_back(order[k]);
+        }
     }
 
     void write(const QDate& tradeDate)
@@ -283,50 +331,44 @@ private:
         m_con.lockExclusive(kPriceTableLock);
         // Whatever another desk stored meanwhile is replaced as the stored rows are.
         deleteStoredPrices(m_con, tradeDate, m_exchange);
-        // In the order of the table's index (date, exchange, contract): the
-        // index then grows at its end instead of all over. Rows are grouped
-        // by contract first, so only the distinct names are sorted.
-        QHash<QString, qsizetype> groupOf;
-        std::vector<QString> names;
-        std::vector<qsizetype> group(m_rows.size());
-        for (size_t i = 0; i < m_rows.size(); ++i) {
-            const QString name = m_rows[i].values[2].toString();
-            auto it = groupOf.constFind(name);
-            if (it == groupOf.cend()) {
-                it = groupOf.insert(name, qsizetype(names.size()));
-                names.push_back(name);
-            }
-            group[i] = *it;
-        }
-        std::vector<qsizetype> rank(names.size());
-        {
-            std::vector<qsizetype> byName(names.size());
-            std::iota(byName.begin(), byName.end(), 0);
-            std::sort(byName.begin(), byName.end(), [&names](qsizetype a, qsizetype b) { return names[size_t(a)] < names[size_t(b)]; });
-            for (size_t r = 0; r < byName.size(); ++r)
-                rank[size_t(byName[r])] = qsizetype(r);
-        }
-        std::vector<size_t> order(m_rows.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return rank[size_t(group[a])] < rank[size_t(group[b])]; });
+        // Texts are encoded once per contract and option type, not per row.
+        std::vector<QByteArray> names(m_contracts.size());
+        for (size_t c = 0; c < m_contracts.size(); ++c)
+            names[c] = m_contracts[c].toUtf8();
+        QHash<QString, QByteArray> optionTypes;
+        const QByteArray exchange = m_exchange.toUtf8();
         const auto prices = m_con.bulkInsert(QStringLiteral("CODAILYPRICE"), kPriceColumns);
-        for (size_t i : order)
-            prices->addRow(m_rows[i].values);
-        prices->finish();
-        if (m_layout.symbolPriceField >= 0) {
-            const auto symbols = m_con.bulkInsert(QStringLiteral("COSYMBOLCLOSPRICE"), {"WDATE", "SYMBOL", "CLOSPRICE", "EXCHANGE"});
-            for (const PriceRow& row : m_rows)
-                if (row.symbolPrice)
-                    symbols->addRow({tradeDate, row.symbol, *row.symbolPrice, m_exchange});
-            symbols->finish();
-        } else {
-            m_con.exec(QStringLiteral("INSERT INTO COSYMBOLCLOSPRICE (WDATE, SYMBOL, CLOSPRICE, EXCHANGE) "
-                                      "SELECT WDATE, CASE WHEN length(CONTNAME) > 15 "
-                                      "THEN substr(CONTNAME, 7, length(CONTNAME) - 15) END, CLOSPRICE, EXCHANGE "
-                                      "FROM CODAILYPRICE WHERE EXCHANGE = ? AND WDATE = ? AND EXPIRYDATE = WDATE"),
-                       {m_exchange, tradeDate});
+        const auto addNumber = [&prices](const QVariant& v) {
+            if (v.isNull())
+                prices->addNull();
+            else
+                prices->addReal(v.toDouble());
+        };
+        for (size_t i : m_store) {
+            const PriceRow& row = m_rows[i];
+            prices->addDate(tradeDate);
+            prices->addText(exchange);
+            prices->addText(names[size_t(row.contract)]);
+            addNumber(row.values[3]);
+            const QString optionType = row.values[4].toString();
+            if (optionType.isEmpty()) {
+                prices->addNull();
+            } else {
+                auto it = optionTypes.find(optionType);
+                if (it == optionTypes.end())
+                    it = optionTypes.insert(optionType, optionType.toUtf8());
+                prices->addText(*it);
+            }
+            addNumber(row.values[5]);
+            prices->addDate(row.values[6].toDate());
+            prices->endRow();
         }
+        prices->finish();
+        const auto symbols = m_con.bulkInsert(QStringLiteral("COSYMBOLCLOSPRICE"), {"WDATE", "SYMBOL", "CLOSPRICE", "EXCHANGE"});
+        for (size_t i : m_store)
+            if (m_rows[i].expiresThatDay)
+                symbols->addRow({tradeDate, m_rows[i].symbol, m_rows[i].symbolPrice, m_exchange});
+        symbols->finish();
         tx.commit();
     }
 
@@ -337,7 +379,9 @@ private:
     const QString m_exchange;
     ProgressCounter m_counter;
     std::vector<PriceRow> m_rows;
-    QHash<PriceIdentity, qsizetype> m_index;
+    QHash<QString, qsizetype> m_contractOf; // contract name -> index in m_contracts
+    std::vector<QString> m_contracts;
+    std::vector<size_t> m_store;            // rows of m_rows to store, in order
     qint64 m_replaced = 0;
     QString m_detail;
 };
