@@ -1,9 +1,11 @@
 #include "app/screens.h"
 
+#include "masters/ui/mastersscreens.h"
 #include "prices/ui/pricesscreens.h"
 #include "riskdesk/ui/mainwindow.h"
 
 void registerAllScreens(Main& main)
 {
+    registerMastersScreens(main);
     registerPricesScreens(main);
 }
