@@ -220,9 +220,9 @@ private:
         const QSet<QString> contracts = m_layout.contractCheck ? tavroContracts(m_con) : QSet<QString>();
         const RowFit limits(m_con, QStringLiteral("CODAILYPRICE"), kPriceColumns);
         const int needed = fieldsNeeded(m_layout);
-        // Room for the lines a file of this size holds, so the index is not rebuilt as it grows.
-        const qsizetype expected = qsizetype(QFileInfo(m_run.fileName).size() / 64);
-        m_rows.reserve(size_t(expected));
+        // Room for the lines a file of this size holds (within reason: the
+        // file may be anything).
+        m_rows.reserve(size_t(std::clamp<qint64>(QFileInfo(m_run.fileName).size() / 64, 0, 1000000)));
         do {
             line.need(std::max(m_layout.takenField, 0) + 1);
             if (!isTaken(m_layout, line))
