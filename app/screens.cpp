@@ -1,5 +1,6 @@
 #include "app/screens.h"
 
+#include "margin/riskfiles/ui/registerriskfiles.h"
 #include "masters/ui/mastersscreens.h"
 #include "prices/ui/pricesscreens.h"
 #include "riskdesk/ui/mainwindow.h"
@@ -8,4 +9,5 @@ void registerAllScreens(Main& main)
 {
     registerMastersScreens(main);
     registerPricesScreens(main);
+    registerRiskFileScreens(main);
 }
