@@ -2,6 +2,7 @@
 
 #include "foundation/con3.h"
 #include "foundation/dates.h"
+#include "foundation/ui/filebrowse.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
 #include "prices/closingfiles.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,7 +118,8 @@ void clos_imp::Text4_LostFocus()
 
 void clos_imp::Command1_Click()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this);
+    // No title or filter of its own; a cancelled dialog leaves its previous choice.
+    const QString chosen = BrowseForFile(this, QString(), {FileFilter("All Files")}, m_lastChoice);
     if (!chosen.isEmpty())
         m_lastChoice = chosen;
     Text2->setText(m_lastChoice);

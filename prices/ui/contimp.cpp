@@ -3,6 +3,7 @@
 #include "foundation/con3.h"
 #include "foundation/dates.h"
 #include "foundation/functions.h"
+#include "foundation/ui/filebrowse.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
 #include "prices/contractfiles.h"
@@ -12,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,7 +127,8 @@ void contimp::Text1_LostFocus()
 
 void contimp::Command1_Click()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this);
+    // No title or filter of its own; a cancelled dialog leaves its previous choice.
+    const QString chosen = BrowseForFile(this, QString(), {FileFilter("All Files")}, m_lastChoice);
     if (!chosen.isEmpty())
         m_lastChoice = chosen;
     Text2->setText(m_lastChoice);

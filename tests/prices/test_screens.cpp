@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -272,4 +274,39 @@ TEST_P(ScreensTest, TheMenusOpenThePricesScreens)
     std::unique_ptr<QDialog> missing(missingRatesScreen(w.connection(), w.desk(), &w));
     EXPECT_EQ(static_cast<rateentry*>(missing.get())->Grid1->item(0, rateentry::Symbol)->text(), "SILVER");
     qunsetenv("KELVORA_SETTINGS");
+}
+
+TEST_P(ScreensTest, TheFolderButtonsKeepTheLastChoiceWhenCancelled)
+{
+    const QString chosen = writeFile("closing.csv", {"x"});
+    const auto answer = [](std::function<void(QFileDialog&)> what) {
+        QTimer::singleShot(0, [what] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            what(*dialog);
+        });
+    };
+    const auto choose = [&chosen](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.nameFilters(), QStringList{"All Files (*)"});
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText(chosen);
+        static_cast<QDialog&>(dialog).accept();
+    };
+    const auto cancel = [](QFileDialog& dialog) { static_cast<QDialog&>(dialog).reject(); };
+
+    clos_imp closing(con);
+    answer(cancel);
+    closing.Command1->click();
+    EXPECT_EQ(closing.Text2->text(), ""); // nothing chosen yet
+    answer(choose);
+    closing.Command1->click();
+    EXPECT_EQ(closing.Text2->text(), chosen);
+    closing.Text2->setText("typed");
+    answer(cancel);
+    closing.Command1->click();
+    EXPECT_EQ(closing.Text2->text(), chosen);
+
+    contimp contracts(con, desk);
+    answer(choose);
+    contracts.Command1->click();
+    EXPECT_EQ(contracts.Text2->text(), chosen);
 }
