@@ -331,7 +331,16 @@ private:
         m_con.lockExclusive(kPriceTableLock);
         // Whatever another desk stored meanwhile is replaced as the stored rows are.
         deleteStoredPrices(m_con, tradeDate, m_exchange);
-        // Texts are encoded once per contract and option type, not per row.
+        // Texts are encoded once per contract, option type and date, not per
+        // row: formatting every row's two dates alone cost a quarter of the
+        // write. Both engines read a DATE column from its ISO text.
+        QHash<qint64, QByteArray> isoDates;
+        const auto isoDate = [&isoDates](const QDate& d) -> const QByteArray& {
+            auto it = isoDates.find(d.toJulianDay());
+            if (it == isoDates.end())
+                it = isoDates.insert(d.toJulianDay(), d.toString(Qt::ISODate).toLatin1());
+            return *it;
+        };
         std::vector<QByteArray> names(m_contracts.size());
         for (size_t c = 0; c < m_contracts.size(); ++c)
             names[c] = m_contracts[c].toUtf8();
@@ -346,7 +355,7 @@ private:
         };
         for (size_t i : m_store) {
             const PriceRow& row = m_rows[i];
-            prices->addDate(tradeDate);
+            prices->addText(isoDate(tradeDate));
             prices->addText(exchange);
             prices->addText(names[size_t(row.contract)]);
             addNumber(row.values[3]);
@@ -360,7 +369,7 @@ private:
                 prices->addText(*it);
             }
             addNumber(row.values[5]);
-            prices->addDate(row.values[6].toDate());
+            prices->addText(isoDate(row.values[6].toDate()));
             prices->endRow();
         }
         prices->finish();
