@@ -69,7 +69,17 @@ TEST_P(MargimpScreen, OpensOnMcxWithPreExpiryTicked)
     EXPECT_TRUE(form->Check1->isChecked());
     for (QCheckBox* box : {form->Check2, form->Check3, form->Check4, form->Check5})
         EXPECT_FALSE(box->isChecked());
-    form->chooseFile = [&](QWidget*) { return std::optional<QString>("/data/MARGIN_05012024.csv"); };
+    QString shownFrom;
+    form->chooseFile = [&](QWidget*, const QString& current) {
+        shownFrom = current;
+        return std::optional<QString>("/data/MARGIN_05012024.csv");
+    };
+    form->Command3->click();
+    EXPECT_EQ(form->Text1->text(), "/data/MARGIN_05012024.csv");
+    form->Command3->click();
+    EXPECT_EQ(shownFrom, "/data/MARGIN_05012024.csv");
+    // A cancelled dialog keeps the path.
+    form->chooseFile = [](QWidget*, const QString&) { return std::optional<QString>(); };
     form->Command3->click();
     EXPECT_EQ(form->Text1->text(), "/data/MARGIN_05012024.csv");
 

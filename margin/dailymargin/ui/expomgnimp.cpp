@@ -2,12 +2,12 @@
 
 #include "foundation/con3.h"
 #include "foundation/ui/formhelpers.h"
+#include "foundation/ui/filebrowse.h"
 #include "foundation/ui/messages.h"
 #include "margin/dailymargin/exposurefile.h"
 #include "margin/dailymargin/ui/refreshhold.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -34,9 +34,11 @@ ExpoMgnImp::ExpoMgnImp(Con3& con, QTimer* refreshTimer, QWidget* parent)
     setObjectName(QStringLiteral("ExpoMgnImp"));
     setWindowTitle(QStringLiteral("Exposure Margin % Import"));
     buildControls();
-    chooseFile = [](QWidget* parent) -> std::optional<QString> {
-        const QString file = QFileDialog::getOpenFileName(parent, QStringLiteral("Open File To Import"), QString(),
-                                                          QStringLiteral("Text Files (*.txt);;All Files (*)"));
+    chooseFile = [](QWidget* parent, const QString& current) -> std::optional<QString> {
+        const QString file = BrowseForFile(parent, QStringLiteral("Open File To Import"),
+                                           {FileFilter(QStringLiteral("Text Files"), {QStringLiteral("txt")}),
+                                            FileFilter(QStringLiteral("All Files"))},
+                                           current);
         if (file.isEmpty())
             return std::nullopt;
         return file;
@@ -87,7 +89,7 @@ void ExpoMgnImp::buildControls()
 
 void ExpoMgnImp::Command3_Click()
 {
-    if (const auto file = chooseFile(this); file && !file->isEmpty())
+    if (const auto file = chooseFile(this, Text2->text()); file && !file->isEmpty())
         Text2->setText(*file);
 }
 

@@ -25,8 +25,9 @@ public:
     // The MCX import on the path in Text2; shows its own messages.
     void MCX_IMPORT();
 
-    // The open-file dialog; none when cancelled. Tests replace it.
-    std::function<std::optional<QString>(QWidget* parent)> chooseFile;
+    // The open-file dialog, opening where the file in the box lies; none
+    // when cancelled. Tests replace it.
+    std::function<std::optional<QString>(QWidget* parent, const QString& current)> chooseFile;
 
     QComboBox* Combo1;
     QLineEdit* Text2;

@@ -1,6 +1,7 @@
 #include "margin/dailymargin/ui/margimp.h"
 
 #include "foundation/con3.h"
+#include "foundation/ui/filebrowse.h"
 #include "foundation/ui/messages.h"
 #include "margin/dailymargin/dailymarginimport.h"
 #include "margin/dailymargin/ui/refreshhold.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -46,10 +46,11 @@ margimp::margimp(Con3& con, QTimer* refreshTimer, QWidget* parent)
     f.setBold(true);
     setFont(f);
     buildControls();
-    chooseFile = [](QWidget* parent) -> std::optional<QString> {
-        const QString file = QFileDialog::getOpenFileName(
-            parent, QStringLiteral("Open File To Import"), QString(),
-            QStringLiteral("Comma Separated Files (*.TXT *.txt);;All Files (*)"));
+    chooseFile = [](QWidget* parent, const QString& current) -> std::optional<QString> {
+        const QString file = BrowseForFile(parent, QStringLiteral("Open File To Import"),
+                                           {FileFilter(QStringLiteral("Comma Separated Files"), {QStringLiteral("TXT")}),
+                                            FileFilter(QStringLiteral("All Files"))},
+                                           current);
         if (file.isEmpty())
             return std::nullopt;
         return file;
@@ -124,7 +125,7 @@ void margimp::keyPressEvent(QKeyEvent* event)
 
 void margimp::Command3_Click()
 {
-    if (const auto file = chooseFile(this); file && !file->isEmpty())
+    if (const auto file = chooseFile(this, Text1->text()); file && !file->isEmpty())
         Text1->setText(*file);
 }
 

@@ -36,8 +36,9 @@ public:
     void MCXMGNIMPORT_CSV();
     void NCDEXMGNIMPORT();
 
-    // The open-file dialog; none when cancelled. Tests replace it.
-    std::function<std::optional<QString>(QWidget* parent)> chooseFile;
+    // The open-file dialog, opening where the file in the box lies; none
+    // when cancelled. Tests replace it.
+    std::function<std::optional<QString>(QWidget* parent, const QString& current)> chooseFile;
 
     QComboBox* Combo1;
     QLineEdit* Text1;
