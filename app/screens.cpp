@@ -1,5 +1,6 @@
 #include "app/screens.h"
 
+#include "margin/dailymargin/ui/registerdailymargin.h"
 #include "margin/riskfiles/ui/registerriskfiles.h"
 #include "masters/ui/mastersscreens.h"
 #include "prices/ui/pricesscreens.h"
@@ -7,6 +8,7 @@
 
 void registerAllScreens(Main& main)
 {
+    registerDailyMarginScreens(main);
     registerMastersScreens(main);
     registerPricesScreens(main);
     registerRiskFileScreens(main);
