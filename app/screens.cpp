@@ -5,6 +5,7 @@
 #include "masters/ui/mastersscreens.h"
 #include "prices/ui/pricesscreens.h"
 #include "riskdesk/ui/mainwindow.h"
+#include "riskdesk/ui/registerriskdesk.h"
 
 void registerAllScreens(Main& main)
 {
@@ -12,4 +13,5 @@ void registerAllScreens(Main& main)
     registerMastersScreens(main);
     registerPricesScreens(main);
     registerRiskFileScreens(main);
+    registerRiskDeskScreens(main);
 }
