@@ -2,7 +2,7 @@
 
 #include "capture/columntypes.h"
 #include "capture/controlfile.h"
-#include "capture/linereader.h"
+#include "foundation/linereader.h"
 #include "foundation/con3.h"
 #include "foundation/rounding.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "capture/capture.h"
 #include "capture/daytable.h"
-#include "capture/linereader.h"
+#include "foundation/linereader.h"
 
 #include <QByteArrayView>
 #include <QDate>

@@ -4,7 +4,7 @@
 #include "capture/capture.h"
 #include "capture/clientmapping.h"
 #include "capture/daytable.h"
-#include "capture/linereader.h"
+#include "foundation/linereader.h"
 #include "capture/linetrades.h"
 #include "foundation/con3.h"
 #include "foundation/dates.h"

@@ -1,13 +1,13 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
+#include <QVarLengthArray>
 
 // Reads a text file one line at a time, in large blocks. A line comes without
 // its line end; "\r\n" ends a line like "\n", so a file written on Windows
-// reads the same.
-namespace capture {
-
+// reads the same. The trade-file readers and the position-file readers share it.
 class LineReader {
 public:
     explicit LineReader(const QString& path);
@@ -31,4 +31,7 @@ private:
     qint64 m_lineNumber = 0;
 };
 
-} // namespace capture
+// The fields of one line split at every `separator`, no quoting; views into
+// the line. An empty line gives one empty field.
+using LineFields = QVarLengthArray<QByteArrayView, 64>;
+void splitLine(QByteArrayView line, char separator, LineFields& fields);

@@ -1,8 +1,6 @@
-#include "capture/linereader.h"
+#include "foundation/linereader.h"
 
 #include "foundation/dberror.h"
-
-namespace capture {
 
 namespace {
 constexpr qint64 kBlock = 1 << 20;
@@ -60,4 +58,17 @@ bool LineReader::next(QByteArrayView& line)
     }
 }
 
-} // namespace capture
+void splitLine(QByteArrayView line, char separator, LineFields& fields)
+{
+    fields.clear();
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype at = line.indexOf(separator, start);
+        if (at < 0) {
+            fields.append(line.sliced(start));
+            return;
+        }
+        fields.append(line.sliced(start, at - start));
+        start = at + 1;
+    }
+}

@@ -1,0 +1,196 @@
+#include "positions/openingpositions.h"
+
+#include "foundation/con3.h"
+#include "foundation/schema/columntypes.h"
+#include "positions/batchinsert.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace positions {
+
+namespace {
+
+QString key(const QString& exchange, const QString& contractName)
+{
+    return exchange + QLatin1Char('|') + contractName;
+}
+
+// "?, ?, ?" for a list of bound values.
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+QVariantList asValues(const QStringList& texts)
+{
+    QVariantList values;
+    for (const QString& t : texts)
+        values << t;
+    return values;
+}
+
+QVariant optionalNumber(const std::optional<double>& v)
+{
+    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
+}
+
+} // namespace
+
+ContractBook ContractBook::load(Con3& con, const QStringList& exchanges)
+{
+    ContractBook book;
+    QSqlQuery q = con.exec(QStringLiteral("SELECT EXCHANGE, CONTNAME, MKTLOT, COMULTIPLIER FROM COCONTRACTS "
+                                          "WHERE EXCHANGE IN (%1)")
+                               .arg(placeholders(exchanges.size())),
+                           asValues(exchanges));
+    while (q.next()) {
+        const QString k = key(q.value(0).toString(), q.value(1).toString());
+        if (book.m_terms.contains(k))
+            continue; // one row per contract; a stray copy changes nothing
+        ContractTerms terms;
+        if (!q.value(2).isNull())
+            terms.marketLot = q.value(2).toDouble();
+        if (!q.value(3).isNull())
+            terms.multiplier = q.value(3).toDouble();
+        book.m_terms.insert(k, terms);
+    }
+    return book;
+}
+
+const ContractTerms* ContractBook::find(const QString& exchange, const QString& contractName) const
+{
+    const auto it = m_terms.constFind(key(exchange, contractName));
+    return it == m_terms.cend() ? nullptr : &*it;
+}
+
+void MissingContracts::add(const QString& contractName, qint64 line, const QString& why)
+{
+    const QString shown = why.isEmpty() ? contractName : QStringLiteral("%1 (%2)").arg(contractName, why);
+    if (m_names.contains(shown))
+        return;
+    m_names << shown;
+    m_lines << QStringLiteral("%1, line %2").arg(shown).arg(line);
+}
+
+QString MissingContracts::listing() const
+{
+    constexpr int kShown = 20;
+    QStringList shown = m_lines.mid(0, kShown);
+    if (m_lines.size() > kShown)
+        shown << QStringLiteral("... and %1 more").arg(m_lines.size() - kShown);
+    return shown.join(QLatin1Char('\n'));
+}
+
+ColumnWidths ColumnWidths::of(Con3& con, const QString& table)
+{
+    static const QRegularExpression text(QStringLiteral("^VARCHAR\\((\\d+)\\)$"));
+    ColumnWidths widths;
+    widths.m_table = table;
+    for (const schema::ColumnLayout& c : schema::readTableLayout(con, table)) {
+        const auto m = text.match(c.type);
+        if (m.hasMatch())
+            widths.m_widths.insert(c.name, m.captured(1).toInt());
+    }
+    return widths;
+}
+
+void ColumnWidths::check(const QString& column, const QString& value, qint64 line, const QString& file) const
+{
+    const auto it = m_widths.constFind(column);
+    if (it == m_widths.cend() || value.size() <= *it)
+        return;
+    throw DbError(QStringLiteral("Line %1 of the position file %2: \"%3\" is longer than the %4 characters "
+                                 "that %5.%6 holds")
+                      .arg(line)
+                      .arg(file, value)
+                      .arg(*it)
+                      .arg(m_table, column));
+}
+
+void ColumnWidths::check(const OpeningPosition& row, const QString& file) const
+{
+    check(QStringLiteral("INSTRUMENT_TYPE"), row.instrumentType, row.line, file);
+    check(QStringLiteral("SYMBOL"), row.symbol, row.line, file);
+    check(QStringLiteral("OPTIONTYPE"), row.optionType, row.line, file);
+    check(QStringLiteral("SECURITYNAME"), row.securityName, row.line, file);
+    check(QStringLiteral("CLIENTCODE"), row.clientCode, row.line, file);
+    check(QStringLiteral("ORGCLIENTID"), row.clientCode, row.line, file);
+    check(QStringLiteral("TMID"), row.memberCode, row.line, file);
+}
+
+void writeOpeningPositions(Con3& con, const QDate& tradeDate, const QList<OpeningPosition>& rows,
+                           const std::function<void(qint64)>& progress)
+{
+    // The columns every opening position shares are constants of the program.
+    BatchInsert insert(con, QStringLiteral("COTRNMAST"),
+                       {"TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE",
+                        "SECURITYNAME", "BUYSELLIND", "TRN_QTY", "TRADEPRICE", "NETPRICE", "CLIENTCODE",
+                        "ORGCLIENTID", "TMID", "EXCHANGE", "MULTIPLIER"},
+                       {{"TRADENO", "0"},
+                        {"TRADESTATUS", "'13'"},
+                        {"BOOKTYPE", "'RL'"},
+                        {"BOOKTYPENAME", "'RL'"},
+                        {"MKT_TYPE", "'01'"},
+                        {"USERID", "NULL"},
+                        {"BRANCHID", "NULL"},
+                        {"OPENCLOSFLAG", "'OPEN'"},
+                        {"TRADE_TIME", "NULL"},
+                        {"ORDERNO", "NULL"},
+                        {"TRN_SLNO", "NULL"},
+                        {"TRN_BROK", "0"},
+                        {"BROKROUND", "0"},
+                        {"IMP_FLAG", "'Y'"}});
+    qint64 reported = 0;
+    for (const OpeningPosition& r : rows) {
+        insert.add({tradeDate, r.instrumentType, r.symbol, r.expiry, optionalNumber(r.strike), r.optionType,
+                    r.securityName, r.buySell, r.quantity, r.price, r.price, r.clientCode, r.clientCode,
+                    r.memberCode, r.exchange, optionalNumber(r.multiplier)});
+        if (progress && insert.written() != reported)
+            progress(reported = insert.written());
+    }
+    insert.finish();
+    if (progress && insert.written() != reported)
+        progress(insert.written());
+}
+
+void deleteOpeningPositions(Con3& con, const QStringList& exchanges)
+{
+    con.exec(QStringLiteral("DELETE FROM COTRNMAST WHERE TRADESTATUS = '13' AND EXCHANGE IN (%1)")
+                 .arg(placeholders(exchanges.size())),
+             asValues(exchanges));
+}
+
+bool openingPositionsExist(Con3& con, const QStringList& exchanges, const QDate& date)
+{
+    return con.exists(QStringLiteral("SELECT 1 FROM COTRNMAST WHERE TRADESTATUS = '13' AND EXCHANGE IN (%1) "
+                                     "AND TRADE_DATE = ? LIMIT 1")
+                          .arg(placeholders(exchanges.size())),
+                      asValues(exchanges) << date);
+}
+
+void refreshMultipliers(Con3& con, const QDate& date, const QStringList& exchanges, const QStringList& justWritten)
+{
+    static const QString contractOfRow =
+        QStringLiteral("FROM COCONTRACTS c WHERE c.CONTNAME = COTRNMAST.SECURITYNAME "
+                       "AND c.EXCHANGE = COTRNMAST.EXCHANGE");
+    QString sql = QStringLiteral("UPDATE COTRNMAST SET MULTIPLIER = (SELECT MAX(c.COMULTIPLIER) %1) "
+                                 "WHERE TRADE_DATE = ? AND EXISTS (SELECT 1 %1)")
+                      .arg(contractOfRow);
+    QVariantList values{date};
+    if (!exchanges.isEmpty()) {
+        sql += QStringLiteral(" AND EXCHANGE IN (%1)").arg(placeholders(exchanges.size()));
+        values += asValues(exchanges);
+    }
+    if (!justWritten.isEmpty()) {
+        sql += QStringLiteral(" AND (COALESCE(TRADESTATUS, ' ') <> '13' OR EXCHANGE NOT IN (%1))")
+                   .arg(placeholders(justWritten.size()));
+        values += asValues(justWritten);
+    }
+    con.exec(sql, values);
+}
+
+} // namespace positions

@@ -1,0 +1,98 @@
+#pragma once
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class Con3;
+
+// Opening-position rows of COTRNMAST (TRADESTATUS "13"): what every reader
+// writes, the contract terms it needs, and the replacement of an exchange's
+// opening positions. Writers run inside the caller's transaction.
+namespace positions {
+
+// One opening-position row as a reader builds it; the constant columns
+// (TRADENO 0, BOOKTYPE "RL", OPENCLOSFLAG "OPEN", IMP_FLAG "Y", no serial...)
+// are the writer's.
+struct OpeningPosition {
+    qint64 line = 0;              // the file line it comes from, for messages
+    QString exchange;
+    QString instrumentType;
+    QString symbol;
+    QDate expiry;
+    std::optional<double> strike; // none: NULL
+    QString optionType;           // "": NULL
+    QString securityName;         // the contract name
+    QString buySell;              // "1", "2"; "": NULL
+    double quantity = 0;          // signed, buy positive, in the trade table's unit
+    double price = 0;             // TRADEPRICE and NETPRICE
+    QString clientCode;           // CLIENTCODE and ORGCLIENTID
+    QString memberCode;           // TMID; "": NULL
+    std::optional<double> multiplier;
+};
+
+// The terms of one contract of COCONTRACTS.
+struct ContractTerms {
+    std::optional<double> marketLot;  // MKTLOT
+    std::optional<double> multiplier; // COMULTIPLIER
+};
+
+// The contract master of some exchanges, read once per import and looked up
+// by exact CONTNAME.
+class ContractBook {
+public:
+    static ContractBook load(Con3& con, const QStringList& exchanges);
+    const ContractTerms* find(const QString& exchange, const QString& contractName) const;
+
+private:
+    QHash<QString, ContractTerms> m_terms; // "EXCHANGE|CONTNAME"
+};
+
+// Contracts a file names that the contract master cannot price: the import
+// refuses the file and lists them.
+class MissingContracts {
+public:
+    void add(const QString& contractName, qint64 line, const QString& why = {});
+    bool isEmpty() const { return m_names.isEmpty(); }
+    // One line per contract with the first file line that names it.
+    QString listing() const;
+
+private:
+    QStringList m_names;
+    QStringList m_lines;
+};
+
+// Throws DbError naming the line when a text is wider than its COTRNMAST
+// column holds (a back office's table may be narrower than ours).
+class ColumnWidths {
+public:
+    static ColumnWidths of(Con3& con, const QString& table);
+    void check(const QString& column, const QString& value, qint64 line, const QString& file) const;
+    void check(const OpeningPosition& row, const QString& file) const;
+
+private:
+    QString m_table;
+    QHash<QString, int> m_widths;
+};
+
+// Writes the rows dated `tradeDate`; `progress` hears the count written so far
+// now and then. Call inside a transaction.
+void writeOpeningPositions(Con3& con, const QDate& tradeDate, const QList<OpeningPosition>& rows,
+                           const std::function<void(qint64)>& progress = {});
+
+// Deletes every opening-position row of the exchanges, of every date.
+void deleteOpeningPositions(Con3& con, const QStringList& exchanges);
+// True when one of the exchanges has opening positions dated `date`.
+bool openingPositionsExist(Con3& con, const QStringList& exchanges, const QDate& date);
+
+// The rows dated `date` of the exchanges (every exchange when the list is
+// empty), trades included, take the multiplier of their contract of the same
+// exchange. The opening positions of `justWritten`, which the import has just
+// written with theirs, are left alone; so is a row whose contract the master
+// lacks.
+void refreshMultipliers(Con3& con, const QDate& date, const QStringList& exchanges, const QStringList& justWritten);
+
+} // namespace positions

@@ -1,0 +1,135 @@
+#include "positions/positionfile.h"
+
+#include "foundation/dates.h"
+#include "foundation/dberror.h"
+#include "foundation/rounding.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace positions {
+
+namespace {
+
+QString shown(QByteArrayView v)
+{
+    return QString::fromLocal8Bit(v);
+}
+
+std::optional<QDate> dashedDayMonthYear(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,2})-([A-Za-z]{3})-(\\d{2}|\\d{4})$"));
+    const auto m = form.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int month = dates::monthFromAbbrev(m.captured(2));
+    int year = m.captured(3).toInt();
+    if (m.capturedLength(3) == 2)
+        year += QDate::currentDate().year() / 100 * 100;
+    const QDate d(year, month, m.captured(1).toInt());
+    if (month == 0 || !d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+} // namespace
+
+void PositionLine::requireFields(int count) const
+{
+    if (m_fields.size() < count)
+        fail(m_fields.size() == 1 && m_fields.front().isEmpty()
+                 ? QStringLiteral("the line is empty; it needs at least %1 fields").arg(count)
+                 : QStringLiteral("the line has %1 fields; it needs at least %2").arg(m_fields.size()).arg(count));
+}
+
+QByteArrayView PositionLine::raw(int field) const
+{
+    return field < m_fields.size() ? m_fields[field] : QByteArrayView();
+}
+
+QString PositionLine::text(int field) const
+{
+    return shown(raw(field));
+}
+
+bool PositionLine::isEmpty(int field) const
+{
+    return raw(field).trimmed().isEmpty();
+}
+
+double PositionLine::leadingNumber(int field) const
+{
+    return ::leadingNumber(QString::fromLatin1(raw(field)));
+}
+
+std::optional<double> PositionLine::optionalNumber(int field, const QString& what) const
+{
+    const QByteArrayView t = raw(field).trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString s = QString::fromLatin1(t);
+    bool ok = number.match(s).hasMatch();
+    const double v = ok ? s.toDouble(&ok) : 0;
+    if (!ok || !std::isfinite(v))
+        fail(QStringLiteral("the %1 \"%2\" is not a number").arg(what, shown(raw(field))));
+    return v;
+}
+
+double PositionLine::requiredNumber(int field, const QString& what) const
+{
+    const std::optional<double> v = optionalNumber(field, what);
+    if (!v)
+        fail(QStringLiteral("the %1 is empty").arg(what));
+    return *v;
+}
+
+QDate PositionLine::date(int field, const QString& mask, const QString& what) const
+{
+    const QByteArrayView t = raw(field);
+    const QByteArray key = mask.toLatin1() + '|' + t.toByteArray();
+    auto hit = m_file.m_dates.constFind(key);
+    if (hit == m_file.m_dates.cend()) {
+        const std::optional<QDate> d = dates::parse(shown(t), mask);
+        hit = m_file.m_dates.insert(key, d.value_or(QDate()));
+    }
+    if (!hit->isValid())
+        fail(QStringLiteral("the %1 \"%2\" is not a date written %3").arg(what, shown(t), mask));
+    return *hit;
+}
+
+QDate PositionLine::dashedDate(int field, const QString& what) const
+{
+    const QByteArrayView t = raw(field);
+    const QByteArray key = "D-M-Y|" + t.toByteArray();
+    auto hit = m_file.m_dates.constFind(key);
+    if (hit == m_file.m_dates.cend())
+        hit = m_file.m_dates.insert(key, dashedDayMonthYear(shown(t)).value_or(QDate()));
+    if (!hit->isValid())
+        fail(QStringLiteral("the %1 \"%2\" is not a date written DD-MON-YYYY").arg(what, shown(t)));
+    return *hit;
+}
+
+void PositionLine::fail(const QString& what) const
+{
+    throw DbError(QStringLiteral("Line %1 of the position file %2: %3").arg(m_number).arg(m_file.path(), what));
+}
+
+void PositionFile::readLines(const std::function<void(const PositionLine&)>& onLine) const
+{
+    LineReader reader(m_path);
+    if (!reader.open())
+        throw DbError(QStringLiteral("Cannot open the position file %1: %2").arg(m_path, reader.error()));
+    QByteArrayView line;
+    LineFields fields;
+    bool any = false;
+    while (reader.next(line)) {
+        any = true;
+        splitLine(line, ',', fields);
+        onLine(PositionLine(*this, reader.lineNumber(), fields));
+    }
+    if (!any)
+        throw DbError(QStringLiteral("The position file %1 is empty").arg(m_path));
+}
+
+} // namespace positions
