@@ -1,5 +1,7 @@
 #include "foundation/rounding.h"
 
+#include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +14,8 @@ enum class Tie { AwayFromZero, ToEven };
 
 double decimalRound(double x, int places, Tie tie)
 {
-    if (!std::isfinite(x) || x == 0.0)
+    // Whole numbers, most quantities among them, are already rounded.
+    if (!std::isfinite(x) || x == std::trunc(x))
         return x;
     // Decimal digits and exponent of x at 15 significant digits.
     char buf[64];
@@ -71,40 +74,48 @@ double halfToEven(double x, int places)
 
 } // namespace rounding
 
-double leadingNumber(const QString& text)
+double leadingNumber(QByteArrayView text)
 {
-    const QByteArray t = text.trimmed().toLatin1();
-    int i = 0;
-    const int n = t.size();
-    std::string s;
-    if (i < n && (t[i] == '+' || t[i] == '-'))
-        s += t[i++];
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto isDigit = [&text](qsizetype at) { return std::isdigit(static_cast<unsigned char>(text[at])) != 0; };
+    while (i < n && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
     bool any = false;
-    while (i < n && std::isdigit(static_cast<unsigned char>(t[i]))) {
-        s += t[i++];
+    while (i < n && isDigit(i)) {
+        ++i;
         any = true;
     }
-    if (i < n && t[i] == '.') {
-        s += t[i++];
-        while (i < n && std::isdigit(static_cast<unsigned char>(t[i]))) {
-            s += t[i++];
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && isDigit(i)) {
+            ++i;
             any = true;
         }
     }
     if (!any)
         return 0.0;
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-        std::string exp = "e";
-        int j = i + 1;
-        if (j < n && (t[j] == '+' || t[j] == '-'))
-            exp += t[j++];
-        bool expDigits = false;
-        while (j < n && std::isdigit(static_cast<unsigned char>(t[j]))) {
-            exp += t[j++];
-            expDigits = true;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < n && isDigit(j)) {
+            while (j < n && isDigit(j))
+                ++j;
+            i = j;
         }
-        if (expDigits)
-            s += exp;
     }
-    return std::strtod(s.c_str(), nullptr);
+    // from_chars takes no "+" and reads no locale.
+    const char* first = text.data() + start + (text[start] == '+' ? 1 : 0);
+    double value = 0;
+    std::from_chars(first, text.data() + i, value);
+    return value;
+}
+
+double leadingNumber(const QString& text)
+{
+    return leadingNumber(QByteArrayView(text.trimmed().toLatin1()));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QString>
 
 // Decimal rounding as the original asked of its database: the value is taken
@@ -15,3 +16,4 @@ double halfToEven(double x, int places);
 
 // The leading numeric part of a text, 0 when there is none (" 12.5abc" -> 12.5).
 double leadingNumber(const QString& text);
+double leadingNumber(QByteArrayView text);

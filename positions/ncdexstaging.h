@@ -3,8 +3,11 @@
 #include "positions/positionrecords.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
+#include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Con3;
@@ -14,11 +17,31 @@ class Con3;
 // positions are the staged lines netted per client and contract.
 namespace positions {
 
-// The staging rule: one POSITION row per record, dated `stagingDate`.
-// `progress` hears the count staged so far now and then. Call inside a
-// transaction; throws DbError naming the line when a text is too wide.
-void stageNcdexPositionLines(Con3& con, const QList<NcdexPositionRecord>& records, const QDate& stagingDate,
-                             const QString& file, const std::function<void(qint64)>& progress = {});
+class BatchInsert;
+
+// The staging rule: one POSITION row per record, dated `stagingDate`, as
+// the records come. `progress` hears the count staged so far now and then.
+// Use inside a transaction.
+class NcdexStaging {
+public:
+    NcdexStaging(Con3& con, const QDate& stagingDate, const QString& file, std::function<void(qint64)> progress = {});
+    ~NcdexStaging();
+    // Throws DbError naming the line when a text is wider than its column.
+    void add(const NcdexPositionRecord& record);
+    void finish();
+    qint64 staged() const;
+
+private:
+    void report();
+
+    ColumnWidths m_widths;
+    std::unique_ptr<BatchInsert> m_insert;
+    QDate m_stagingDate;
+    QString m_file;
+    std::function<void(qint64)> m_progress;
+    qint64 m_reported = 0;
+    QVariantList m_values;
+};
 
 // Deletes the staged NCDEX lines of one staging date, or of every date.
 void deleteStagedNcdexLines(Con3& con, const std::optional<QDate>& stagingDate);
@@ -29,6 +52,28 @@ bool stagedNcdexLinesExist(Con3& con, const QDate& stagingDate);
 // opening position per group whose net quantity is not 0, priced at its
 // settlement price, TMID the NCDEX member id. No market lot applies; the
 // multiplier is left for the caller.
-QList<OpeningPosition> netNcdexPositions(const QList<NcdexPositionRecord>& records, const QString& memberId);
+class NcdexNetting {
+public:
+    explicit NcdexNetting(const QString& memberId) : m_memberId(memberId) {}
+    void add(const NcdexPositionRecord& record);
+    // The groups' opening positions, in the order of their first lines.
+    QList<OpeningPosition> positions() const;
+
+private:
+    struct Key {
+        QString client, symbol;
+        QDate expiry;
+        double settlementPrice;
+        QString instrumentType;
+        std::optional<double> strike;
+        QString optionType;
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& k, size_t seed);
+
+    QString m_memberId;
+    QHash<Key, qsizetype> m_groupOf;
+    QList<OpeningPosition> m_groups;
+};
 
 } // namespace positions

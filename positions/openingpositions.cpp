@@ -122,39 +122,59 @@ void ColumnWidths::check(const OpeningPosition& row, const QString& file) const
     check(QStringLiteral("TMID"), row.memberCode, row.line, file);
 }
 
-void writeOpeningPositions(Con3& con, const QDate& tradeDate, const QList<OpeningPosition>& rows,
-                           const std::function<void(qint64)>& progress)
+OpeningPositionWriter::OpeningPositionWriter(Con3& con, const QDate& tradeDate, std::function<void(qint64)> progress)
+    : m_tradeDate(tradeDate), m_progress(std::move(progress))
 {
     // The columns every opening position shares are constants of the program.
-    BatchInsert insert(con, QStringLiteral("COTRNMAST"),
-                       {"TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE",
-                        "SECURITYNAME", "BUYSELLIND", "TRN_QTY", "TRADEPRICE", "NETPRICE", "CLIENTCODE",
-                        "ORGCLIENTID", "TMID", "EXCHANGE", "MULTIPLIER"},
-                       {{"TRADENO", "0"},
-                        {"TRADESTATUS", "'13'"},
-                        {"BOOKTYPE", "'RL'"},
-                        {"BOOKTYPENAME", "'RL'"},
-                        {"MKT_TYPE", "'01'"},
-                        {"USERID", "NULL"},
-                        {"BRANCHID", "NULL"},
-                        {"OPENCLOSFLAG", "'OPEN'"},
-                        {"TRADE_TIME", "NULL"},
-                        {"ORDERNO", "NULL"},
-                        {"TRN_SLNO", "NULL"},
-                        {"TRN_BROK", "0"},
-                        {"BROKROUND", "0"},
-                        {"IMP_FLAG", "'Y'"}});
-    qint64 reported = 0;
-    for (const OpeningPosition& r : rows) {
-        insert.add({tradeDate, r.instrumentType, r.symbol, r.expiry, optionalNumber(r.strike), r.optionType,
-                    r.securityName, r.buySell, r.quantity, r.price, r.price, r.clientCode, r.clientCode,
-                    r.memberCode, r.exchange, optionalNumber(r.multiplier)});
-        if (progress && insert.written() != reported)
-            progress(reported = insert.written());
-    }
-    insert.finish();
-    if (progress && insert.written() != reported)
-        progress(insert.written());
+    m_insert = std::make_unique<BatchInsert>(
+        con, QStringLiteral("COTRNMAST"),
+        QStringList{"TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE",
+                    "SECURITYNAME", "BUYSELLIND", "TRN_QTY", "TRADEPRICE", "NETPRICE", "CLIENTCODE", "ORGCLIENTID",
+                    "TMID", "EXCHANGE", "MULTIPLIER"},
+        QList<BatchInsert::Fixed>{{"TRADENO", "0"},
+                                  {"TRADESTATUS", "'13'"},
+                                  {"BOOKTYPE", "'RL'"},
+                                  {"BOOKTYPENAME", "'RL'"},
+                                  {"MKT_TYPE", "'01'"},
+                                  {"USERID", "NULL"},
+                                  {"BRANCHID", "NULL"},
+                                  {"OPENCLOSFLAG", "'OPEN'"},
+                                  {"TRADE_TIME", "NULL"},
+                                  {"ORDERNO", "NULL"},
+                                  {"TRN_SLNO", "NULL"},
+                                  {"TRN_BROK", "0"},
+                                  {"BROKROUND", "0"},
+                                  {"IMP_FLAG", "'Y'"}});
+    m_values.reserve(16);
+}
+
+OpeningPositionWriter::~OpeningPositionWriter() = default;
+
+void OpeningPositionWriter::add(const OpeningPosition& r)
+{
+    m_values.clear();
+    m_values << m_tradeDate << r.instrumentType << r.symbol << r.expiry << optionalNumber(r.strike) << r.optionType
+             << r.securityName << r.buySell << r.quantity << r.price << r.price << r.clientCode << r.clientCode
+             << r.memberCode << r.exchange << optionalNumber(r.multiplier);
+    m_insert->add(m_values);
+    report();
+}
+
+void OpeningPositionWriter::finish()
+{
+    m_insert->finish();
+    report();
+}
+
+qint64 OpeningPositionWriter::written() const
+{
+    return m_insert->written();
+}
+
+void OpeningPositionWriter::report()
+{
+    if (m_progress && m_insert->written() != m_reported)
+        m_progress(m_reported = m_insert->written());
 }
 
 void deleteOpeningPositions(Con3& con, const QStringList& exchanges)
@@ -172,7 +192,7 @@ bool openingPositionsExist(Con3& con, const QStringList& exchanges, const QDate&
                       asValues(exchanges) << date);
 }
 
-void refreshMultipliers(Con3& con, const QDate& date, const QStringList& exchanges, const QStringList& justWritten)
+void refreshMultipliers(Con3& con, const QDate& date, const QStringList& exchanges)
 {
     static const QString contractOfRow =
         QStringLiteral("FROM COCONTRACTS c WHERE c.CONTNAME = COTRNMAST.SECURITYNAME "
@@ -184,11 +204,6 @@ void refreshMultipliers(Con3& con, const QDate& date, const QStringList& exchang
     if (!exchanges.isEmpty()) {
         sql += QStringLiteral(" AND EXCHANGE IN (%1)").arg(placeholders(exchanges.size()));
         values += asValues(exchanges);
-    }
-    if (!justWritten.isEmpty()) {
-        sql += QStringLiteral(" AND (COALESCE(TRADESTATUS, ' ') <> '13' OR EXCHANGE NOT IN (%1))")
-                   .arg(placeholders(justWritten.size()));
-        values += asValues(justWritten);
     }
     con.exec(sql, values);
 }

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Con3;
@@ -13,6 +15,8 @@ class Con3;
 // writes, the contract terms it needs, and the replacement of an exchange's
 // opening positions. Writers run inside the caller's transaction.
 namespace positions {
+
+class BatchInsert;
 
 // One opening-position row as a reader builds it; the constant columns
 // (TRADENO 0, BOOKTYPE "RL", OPENCLOSFLAG "OPEN", IMP_FLAG "Y", no serial...)
@@ -78,10 +82,26 @@ private:
     QHash<QString, int> m_widths;
 };
 
-// Writes the rows dated `tradeDate`; `progress` hears the count written so far
-// now and then. Call inside a transaction.
-void writeOpeningPositions(Con3& con, const QDate& tradeDate, const QList<OpeningPosition>& rows,
-                           const std::function<void(qint64)>& progress = {});
+// Writes opening positions dated `tradeDate` as they come; `progress` hears
+// the count written so far now and then. Use inside a transaction.
+class OpeningPositionWriter {
+public:
+    OpeningPositionWriter(Con3& con, const QDate& tradeDate, std::function<void(qint64)> progress = {});
+    ~OpeningPositionWriter();
+    void add(const OpeningPosition& row);
+    // Writes what still waits; throws DbError.
+    void finish();
+    qint64 written() const;
+
+private:
+    void report();
+
+    std::unique_ptr<BatchInsert> m_insert;
+    QDate m_tradeDate;
+    std::function<void(qint64)> m_progress;
+    qint64 m_reported = 0;
+    QVariantList m_values;
+};
 
 // Deletes every opening-position row of the exchanges, of every date.
 void deleteOpeningPositions(Con3& con, const QStringList& exchanges);
@@ -90,9 +110,11 @@ bool openingPositionsExist(Con3& con, const QStringList& exchanges, const QDate&
 
 // The rows dated `date` of the exchanges (every exchange when the list is
 // empty), trades included, take the multiplier of their contract of the same
-// exchange. The opening positions of `justWritten`, which the import has just
-// written with theirs, are left alone; so is a row whose contract the master
-// lacks.
-void refreshMultipliers(Con3& con, const QDate& date, const QStringList& exchanges, const QStringList& justWritten);
+// exchange; a row whose contract the master lacks keeps what it has. An
+// import runs it between removing the positions it replaces and writing its
+// own, which carry their multiplier already.
+void refreshMultipliers(Con3& con, const QDate& date, const QStringList& exchanges);
 
 } // namespace positions
+
+Q_DECLARE_TYPEINFO(positions::OpeningPosition, Q_RELOCATABLE_TYPE);

@@ -4,7 +4,10 @@
 #include "foundation/dberror.h"
 #include "foundation/rounding.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 
 namespace positions {
@@ -49,7 +52,14 @@ QByteArrayView PositionLine::raw(int field) const
 
 QString PositionLine::text(int field) const
 {
-    return shown(raw(field));
+    const QByteArrayView t = raw(field);
+    if (t.isEmpty())
+        return QString();
+    // Codes, names and dates repeat from line to line: one copy of each.
+    auto it = m_file.m_texts.constFind(QByteArray::fromRawData(t.data(), t.size()));
+    if (it == m_file.m_texts.cend())
+        it = m_file.m_texts.insert(t.toByteArray(), shown(t));
+    return *it;
 }
 
 bool PositionLine::isEmpty(int field) const
@@ -59,7 +69,7 @@ bool PositionLine::isEmpty(int field) const
 
 double PositionLine::leadingNumber(int field) const
 {
-    return ::leadingNumber(QString::fromLatin1(raw(field)));
+    return ::leadingNumber(raw(field));
 }
 
 std::optional<double> PositionLine::optionalNumber(int field, const QString& what) const
@@ -67,11 +77,15 @@ std::optional<double> PositionLine::optionalNumber(int field, const QString& wha
     const QByteArrayView t = raw(field).trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    const QString s = QString::fromLatin1(t);
-    bool ok = number.match(s).hasMatch();
-    const double v = ok ? s.toDouble(&ok) : 0;
-    if (!ok || !std::isfinite(v))
+    // A whole decimal number, as the database converts text: sign, digits
+    // with one point, an exponent; nothing before or after.
+    const char* first = t.data() + (t.front() == '+' ? 1 : 0);
+    const char* last = t.data() + t.size();
+    double v = 0;
+    const auto [end, error] = std::from_chars(first, last, v, std::chars_format::general);
+    const bool plain = first < last && (std::isdigit(static_cast<unsigned char>(*first)) || *first == '.'
+                                        || (*first == '-' && t.front() != '+'));
+    if (error != std::errc() || end != last || !plain || !std::isfinite(v))
         fail(QStringLiteral("the %1 \"%2\" is not a number").arg(what, shown(raw(field))));
     return v;
 }
@@ -87,32 +101,37 @@ double PositionLine::requiredNumber(int field, const QString& what) const
 QDate PositionLine::date(int field, const QString& mask, const QString& what) const
 {
     const QByteArrayView t = raw(field);
-    const QByteArray key = mask.toLatin1() + '|' + t.toByteArray();
-    auto hit = m_file.m_dates.constFind(key);
-    if (hit == m_file.m_dates.cend()) {
-        const std::optional<QDate> d = dates::parse(shown(t), mask);
-        hit = m_file.m_dates.insert(key, d.value_or(QDate()));
+    QHash<QByteArray, QDate>& parsed = m_file.m_dates[mask];
+    // A view of the line as key: no copy unless the text is new.
+    auto hit = parsed.constFind(QByteArray::fromRawData(t.data(), t.size()));
+    if (hit == parsed.cend()) {
+        const std::optional<QDate> d =
+            mask.isEmpty() ? dashedDayMonthYear(shown(t)) : dates::parse(shown(t), mask);
+        hit = parsed.insert(t.toByteArray(), d.value_or(QDate()));
     }
     if (!hit->isValid())
-        fail(QStringLiteral("the %1 \"%2\" is not a date written %3").arg(what, shown(t), mask));
+        fail(QStringLiteral("the %1 \"%2\" is not a date written %3")
+                 .arg(what, shown(t), mask.isEmpty() ? QStringLiteral("DD-MON-YYYY") : mask));
     return *hit;
 }
 
 QDate PositionLine::dashedDate(int field, const QString& what) const
 {
-    const QByteArrayView t = raw(field);
-    const QByteArray key = "D-M-Y|" + t.toByteArray();
-    auto hit = m_file.m_dates.constFind(key);
-    if (hit == m_file.m_dates.cend())
-        hit = m_file.m_dates.insert(key, dashedDayMonthYear(shown(t)).value_or(QDate()));
-    if (!hit->isValid())
-        fail(QStringLiteral("the %1 \"%2\" is not a date written DD-MON-YYYY").arg(what, shown(t)));
-    return *hit;
+    return date(field, QString(), what);
 }
 
 void PositionLine::fail(const QString& what) const
 {
     throw DbError(QStringLiteral("Line %1 of the position file %2: %3").arg(m_number).arg(m_file.path(), what));
+}
+
+qsizetype PositionFile::estimatedLines() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const qsizetype first = file.readLine(4096).size();
+    return first > 0 ? qsizetype(file.size() / first * 11 / 10) + 16 : 0;
 }
 
 void PositionFile::readLines(const std::function<void(const PositionLine&)>& onLine) const

@@ -41,6 +41,11 @@ public:
     // Day, English month and a year of 2 (this century) or 4 digits, joined by "-".
     QDate dashedDate(int field, const QString& what) const;
 
+    // A text made from some fields of the line (a contract name), made once
+    // for each distinct content of those fields; `kind` tells the makers apart.
+    template <class Make>
+    QString derivedText(char kind, std::initializer_list<int> fields, Make make) const;
+
     // Throws the error of this line: "Line n of the position file f: <what>".
     [[noreturn]] void fail(const QString& what) const;
 
@@ -60,12 +65,36 @@ public:
     // Hands every line to `onLine`, the first included. Throws DbError when
     // the file cannot be opened or read, or holds no line at all.
     void readLines(const std::function<void(const PositionLine&)>& onLine) const;
+    // About how many lines the file holds, from its size and its first line;
+    // enough to reserve room for its records.
+    qsizetype estimatedLines() const;
 
 private:
     friend class PositionLine;
-    // Expiry texts repeat on nearly every line: each is parsed once.
-    mutable QHash<QByteArray, QDate> m_dates;
+    // Expiry texts repeat on nearly every line: each is parsed once. Per
+    // date mask ("" for the dashed day-month-year form), text -> date.
+    mutable QHash<QString, QHash<QByteArray, QDate>> m_dates;
+    // Each distinct text of the file, held once; texts made from fields too.
+    mutable QHash<QByteArray, QString> m_texts;
+    mutable QHash<QByteArray, QString> m_derived;
+    mutable QByteArray m_key;
     QString m_path;
 };
+
+template <class Make>
+QString PositionLine::derivedText(char kind, std::initializer_list<int> fields, Make make) const
+{
+    QByteArray& key = m_file.m_key;
+    key.resize(0);
+    key.append(kind);
+    for (int f : fields) {
+        key.append('\x1f');
+        key.append(raw(f));
+    }
+    auto it = m_file.m_derived.constFind(key);
+    if (it == m_file.m_derived.cend())
+        it = m_file.m_derived.insert(key, make());
+    return *it;
+}
 
 } // namespace positions

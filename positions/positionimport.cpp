@@ -33,10 +33,13 @@ Refusal missingContracts(const MissingContracts& missing)
     return {QStringLiteral("Import Latest Contract Master File!\n\n%1").arg(missing.listing())};
 }
 
-// What a reader makes of a whole file.
-struct ReadFile {
-    QList<OpeningPosition> rows;
-    QList<NcdexPositionRecord> staged; // the NCDEX exchange layout's lines
+// What a reader needs while it writes, inside the import's transaction.
+struct Import {
+    Con3& con;
+    const PositionImportRequest& request;
+    const ContractBook& book;
+    const ColumnWidths& widths;
+    const std::function<void(qint64)>& progress;
 };
 
 void checkFileDate(const PositionLine& line, int field, const QDate& fileDate)
@@ -45,14 +48,24 @@ void checkFileDate(const PositionLine& line, int field, const QDate& fileDate)
         throw Refusal{kWrongDate};
 }
 
+// Writes the rows of the lines read so far unless a contract was missing:
+// then the file is refused and the transaction undoes them.
+qint64 finishRows(OpeningPositionWriter& writer, const MissingContracts& missing)
+{
+    if (!missing.isEmpty())
+        throw missingContracts(missing);
+    writer.finish();
+    return writer.written();
+}
+
 // The MCX exchange layout: one row per line with a position, in lots turned
 // into units by the contract's market lot.
-ReadFile readMcxExchangeFile(const PositionImportRequest& request, const ContractBook& book)
+qint64 importMcxExchangeFile(const Import& in)
 {
-    ReadFile out;
+    OpeningPositionWriter writer(in.con, in.request.positionDate, in.progress);
     MissingContracts missing;
-    PositionFile(request.filePath).readLines([&](const PositionLine& line) {
-        checkFileDate(line, McxPositionFields::fileDate, request.fileDate);
+    PositionFile(in.request.filePath).readLines([&](const PositionLine& line) {
+        checkFileDate(line, McxPositionFields::fileDate, in.request.fileDate);
         const McxPositionRecord r = readMcxPositionRecord(line);
         if (r.longLots == 0 && r.shortLots == 0)
             return;
@@ -67,70 +80,75 @@ ReadFile readMcxExchangeFile(const PositionImportRequest& request, const Contrac
             p.buySell = QStringLiteral("1");
         }
         p.line = r.line;
+        p.securityName = r.contractName;
+        const ContractTerms* terms = in.book.find(kMcx, p.securityName);
+        if (!terms || !terms->marketLot) {
+            missing.add(p.securityName, p.line, terms ? QStringLiteral("no market lot") : QString());
+            return;
+        }
         p.exchange = kMcx;
         p.instrumentType = r.instrumentType;
         p.symbol = r.symbol;
         p.expiry = r.expiry;
         p.strike = r.strike.value_or(0);
         p.optionType = r.optionType.isEmpty() ? QStringLiteral("FF") : r.optionType;
-        p.securityName = (r.instrumentType + r.symbol + r.expiryText).toUpper();
         p.price = r.price;
         p.clientCode = r.client;
         p.memberCode = r.memberCode;
-        const ContractTerms* terms = book.find(kMcx, p.securityName);
-        if (!terms) {
-            missing.add(p.securityName, p.line);
-            return;
-        }
-        if (!terms->marketLot) {
-            missing.add(p.securityName, p.line, QStringLiteral("no market lot"));
-            return;
-        }
         p.quantity = rounding::halfToEven(p.quantity, 0) * *terms->marketLot;
         p.multiplier = terms->multiplier;
-        out.rows.append(p);
+        in.widths.check(p, in.request.filePath);
+        if (missing.isEmpty())
+            writer.add(p);
     });
-    if (!missing.isEmpty())
-        throw missingContracts(missing);
-    return out;
+    return finishRows(writer, missing);
 }
 
-// The NCDEX exchange layout: every line staged, the opening positions netted.
-ReadFile readNcdexExchangeFile(const PositionImportRequest& request, const ContractBook& book)
+// The NCDEX exchange layout: every line staged, the opening positions netted
+// from the staged lines. The count is of lines staged.
+qint64 importNcdexExchangeFile(const Import& in)
 {
-    ReadFile out;
-    PositionFile(request.filePath).readLines([&](const PositionLine& line) {
-        checkFileDate(line, NcdexPositionFields::fileDate, request.fileDate);
-        out.staged.append(readNcdexPositionRecord(line));
+    NcdexStaging staging(in.con, in.request.fileDate, in.request.filePath, in.progress);
+    NcdexNetting netting(in.request.ncdexMemberId);
+    PositionFile(in.request.filePath).readLines([&](const PositionLine& line) {
+        checkFileDate(line, NcdexPositionFields::fileDate, in.request.fileDate);
+        const NcdexPositionRecord r = readNcdexPositionRecord(line);
+        staging.add(r);
+        netting.add(r);
     });
-    out.rows = netNcdexPositions(out.staged, request.ncdexMemberId);
+    staging.finish();
+    OpeningPositionWriter writer(in.con, in.request.positionDate);
     MissingContracts missing;
-    for (OpeningPosition& p : out.rows) {
-        if (const ContractTerms* terms = book.find(kNcdex, p.securityName))
-            p.multiplier = terms->multiplier;
-        else
+    for (OpeningPosition& p : netting.positions()) {
+        const ContractTerms* terms = in.book.find(kNcdex, p.securityName);
+        if (!terms) {
             missing.add(p.securityName, p.line);
+            continue;
+        }
+        p.multiplier = terms->multiplier;
+        in.widths.check(p, in.request.filePath);
+        if (missing.isEmpty())
+            writer.add(p);
     }
-    if (!missing.isEmpty())
-        throw missingContracts(missing);
-    return out;
+    finishRows(writer, missing);
+    return staging.staged();
 }
 
 // The house layout: contract name and signed quantity as the trade table keeps them.
-ReadFile readDovrelFile(const PositionImportRequest& request, const ContractBook& book)
+qint64 importDovrelFile(const Import& in)
 {
-    ReadFile out;
+    OpeningPositionWriter writer(in.con, in.request.positionDate, in.progress);
     MissingContracts missing;
-    PositionFile(request.filePath).readLines([&](const PositionLine& line) {
+    PositionFile(in.request.filePath).readLines([&](const PositionLine& line) {
         const DovrelPositionRecord r = readDovrelPositionRecord(line);
-        const ContractTerms* terms = book.find(request.exchange, r.contract);
+        const ContractTerms* terms = in.book.find(in.request.exchange, r.contract);
         if (!terms) {
             missing.add(r.contract, r.line);
             return;
         }
         OpeningPosition p;
         p.line = r.line;
-        p.exchange = request.exchange;
+        p.exchange = in.request.exchange;
         p.instrumentType = r.instrumentType;
         p.symbol = r.symbol;
         p.expiry = r.expiry;
@@ -142,82 +160,77 @@ ReadFile readDovrelFile(const PositionImportRequest& request, const ContractBook
         p.price = r.price;
         p.clientCode = r.client;
         p.multiplier = terms->multiplier;
-        out.rows.append(p);
+        in.widths.check(p, in.request.filePath);
+        if (missing.isEmpty())
+            writer.add(p);
     });
-    if (!missing.isEmpty())
-        throw missingContracts(missing);
-    return out;
+    return finishRows(writer, missing);
 }
 
 // The back-office layout: a heading, then MCX lines in lots and NCDEX lines
 // in units.
-ReadFile readMarvikFile(const PositionImportRequest& request, const ContractBook& book)
+qint64 importMarvikFile(const Import& in)
 {
-    ReadFile out;
+    OpeningPositionWriter writer(in.con, in.request.positionDate, in.progress);
     MissingContracts missing;
     qint64 lines = 0;
-    PositionFile(request.filePath).readLines([&](const PositionLine& line) {
+    PositionFile(in.request.filePath).readLines([&](const PositionLine& line) {
         lines = line.number();
         if (line.number() == 1)
             return; // the heading
         const std::optional<MarvikPositionRecord> r = readMarvikPositionRecord(line);
         if (!r)
             return;
-        OpeningPosition p;
-        p.line = r->line;
-        p.exchange = r->exchange;
-        p.securityName = r->contractName();
-        const ContractTerms* terms = book.find(r->exchange, p.securityName);
-        if (!terms) {
-            missing.add(p.securityName, p.line);
+        const ContractTerms* terms = in.book.find(r->exchange, r->contractName);
+        const bool inLots = r->exchange == kMcx;
+        if (!terms || (inLots && !terms->marketLot)) {
+            missing.add(r->contractName, r->line, terms ? QStringLiteral("no market lot") : QString());
             return;
         }
-        double lot = 1;
-        if (r->exchange == kMcx) {
-            if (!terms->marketLot) {
-                missing.add(p.securityName, p.line, QStringLiteral("no market lot"));
-                return;
-            }
-            lot = rounding::halfToEven(*terms->marketLot, 0);
-        }
+        const double lot = inLots ? rounding::halfToEven(*terms->marketLot, 0) : 1;
         const double net = rounding::halfToEven(r->buyQuantity - r->sellQuantity, 0);
         const double quantity = net * lot;
         if (std::fabs(quantity) > std::numeric_limits<qint32>::max())
             line.fail(QStringLiteral("the quantity %1 x %2 is too large").arg(net).arg(lot));
+        OpeningPosition p;
+        p.line = r->line;
+        p.exchange = r->exchange;
         p.instrumentType = QStringLiteral("FUTCOM");
         p.symbol = r->symbol;
         p.expiry = r->expiry;
         p.strike = 0;
         p.optionType = QStringLiteral("FF");
+        p.securityName = r->contractName;
         p.buySell = net > 0 ? QStringLiteral("1") : QStringLiteral("2");
         p.quantity = quantity;
         p.price = std::fabs(r->buyPrice - r->sellPrice);
         p.clientCode = r->client;
         p.multiplier = terms->multiplier;
-        out.rows.append(p);
+        in.widths.check(p, in.request.filePath);
+        if (missing.isEmpty())
+            writer.add(p);
     });
     if (lines < 2)
-        throw DbError(QStringLiteral("The position file %1 has no line after its heading").arg(request.filePath));
-    if (!missing.isEmpty())
-        throw missingContracts(missing);
-    return out;
+        throw DbError(QStringLiteral("The position file %1 has no line after its heading").arg(in.request.filePath));
+    return finishRows(writer, missing);
 }
 
-ReadFile readFile(Con3& con, PositionReader reader, const PositionImportRequest& request)
+qint64 importFile(PositionReader reader, const Import& in)
 {
     switch (reader) {
-    case PositionReader::McxExchange:
-        return readMcxExchangeFile(request, ContractBook::load(con, {kMcx}));
-    case PositionReader::NcdexExchange:
-        return readNcdexExchangeFile(request, ContractBook::load(con, {kNcdex}));
-    case PositionReader::Dovrel:
-        return readDovrelFile(request, ContractBook::load(con, {request.exchange}));
-    case PositionReader::Marvik:
-        return readMarvikFile(request, ContractBook::load(con, {kMcx, kNcdex}));
-    case PositionReader::None:
-        break;
+    case PositionReader::McxExchange: return importMcxExchangeFile(in);
+    case PositionReader::NcdexExchange: return importNcdexExchangeFile(in);
+    case PositionReader::Dovrel: return importDovrelFile(in);
+    case PositionReader::Marvik: return importMarvikFile(in);
+    case PositionReader::None: break;
     }
-    return {};
+    return 0;
+}
+
+// The exchanges whose contracts a reader looks up.
+QStringList contractExchanges(PositionReader reader, const PositionImportRequest& request)
+{
+    return reader == PositionReader::Marvik ? QStringList{kMcx, kNcdex} : scopeOf(request);
 }
 
 // The rows dated the position date whose multiplier the import refreshes:
@@ -293,22 +306,17 @@ PositionImportResult importPositions(Con3& con, const PositionImportRequest& req
                                      "import the positions again when it has finished."));
     if (!request.positionDate.isValid() || !request.fileDate.isValid())
         throw DbError(QStringLiteral("The file date and the position date must both be dates."));
-
-    ReadFile file;
-    if (!request.deleteOnly) {
-        if (request.filePath.trimmed().isEmpty() || !QFileInfo(request.filePath).isFile())
-            return result(Outcome::Refused, kValidate, kMissingFile);
-        try {
-            file = readFile(con, reader, request);
-        } catch (const Refusal& refusal) {
-            return result(Outcome::Refused, kValidate, refusal.message);
-        }
-        const ColumnWidths widths = ColumnWidths::of(con, QStringLiteral("COTRNMAST"));
-        for (const OpeningPosition& row : file.rows)
-            widths.check(row, request.filePath);
-    }
+    if (!request.deleteOnly && (request.filePath.trimmed().isEmpty() || !QFileInfo(request.filePath).isFile()))
+        return result(Outcome::Refused, kValidate, kMissingFile);
 
     const QStringList scope = scopeOf(request);
+    const ContractBook book =
+        request.deleteOnly ? ContractBook() : ContractBook::load(con, contractExchanges(reader, request));
+    const ColumnWidths widths = ColumnWidths::of(con, QStringLiteral("COTRNMAST"));
+
+    // One transaction: the file replaces the positions whole, or a bad line,
+    // an unknown contract or a database error leaves them as they were. No
+    // other desk replaces them meanwhile.
     Transaction transaction(con);
     lockExclusive(con, kLockKey);
     if (reader == PositionReader::NcdexExchange)
@@ -318,17 +326,14 @@ PositionImportResult importPositions(Con3& con, const PositionImportRequest& req
         transaction.commit();
         return result(Outcome::Deleted, kMessage, QStringLiteral("Import Cancelled Successfully"));
     }
-
+    // The day's other rows first: the positions written next carry their multiplier.
+    refreshMultipliers(con, request.positionDate, multiplierScope(reader, request));
     qint64 records = 0;
-    if (reader == PositionReader::NcdexExchange) {
-        stageNcdexPositionLines(con, file.staged, request.fileDate, request.filePath, progress);
-        records = file.staged.size();
-        writeOpeningPositions(con, request.positionDate, file.rows);
-    } else {
-        writeOpeningPositions(con, request.positionDate, file.rows, progress);
-        records = file.rows.size();
+    try {
+        records = importFile(reader, Import{con, request, book, widths, progress});
+    } catch (const Refusal& refusal) {
+        return result(Outcome::Refused, kValidate, refusal.message);
     }
-    refreshMultipliers(con, request.positionDate, multiplierScope(reader, request), scope);
     transaction.commit();
     return result(Outcome::Imported, kMessage, QStringLiteral("Position File Imported"), records);
 }

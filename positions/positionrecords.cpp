@@ -22,17 +22,14 @@ McxPositionRecord readMcxPositionRecord(const PositionLine& line)
     r.symbol = line.text(F::symbol);
     r.expiryText = line.text(F::expiry);
     r.expiry = line.date(F::expiry, QStringLiteral("DDMONYYYY"), QStringLiteral("expiry date"));
+    r.contractName = line.derivedText('M', {F::instrumentType, F::symbol, F::expiry},
+                                      [&r] { return (r.instrumentType + r.symbol + r.expiryText).toUpper(); });
     r.strike = line.optionalNumber(F::strike, QStringLiteral("strike price"));
     r.optionType = line.text(F::optionType);
     r.longLots = line.leadingNumber(F::longLots);
     r.shortLots = line.leadingNumber(F::shortLots);
     r.price = line.requiredNumber(F::price, QStringLiteral("price"));
     return r;
-}
-
-QString NcdexPositionRecord::contractName() const
-{
-    return (instrumentType + symbol + dates::format(expiry, QStringLiteral("ddMONyyyy"))).toUpper();
 }
 
 double NcdexPositionRecord::netQuantity() const
@@ -54,6 +51,11 @@ NcdexPositionRecord readNcdexPositionRecord(const PositionLine& line)
     r.instrumentType = line.text(F::instrumentType);
     r.symbol = line.text(F::symbol);
     r.expiry = line.date(F::expiry, QStringLiteral("DD-MON-YYYY"), QStringLiteral("expiry date"));
+    r.securityName = line.derivedText('N', {F::instrumentType, F::symbol, F::expiry}, [&r] {
+        return r.instrumentType + r.symbol + dates::format(r.expiry, QStringLiteral("ddMONyyyy"));
+    });
+    r.contractName = line.derivedText('n', {F::instrumentType, F::symbol, F::expiry},
+                                      [&r] { return r.securityName.toUpper(); });
     r.strike = line.optionalNumber(F::strike, QStringLiteral("strike price"));
     r.optionType = line.text(F::optionType);
     for (int i = 0; i < int(r.openFigures.size()); ++i)
@@ -87,11 +89,6 @@ DovrelPositionRecord readDovrelPositionRecord(const PositionLine& line)
     return r;
 }
 
-QString MarvikPositionRecord::contractName() const
-{
-    return instrumentType + symbol + QString(expiryText).remove(QLatin1Char('-'));
-}
-
 std::optional<MarvikPositionRecord> readMarvikPositionRecord(const PositionLine& line)
 {
     using F = MarvikPositionFields;
@@ -107,6 +104,9 @@ std::optional<MarvikPositionRecord> readMarvikPositionRecord(const PositionLine&
     r.symbol = line.text(F::symbol);
     r.expiryText = line.text(F::expiry);
     r.expiry = line.date(F::expiry, QStringLiteral("DD-MON-YYYY"), QStringLiteral("expiry date"));
+    r.contractName = line.derivedText('K', {F::instrumentType, F::symbol, F::expiry}, [&r] {
+        return r.instrumentType + r.symbol + QString(r.expiryText).remove(QLatin1Char('-'));
+    });
     r.buyQuantity = line.leadingNumber(F::buyQuantity);
     r.buyPrice = line.leadingNumber(F::buyPrice);
     r.sellQuantity = line.leadingNumber(F::sellQuantity);

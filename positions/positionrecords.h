@@ -40,6 +40,7 @@ struct McxPositionRecord {
     QString symbol;         // as read
     QString expiryText;     // as read
     QDate expiry;
+    QString contractName;   // fields 5, 6 and 7 joined, in capitals
     std::optional<double> strike; // none when the field is empty
     QString optionType;     // as read; "" when empty
     double longLots = 0;    // leading numbers
@@ -88,8 +89,8 @@ struct NcdexPositionRecord {
     // BUY_DELV_ALL_QTY, SELL_DELV_ALL_QTY, POST_ALL_LONG_QTY, POST_ALL_SHORT_QTY, FINAL_SETTLE_PRICE
     std::array<double, 5> delivery{};
 
-    // Instrument type, symbol and expiry as DDMONYYYY, all in capitals.
-    QString contractName() const;
+    QString contractName;   // instrument type, symbol and expiry DDMONYYYY, all in capitals
+    QString securityName;   // the same with instrument type and symbol as read
     // Brought-forward and opened longs less shorts, in the file's units.
     double netQuantity() const;
 };
@@ -149,12 +150,12 @@ struct MarvikPositionRecord {
     double buyPrice = 0;
     double sellQuantity = 0;
     double sellPrice = 0;
-
-    // Fields 2, 3 and 4 joined, the dashes of the expiry left out, case kept.
-    QString contractName() const;
+    QString contractName; // fields 2, 3 and 4 joined, the dashes of the expiry left out, case kept
 };
 // Nothing for a line of another exchange (field 0 neither "MCX" nor "NCDEX",
 // case and blanks counting), the heading among them.
 std::optional<MarvikPositionRecord> readMarvikPositionRecord(const PositionLine& line);
 
 } // namespace positions
+
+Q_DECLARE_TYPEINFO(positions::NcdexPositionRecord, Q_RELOCATABLE_TYPE);

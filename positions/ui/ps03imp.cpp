@@ -286,6 +286,8 @@ void PS03Imp::runImport(PositionLayout layout)
 
     PositionImportResult result;
     std::optional<QString> failure;
+    // A refused or failed import writes nothing: the count it showed goes.
+    const QString lastCount = Text2->text();
     {
         RefreshHold hold(m_context);
         if (!hold.take()) {
@@ -303,6 +305,8 @@ void PS03Imp::runImport(PositionLayout layout)
         }
         QApplication::restoreOverrideCursor();
     }
+    if (failure || result.outcome == PositionImportResult::Outcome::Refused)
+        Text2->setText(lastCount);
     if (failure)
         ShowErrMsg(*failure, this);
     else if (result.outcome != PositionImportResult::Outcome::NothingToDo)

@@ -278,3 +278,27 @@ TEST_P(PositionScreenTest, MenuItemOpensTheScreen)
     EXPECT_EQ(opened, "Position File Import");
     qunsetenv("KELVORA_SETTINGS");
 }
+
+TEST_P(PositionScreenTest, RefusedImportLeavesTheLastCount)
+{
+    QStringList lines;
+    for (int i = 0; i < 600; ++i)
+        lines << mcxPositionLine({{4, QStringLiteral("C%1").arg(i)}});
+    auto screen = screenFor(lines);
+    Answering boxes;
+    screen->Command2->click();
+    EXPECT_EQ(screen->Text2->text(), "600");
+
+    // Rows counted on the way are undone with the file: the count stays.
+    lines << mcxPositionLine({{6, "LEAD"}});
+    screen->Text1->setText(writeFile("refused.csv", lines));
+    boxes.boxes.clear();
+    QStringList shown;
+    QObject::connect(screen->Text2, &QLineEdit::textChanged, [&shown](const QString& t) { shown << t; });
+    screen->Command2->click();
+    EXPECT_FALSE(shown.isEmpty()); // the rows were counted while written
+    EXPECT_EQ(screen->Text2->text(), "600");
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].title, "Validate");
+    EXPECT_EQ(count("EXCHANGE = 'MCX'"), 600);
+}
