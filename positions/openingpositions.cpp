@@ -11,11 +11,6 @@ namespace positions {
 
 namespace {
 
-QString key(const QString& exchange, const QString& contractName)
-{
-    return exchange + QLatin1Char('|') + contractName;
-}
-
 // "?, ?, ?" for a list of bound values.
 QString placeholders(qsizetype n)
 {
@@ -48,23 +43,27 @@ ContractBook ContractBook::load(Con3& con, const QStringList& exchanges)
                                .arg(placeholders(exchanges.size())),
                            asValues(exchanges));
     while (q.next()) {
-        const QString k = key(q.value(0).toString(), q.value(1).toString());
-        if (book.m_terms.contains(k))
+        QHash<QString, ContractTerms>& ofExchange = book.m_terms[q.value(0).toString()];
+        const QString name = q.value(1).toString();
+        if (ofExchange.contains(name))
             continue; // one row per contract; a stray copy changes nothing
         ContractTerms terms;
         if (!q.value(2).isNull())
             terms.marketLot = q.value(2).toDouble();
         if (!q.value(3).isNull())
             terms.multiplier = q.value(3).toDouble();
-        book.m_terms.insert(k, terms);
+        ofExchange.insert(name, terms);
     }
     return book;
 }
 
 const ContractTerms* ContractBook::find(const QString& exchange, const QString& contractName) const
 {
-    const auto it = m_terms.constFind(key(exchange, contractName));
-    return it == m_terms.cend() ? nullptr : &*it;
+    const auto ofExchange = m_terms.constFind(exchange);
+    if (ofExchange == m_terms.cend())
+        return nullptr;
+    const auto it = ofExchange->constFind(contractName);
+    return it == ofExchange->cend() ? nullptr : &*it;
 }
 
 void MissingContracts::add(const QString& contractName, qint64 line, const QString& why)

@@ -52,7 +52,7 @@ public:
     const ContractTerms* find(const QString& exchange, const QString& contractName) const;
 
 private:
-    QHash<QString, ContractTerms> m_terms; // "EXCHANGE|CONTNAME"
+    QHash<QString, QHash<QString, ContractTerms>> m_terms; // exchange -> CONTNAME -> terms
 };
 
 // Contracts a file names that the contract master cannot price: the import

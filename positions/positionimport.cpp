@@ -227,12 +227,6 @@ qint64 importFile(PositionReader reader, const Import& in)
     return 0;
 }
 
-// The exchanges whose contracts a reader looks up.
-QStringList contractExchanges(PositionReader reader, const PositionImportRequest& request)
-{
-    return reader == PositionReader::Marvik ? QStringList{kMcx, kNcdex} : scopeOf(request);
-}
-
 // The rows dated the position date whose multiplier the import refreshes:
 // those of the exchanges it covers, or of every exchange for the back-office
 // layout, whose file names the exchange on each line.
@@ -310,8 +304,8 @@ PositionImportResult importPositions(Con3& con, const PositionImportRequest& req
         return result(Outcome::Refused, kValidate, kMissingFile);
 
     const QStringList scope = scopeOf(request);
-    const ContractBook book =
-        request.deleteOnly ? ContractBook() : ContractBook::load(con, contractExchanges(reader, request));
+    // A file names the contracts of the exchanges whose positions it replaces.
+    const ContractBook book = request.deleteOnly ? ContractBook() : ContractBook::load(con, scope);
     const ColumnWidths widths = ColumnWidths::of(con, QStringLiteral("COTRNMAST"));
 
     // One transaction: the file replaces the positions whole, or a bad line,
