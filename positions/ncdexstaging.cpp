@@ -2,69 +2,40 @@
 
 #include "foundation/con3.h"
 #include "foundation/rounding.h"
-#include "positions/batchinsert.h"
+#include "foundation/sqldialect.h"
 #include "positions/positionlayout.h"
 
 namespace positions {
 
 namespace {
 
-QVariant optionalNumber(const std::optional<double>& v)
-{
-    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
-}
+// The columns of a staged line, in the order the staging gives them.
+const QStringList kStagedColumns = {
+    "PDATE",           "SEG_IND",          "SETT_TYPE",         "CMCODE",           "MEMTYPE",
+    "TMCODE",          "ACTYPE",           "CLIENTCD",          "INSTRUMENT_TYPE",  "SYMBOL",
+    "EXPIRY_DATE",     "CONTNAME",         "STRIKE_PRICE",      "OPTIONTYPE",       "BFLONGQTY",
+    "BFLONGVAL",       "BFSHORTQTY",       "BFSHORTVAL",        "BOPEN_QTY",        "BOPEN_VAL",
+    "SOPEN_QTY",       "SOPEN_VAL",        "PREEXAS_LONGQTY",   "PREEXAS_LONGVAL",  "PREEXAS_SHORTQTY",
+    "PREEXAS_SHORTVAL", "POSTEXAS_LONGQTY", "POSTEXAS_LONGVAL", "POSTEXAS_SHORTQTY", "POSTEXAS_SHORTVAL",
+    "SETTPRICE",       "NETPREM",          "MTMSETT_VAL",       "FUTFINSETT_VAL",   "CLOSPRICE",
+    "EXCHANGE",        "BUY_DELV_ALL_QTY", "SELL_DELV_ALL_QTY", "POST_ALL_LONG_QTY", "POST_ALL_SHORT_QTY",
+    "FINAL_SETTLE_PRICE"};
+
+enum TextColumn { CmCode, TmCode, AcType, Client, InstrumentType, Symbol, ContractName, OptionType, TextColumns };
+
+constexpr qint64 kProgressStep = 250;
 
 } // namespace
 
 NcdexStaging::NcdexStaging(Con3& con, const QDate& stagingDate, const QString& file,
                            std::function<void(qint64)> progress)
     : m_widths(ColumnWidths::of(con, QStringLiteral("POSITION")))
+    , m_insert(con.bulkInsert(QStringLiteral("POSITION"), kStagedColumns))
+    , m_texts(TextColumns)
     , m_stagingDate(stagingDate)
     , m_file(file)
     , m_progress(std::move(progress))
 {
-    m_insert = std::make_unique<BatchInsert>(
-        con, QStringLiteral("POSITION"),
-        QStringList{"PDATE",
-                    "CMCODE",
-                    "TMCODE",
-                    "ACTYPE",
-                    "CLIENTCD",
-                    "INSTRUMENT_TYPE",
-                    "SYMBOL",
-                    "EXPIRY_DATE",
-                    "CONTNAME",
-                    "STRIKE_PRICE",
-                    "OPTIONTYPE",
-                    "BFLONGQTY",
-                    "BFLONGVAL",
-                    "BFSHORTQTY",
-                    "BFSHORTVAL",
-                    "BOPEN_QTY",
-                    "BOPEN_VAL",
-                    "SOPEN_QTY",
-                    "SOPEN_VAL",
-                    "PREEXAS_LONGQTY",
-                    "PREEXAS_LONGVAL",
-                    "PREEXAS_SHORTQTY",
-                    "PREEXAS_SHORTVAL",
-                    "POSTEXAS_LONGQTY",
-                    "POSTEXAS_LONGVAL",
-                    "POSTEXAS_SHORTQTY",
-                    "POSTEXAS_SHORTVAL",
-                    "SETTPRICE",
-                    "NETPREM",
-                    "MTMSETT_VAL",
-                    "FUTFINSETT_VAL",
-                    "CLOSPRICE",
-                    "BUY_DELV_ALL_QTY",
-                    "SELL_DELV_ALL_QTY",
-                    "POST_ALL_LONG_QTY",
-                    "POST_ALL_SHORT_QTY",
-                    "FINAL_SETTLE_PRICE"},
-        QList<BatchInsert::Fixed>{
-            {"SEG_IND", "'F'"}, {"SETT_TYPE", "'C'"}, {"MEMTYPE", "'M'"}, {"EXCHANGE", "'NCDEX'"}});
-    m_values.reserve(37);
 }
 
 NcdexStaging::~NcdexStaging() = default;
@@ -79,36 +50,46 @@ void NcdexStaging::add(const NcdexPositionRecord& r)
     for (const auto& [column, value] : texts)
         m_widths.check(QString::fromLatin1(column), value, r.line, m_file);
 
-    m_values.clear();
-    m_values << m_stagingDate << r.cmCode << r.tmCode << r.acType << r.client << r.instrumentType << r.symbol
-             << r.expiry << r.contractName << optionalNumber(r.strike) << r.optionType;
+    BulkInserter& row = *m_insert;
+    row.addDate(m_stagingDate);
+    row.addText("F");
+    row.addText("C");
+    m_texts.add(row, CmCode, r.cmCode);
+    row.addText("M");
+    m_texts.add(row, TmCode, r.tmCode);
+    m_texts.add(row, AcType, r.acType);
+    m_texts.add(row, Client, r.client);
+    m_texts.add(row, InstrumentType, r.instrumentType);
+    m_texts.add(row, Symbol, r.symbol);
+    row.addDate(r.expiry);
+    m_texts.add(row, ContractName, r.contractName);
+    if (r.strike)
+        row.addReal(*r.strike);
+    else
+        row.addNull();
+    m_texts.add(row, OptionType, r.optionType);
     for (double v : r.openFigures)
-        m_values << v;
+        row.addReal(v);
     for (double v : r.postExercise)
-        m_values << v;
-    m_values << r.settlementPrice << r.netPremium << r.netPremium + r.mtmSecondAddend << r.futuresFinal
-             << r.settlementPrice;
+        row.addReal(v);
+    row.addReal(r.settlementPrice);
+    row.addReal(r.netPremium);
+    row.addReal(r.netPremium + r.mtmSecondAddend);
+    row.addReal(r.futuresFinal);
+    row.addReal(r.settlementPrice); // CLOSPRICE
+    row.addText("NCDEX");
     for (double v : r.delivery)
-        m_values << v;
-    m_insert->add(m_values);
-    report();
+        row.addReal(v);
+    row.endRow();
+    if (++m_staged % kProgressStep == 0 && m_progress)
+        m_progress(m_staged);
 }
 
 void NcdexStaging::finish()
 {
     m_insert->finish();
-    report();
-}
-
-qint64 NcdexStaging::staged() const
-{
-    return m_insert->written();
-}
-
-void NcdexStaging::report()
-{
-    if (m_progress && m_insert->written() != m_reported)
-        m_progress(m_reported = m_insert->written());
+    if (m_staged % kProgressStep != 0 && m_progress)
+        m_progress(m_staged);
 }
 
 void deleteStagedNcdexLines(Con3& con, const std::optional<QDate>& stagingDate)

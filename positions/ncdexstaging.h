@@ -5,19 +5,17 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
-#include <QVariantList>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class BulkInserter;
 class Con3;
 
 // The NCDEX exchange position file goes through the staging table POSITION:
 // every line is kept as one row of its staging date, and the opening
 // positions are the staged lines netted per client and contract.
 namespace positions {
-
-class BatchInsert;
 
 // The staging rule: one POSITION row per record, dated `stagingDate`, as
 // the records come. `progress` hears the count staged so far now and then.
@@ -29,18 +27,16 @@ public:
     // Throws DbError naming the line when a text is wider than its column.
     void add(const NcdexPositionRecord& record);
     void finish();
-    qint64 staged() const;
+    qint64 staged() const { return m_staged; }
 
 private:
-    void report();
-
     ColumnWidths m_widths;
-    std::unique_ptr<BatchInsert> m_insert;
+    std::unique_ptr<BulkInserter> m_insert;
+    RowTexts m_texts;
     QDate m_stagingDate;
     QString m_file;
     std::function<void(qint64)> m_progress;
-    qint64 m_reported = 0;
-    QVariantList m_values;
+    qint64 m_staged = 0;
 };
 
 // Deletes the staged NCDEX lines of one staging date, or of every date.

@@ -2,7 +2,7 @@
 
 #include "foundation/con3.h"
 #include "foundation/schema/columntypes.h"
-#include "positions/batchinsert.h"
+#include "foundation/sqldialect.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -26,11 +26,6 @@ QVariantList asValues(const QStringList& texts)
     for (const QString& t : texts)
         values << t;
     return values;
-}
-
-QVariant optionalNumber(const std::optional<double>& v)
-{
-    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
 }
 
 } // namespace
@@ -121,59 +116,88 @@ void ColumnWidths::check(const OpeningPosition& row, const QString& file) const
     check(QStringLiteral("TMID"), row.memberCode, row.line, file);
 }
 
-OpeningPositionWriter::OpeningPositionWriter(Con3& con, const QDate& tradeDate, std::function<void(qint64)> progress)
-    : m_tradeDate(tradeDate), m_progress(std::move(progress))
+namespace {
+
+// The columns of an opening position, in the order the writer gives them.
+const QStringList kOpeningPositionColumns = {
+    "TRADE_DATE",   "INSTRUMENT_TYPE", "SYMBOL",      "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE", "SECURITYNAME",
+    "BUYSELLIND",   "TRN_QTY",         "TRADEPRICE",  "NETPRICE",   "CLIENTCODE",  "ORGCLIENTID", "TMID",
+    "EXCHANGE",     "MULTIPLIER",      "TRADENO",     "TRADESTATUS", "BOOKTYPE",   "BOOKTYPENAME", "MKT_TYPE",
+    "USERID",       "BRANCHID",        "OPENCLOSFLAG", "TRADE_TIME", "ORDERNO",    "TRN_SLNO",    "TRN_BROK",
+    "BROKROUND",    "IMP_FLAG"};
+
+enum TextColumn {
+    InstrumentType, Symbol, OptionType, SecurityName, BuySell, ClientCode, OrgClientId, MemberCode, Exchange, TextColumns
+};
+
+// The running count is told every so many rows: a repaint per row would cost
+// more than the row.
+constexpr qint64 kProgressStep = 250;
+
+void addNumber(BulkInserter& row, const std::optional<double>& v)
 {
-    // The columns every opening position shares are constants of the program.
-    m_insert = std::make_unique<BatchInsert>(
-        con, QStringLiteral("COTRNMAST"),
-        QStringList{"TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE",
-                    "SECURITYNAME", "BUYSELLIND", "TRN_QTY", "TRADEPRICE", "NETPRICE", "CLIENTCODE", "ORGCLIENTID",
-                    "TMID", "EXCHANGE", "MULTIPLIER"},
-        QList<BatchInsert::Fixed>{{"TRADENO", "0"},
-                                  {"TRADESTATUS", "'13'"},
-                                  {"BOOKTYPE", "'RL'"},
-                                  {"BOOKTYPENAME", "'RL'"},
-                                  {"MKT_TYPE", "'01'"},
-                                  {"USERID", "NULL"},
-                                  {"BRANCHID", "NULL"},
-                                  {"OPENCLOSFLAG", "'OPEN'"},
-                                  {"TRADE_TIME", "NULL"},
-                                  {"ORDERNO", "NULL"},
-                                  {"TRN_SLNO", "NULL"},
-                                  {"TRN_BROK", "0"},
-                                  {"BROKROUND", "0"},
-                                  {"IMP_FLAG", "'Y'"}});
-    m_values.reserve(16);
+    if (v)
+        row.addReal(*v);
+    else
+        row.addNull();
+}
+
+} // namespace
+
+OpeningPositionWriter::OpeningPositionWriter(Con3& con, const QDate& tradeDate, std::function<void(qint64)> progress)
+    : m_insert(con.bulkInsert(QStringLiteral("COTRNMAST"), kOpeningPositionColumns))
+    , m_texts(TextColumns)
+    , m_tradeDate(tradeDate)
+    , m_progress(std::move(progress))
+{
 }
 
 OpeningPositionWriter::~OpeningPositionWriter() = default;
 
 void OpeningPositionWriter::add(const OpeningPosition& r)
 {
-    m_values.clear();
-    m_values << m_tradeDate << r.instrumentType << r.symbol << r.expiry << optionalNumber(r.strike) << r.optionType
-             << r.securityName << r.buySell << r.quantity << r.price << r.price << r.clientCode << r.clientCode
-             << r.memberCode << r.exchange << optionalNumber(r.multiplier);
-    m_insert->add(m_values);
-    report();
+    BulkInserter& row = *m_insert;
+    row.addDate(m_tradeDate);
+    m_texts.add(row, InstrumentType, r.instrumentType);
+    m_texts.add(row, Symbol, r.symbol);
+    row.addDate(r.expiry);
+    addNumber(row, r.strike);
+    m_texts.add(row, OptionType, r.optionType);
+    m_texts.add(row, SecurityName, r.securityName);
+    m_texts.add(row, BuySell, r.buySell);
+    row.addReal(r.quantity);
+    row.addReal(r.price);
+    row.addReal(r.price);
+    m_texts.add(row, ClientCode, r.clientCode);
+    m_texts.add(row, OrgClientId, r.clientCode);
+    m_texts.add(row, MemberCode, r.memberCode);
+    m_texts.add(row, Exchange, r.exchange);
+    addNumber(row, r.multiplier);
+    // What every opening position carries: no trade number, no serial.
+    row.addInteger(0);
+    row.addText("13");
+    row.addText("RL");
+    row.addText("RL");
+    row.addText("01");
+    row.addNull();
+    row.addNull();
+    row.addText("OPEN");
+    row.addNull();
+    row.addNull();
+    row.addNull();
+    row.addInteger(0);
+    row.addInteger(0);
+    row.addText("Y");
+    row.endRow();
+    if (++m_written % kProgressStep == 0 && m_progress)
+        m_progress(m_written);
 }
 
 void OpeningPositionWriter::finish()
 {
     m_insert->finish();
-    report();
-}
-
-qint64 OpeningPositionWriter::written() const
-{
-    return m_insert->written();
-}
-
-void OpeningPositionWriter::report()
-{
-    if (m_progress && m_insert->written() != m_reported)
-        m_progress(m_reported = m_insert->written());
+    if (m_written % kProgressStep != 0 && m_progress)
+        m_progress(m_written);
 }
 
 void deleteOpeningPositions(Con3& con, const QStringList& exchanges)

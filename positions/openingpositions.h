@@ -1,22 +1,22 @@
 #pragma once
+#include "positions/rowtexts.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class BulkInserter;
 class Con3;
 
 // Opening-position rows of COTRNMAST (TRADESTATUS "13"): what every reader
 // writes, the contract terms it needs, and the replacement of an exchange's
 // opening positions. Writers run inside the caller's transaction.
 namespace positions {
-
-class BatchInsert;
 
 // One opening-position row as a reader builds it; the constant columns
 // (TRADENO 0, BOOKTYPE "RL", OPENCLOSFLAG "OPEN", IMP_FLAG "Y", no serial...)
@@ -91,16 +91,14 @@ public:
     void add(const OpeningPosition& row);
     // Writes what still waits; throws DbError.
     void finish();
-    qint64 written() const;
+    qint64 written() const { return m_written; }
 
 private:
-    void report();
-
-    std::unique_ptr<BatchInsert> m_insert;
+    std::unique_ptr<BulkInserter> m_insert;
+    RowTexts m_texts;
     QDate m_tradeDate;
     std::function<void(qint64)> m_progress;
-    qint64 m_reported = 0;
-    QVariantList m_values;
+    qint64 m_written = 0;
 };
 
 // Deletes every opening-position row of the exchanges, of every date.

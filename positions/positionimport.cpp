@@ -2,7 +2,6 @@
 
 #include "foundation/con3.h"
 #include "foundation/rounding.h"
-#include "positions/exclusivelock.h"
 #include "positions/ncdexstaging.h"
 #include "positions/openingpositions.h"
 #include "positions/positionfile.h"
@@ -312,7 +311,7 @@ PositionImportResult importPositions(Con3& con, const PositionImportRequest& req
     // an unknown contract or a database error leaves them as they were. No
     // other desk replaces them meanwhile.
     Transaction transaction(con);
-    lockExclusive(con, kLockKey);
+    con.lockExclusive(kLockKey);
     if (reader == PositionReader::NcdexExchange)
         deleteStagedNcdexLines(con, request.fileDate);
     deleteOpeningPositions(con, scope);

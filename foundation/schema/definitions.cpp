@@ -469,6 +469,12 @@ const QList<Table>& deskTables()
     return tables;
 }
 
+const Table& preparationMarkTable()
+{
+    static const Table table{"DESKSETUP", {{"ITEM", "VARCHAR2(30) PRIMARY KEY"}, {"DONE", "DATE"}}};
+    return table;
+}
+
 const Table& deskTable(const QString& name)
 {
     for (const Table& t : deskTables()) {

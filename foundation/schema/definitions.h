@@ -75,6 +75,9 @@ const QList<Table>& backOfficeTables();
 // from the run's steps).
 const QList<Table>& deskTables();
 const Table& deskTable(const QString& name);
+// Where a finished preparation of a new database is marked, by a row written
+// after every other step.
+const Table& preparationMarkTable();
 // The 29 steps of the schema run, in order.
 const QList<Step>& schemaRunSteps();
 // The start-up column upgrades, in order.

@@ -27,15 +27,7 @@ void addColumn(Con3& con, const Step& s)
 void changeColumnType(Con3& con, const Step& s)
 {
     const QString target = sqlType(con, s.type);
-    if (con.isSqlite()) {
-        // SQLite keeps no widths, but a change on a missing table or column
-        // must fail here as it does on the server.
-        con.exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0")
-                     .arg(Con3::checkedIdentifier(s.column), Con3::checkedIdentifier(s.table)));
-        con.alterColumnType(s.table, s.column, target);
-        return;
-    }
-    // Unchanged columns are left alone: PostgreSQL may rewrite the whole table.
+    // Unchanged columns are left alone: the server may rewrite the whole table.
     if (columnType(con, s.table, s.column) == normalisedType(target))
         return;
     con.alterColumnType(s.table, s.column, target);
@@ -136,6 +128,20 @@ private:
     bool m_previousAddRan = false;
 };
 
+void markPrepared(Con3& con)
+{
+    const Table& mark = preparationMarkTable();
+    Transaction tx(con);
+    if (!TableExists(con, mark.name))
+        con.exec(createTableSql(con, mark));
+    // Two desks may finish preparing at the same moment: one row either way.
+    con.lockExclusive(mark.name);
+    if (!con.exists(QStringLiteral("SELECT 1 FROM %1 WHERE ITEM = 'PREPARED'").arg(mark.name)))
+        con.exec(QStringLiteral("INSERT INTO %1 (ITEM, DONE) VALUES ('PREPARED', ?)").arg(mark.name),
+                 {QDate::currentDate()});
+    tx.commit();
+}
+
 } // namespace
 
 SchemaRunReport UpdateSchema(Con3& con, const std::function<void(const QString&)>& onError)
@@ -199,4 +205,12 @@ void PrepareDatabase(Con3& con)
     errors = UpdateSchema(con).errors + errors;
     if (!errors.isEmpty())
         throw DbError(QStringLiteral("The database could not be prepared:\n%1").arg(errors.join('\n')));
+    markPrepared(con);
+}
+
+bool IsDatabasePrepared(Con3& con)
+{
+    const Table& mark = preparationMarkTable();
+    return TableExists(con, mark.name)
+        && con.exists(QStringLiteral("SELECT 1 FROM %1 WHERE ITEM = 'PREPARED'").arg(mark.name));
 }

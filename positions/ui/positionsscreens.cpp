@@ -1,7 +1,7 @@
 #include "positions/ui/positionsscreens.h"
 
 #include "positions/ui/ps03imp.h"
-#include "riskdesk/mainwindow.h"
+#include "riskdesk/ui/mainwindow.h"
 
 void registerPositionsScreens(Main& main)
 {

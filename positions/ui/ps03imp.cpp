@@ -1,7 +1,7 @@
 #include "positions/ui/ps03imp.h"
 
 #include "foundation/con3.h"
-#include "foundation/taxes.h"
+#include "foundation/workdays.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
 

@@ -1,8 +1,8 @@
 #include "foundation/con3.h"
-#include "foundation/taxes.h"
+#include "foundation/workdays.h"
 #include "positions/ui/positionsscreens.h"
 #include "positions/ui/ps03imp.h"
-#include "riskdesk/mainwindow.h"
+#include "riskdesk/ui/mainwindow.h"
 #include "tests/positions/positionsfixture.h"
 #include "tests/support/boxrecorder.h"
 

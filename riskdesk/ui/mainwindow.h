@@ -159,6 +159,10 @@ private:
     void layOutClientGrid(const std::vector<ClientGridColumn>& columns);
     void applyYdkPositionLayout();
     void runRefreshCycle();
+    // Shows a box with the refresh timer stopped, so that no cycle starts
+    // behind it; the timer runs again afterwards if it ran before.
+    void withTimerHeld(const std::function<void()>& showBox);
+    void showCaptureBoxes(const CaptureResult& result);
     void showScreen(const QString& formName, bool modal);
     void updateMenuStates();
     void endProgram();

@@ -1,4 +1,4 @@
-#include "riskdesk/deskgrid.h"
+#include "foundation/ui/deskgrid.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

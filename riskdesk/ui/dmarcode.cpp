@@ -1,4 +1,4 @@
-#include "riskdesk/dmarcode.h"
+#include "riskdesk/ui/dmarcode.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

@@ -1,12 +1,12 @@
-#include "riskdesk/mainwindow.h"
+#include "riskdesk/ui/mainwindow.h"
 
 #include "foundation/schema/schema.h"
 #include "foundation/ui/firstuser.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
 #include "foundation/userlogin.h"
-#include "riskdesk/deskgrid.h"
-#include "riskdesk/dmarcode.h"
+#include "foundation/ui/deskgrid.h"
+#include "riskdesk/ui/dmarcode.h"
 #include "riskdesk/feeder.h"
 #include "riskdesk/localcodes.h"
 #include "riskdesk/startup.h"
@@ -736,7 +736,7 @@ void Main::DataTimer_Timer()
     } catch (const DbError& e) {
         // Keep refreshing at the last interval rather than stopping for good.
         m_countdown.restartLastInterval();
-        ShowErrMsg(e.message(), this);
+        withTimerHeld([&] { ShowErrMsg(e.message(), this); });
     }
     Label14->setText(AfterCycleCountdownText(m_countdown.value()));
 }
@@ -759,24 +759,33 @@ void Main::Command1_Click()
 
 void Main::runRefreshCycle()
 {
-    auto timerOn = [this] {
-        if (!DataTimer->isActive() && !m_ended)
-            DataTimer->start();
-    };
     QString failure;
     try {
         if (m_cycle.run(*this) == RefreshCycle::Outcome::AlreadyRunning)
             return;
-        if (Command4->text() == QLatin1String("Pause"))
-            timerOn();
+        if (Command4->text() == QLatin1String("Pause") && !m_ended)
+            DataTimer->start();
         return;
     } catch (const DbError& e) {
         failure = e.message();
     } catch (const std::exception& e) {
         failure = QString::fromLocal8Bit(e.what());
     }
+    // No cycle may start behind the box; afterwards the timer runs again,
+    // paused or not.
+    DataTimer->stop();
     messages::show(this, QMessageBox::Critical, "Error at Line No : " + m_desk.StepNo, failure);
-    timerOn();
+    if (!m_ended)
+        DataTimer->start();
+}
+
+void Main::withTimerHeld(const std::function<void()>& showBox)
+{
+    const bool running = DataTimer->isActive();
+    DataTimer->stop();
+    showBox();
+    if (running && !m_ended)
+        DataTimer->start();
 }
 
 bool Main::showSavedDataOnly() const
@@ -796,6 +805,11 @@ void Main::displayStoredData()
 }
 
 void Main::showCaptureResult(const CaptureResult& result)
+{
+    withTimerHeld([&] { showCaptureBoxes(result); });
+}
+
+void Main::showCaptureBoxes(const CaptureResult& result)
 {
     if (result.message) {
         const CaptureMessage& m = *result.message;

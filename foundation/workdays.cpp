@@ -1,4 +1,4 @@
-#include "foundation/taxes.h"
+#include "foundation/workdays.h"
 
 #include "foundation/con3.h"
 #include "foundation/dates.h"

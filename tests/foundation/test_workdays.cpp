@@ -1,4 +1,4 @@
-#include "foundation/taxes.h"
+#include "foundation/workdays.h"
 #include "tests/support/dbfixture.h"
 
 class WorkDaysTest : public DbTest {
