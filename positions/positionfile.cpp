@@ -4,7 +4,6 @@
 #include "foundation/dberror.h"
 #include "foundation/rounding.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <cctype>
 #include <charconv>
@@ -123,15 +122,6 @@ QDate PositionLine::dashedDate(int field, const QString& what) const
 void PositionLine::fail(const QString& what) const
 {
     throw DbError(QStringLiteral("Line %1 of the position file %2: %3").arg(m_number).arg(m_file.path(), what));
-}
-
-qsizetype PositionFile::estimatedLines() const
-{
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const qsizetype first = file.readLine(4096).size();
-    return first > 0 ? qsizetype(file.size() / first * 11 / 10) + 16 : 0;
 }
 
 void PositionFile::readLines(const std::function<void(const PositionLine&)>& onLine) const

@@ -65,9 +65,6 @@ public:
     // Hands every line to `onLine`, the first included. Throws DbError when
     // the file cannot be opened or read, or holds no line at all.
     void readLines(const std::function<void(const PositionLine&)>& onLine) const;
-    // About how many lines the file holds, from its size and its first line;
-    // enough to reserve room for its records.
-    qsizetype estimatedLines() const;
 
 private:
     friend class PositionLine;

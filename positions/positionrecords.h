@@ -157,5 +157,3 @@ struct MarvikPositionRecord {
 std::optional<MarvikPositionRecord> readMarvikPositionRecord(const PositionLine& line);
 
 } // namespace positions
-
-Q_DECLARE_TYPEINFO(positions::NcdexPositionRecord, Q_RELOCATABLE_TYPE);

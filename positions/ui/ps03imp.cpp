@@ -147,13 +147,9 @@ PS03Imp::PS03Imp(Con3& con, PositionImportContext context, QWidget* parent)
     layout->addLayout(buttons);
     setMinimumWidth(520);
 
-    QWidget* order[] = {Combo1, Command1, Command3, Text2, DTP2, Option1, Option2, Option3};
-    setTabOrder(Combo1, DTP1);
-    setTabOrder(DTP1, Text1);
-    setTabOrder(Text1, Check1);
-    setTabOrder(Check1, Command2);
-    setTabOrder(Command2, Command1);
-    for (size_t i = 1; i + 1 < std::size(order); ++i)
+    QWidget* const order[] = {Combo1,   DTP1,  Text1, Check1,  Command2, Command1,
+                              Command3, Text2, DTP2,  Option1, Option2,  Option3};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
     for (QWidget* w : std::initializer_list<QWidget*>{Combo1, DTP1, Text1, Check1, Command2})
