@@ -203,3 +203,15 @@ TEST_P(McxLayoutTest, TavroHasNoExchangeLayout)
     EXPECT_FALSE(alreadyImported(con, request("TAVRO", PositionLayout::Exchange)));
     EXPECT_EQ(count(), 1);
 }
+
+// A step that holds the connection's transaction (a refresh in the middle of
+// its work) is never written into: the import refuses to start.
+TEST_P(McxLayoutTest, NoImportInsideAnotherStepsTransaction)
+{
+    addRow("MCX", "13", fileDate(), "FUTCOMGOLD05FEB2024", 50);
+    const QString file = writeFile("mcx.csv", {mcxPositionLine()});
+    Transaction other(con);
+    EXPECT_THROW(importPositions(con, request("MCX", PositionLayout::Exchange, file)), DbError);
+    other.commit();
+    EXPECT_EQ(rows("TRN_QTY", "MCX"), QStringList{"50"});
+}
