@@ -118,13 +118,20 @@ void ColumnWidths::check(const OpeningPosition& row, const QString& file) const
 
 namespace {
 
-// The columns of an opening position, in the order the writer gives them.
-const QStringList kOpeningPositionColumns = {
-    "TRADE_DATE",   "INSTRUMENT_TYPE", "SYMBOL",      "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE", "SECURITYNAME",
-    "BUYSELLIND",   "TRN_QTY",         "TRADEPRICE",  "NETPRICE",   "CLIENTCODE",  "ORGCLIENTID", "TMID",
-    "EXCHANGE",     "MULTIPLIER",      "TRADENO",     "TRADESTATUS", "BOOKTYPE",   "BOOKTYPENAME", "MKT_TYPE",
-    "USERID",       "BRANCHID",        "OPENCLOSFLAG", "TRADE_TIME", "ORDERNO",    "TRN_SLNO",    "TRN_BROK",
-    "BROKROUND",    "IMP_FLAG"};
+// What varies from one opening position to the next; the writer gathers
+// these in a table private to the connection.
+const QStringList kVaryingColumns = {"INSTRUMENT_TYPE", "SYMBOL",  "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE",
+                                     "SECURITYNAME",    "BUYSELLIND", "TRN_QTY", "TRADEPRICE",  "NETPRICE",
+                                     "CLIENTCODE",      "ORGCLIENTID", "TMID",    "EXCHANGE",    "MULTIPLIER"};
+
+// What every opening position carries besides: no trade number, no serial.
+const QList<std::pair<QString, QString>> kFixedColumns = {
+    {"TRADENO", "0"},        {"TRADESTATUS", "'13'"}, {"BOOKTYPE", "'RL'"}, {"BOOKTYPENAME", "'RL'"},
+    {"MKT_TYPE", "'01'"},    {"USERID", "NULL"},      {"BRANCHID", "NULL"}, {"OPENCLOSFLAG", "'OPEN'"},
+    {"TRADE_TIME", "NULL"},  {"ORDERNO", "NULL"},     {"TRN_SLNO", "NULL"}, {"TRN_BROK", "0"},
+    {"BROKROUND", "0"},      {"IMP_FLAG", "'Y'"}};
+
+const QString kNewPositions = QStringLiteral("NEW_OPENING_POSITIONS");
 
 enum TextColumn {
     InstrumentType, Symbol, OptionType, SecurityName, BuySell, ClientCode, OrgClientId, MemberCode, Exchange, TextColumns
@@ -144,12 +151,16 @@ void addNumber(BulkInserter& row, const std::optional<double>& v)
 
 } // namespace
 
+// The rows are gathered in a private table and go into COTRNMAST in one
+// statement: the trade table's own costs per statement (its auto-numbered
+// key among them) are paid once, not once a row.
 OpeningPositionWriter::OpeningPositionWriter(Con3& con, const QDate& tradeDate, std::function<void(qint64)> progress)
-    : m_insert(con.bulkInsert(QStringLiteral("COTRNMAST"), kOpeningPositionColumns))
-    , m_texts(TextColumns)
-    , m_tradeDate(tradeDate)
-    , m_progress(std::move(progress))
+    : m_con(con), m_texts(TextColumns), m_tradeDate(tradeDate), m_progress(std::move(progress))
 {
+    m_con.exec(QStringLiteral("DROP TABLE IF EXISTS ") + m_con.tempTable(kNewPositions));
+    m_con.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM COTRNMAST WHERE 1 = 0")
+                   .arg(kNewPositions, kVaryingColumns.join(QStringLiteral(", "))));
+    m_insert = m_con.bulkInsert(m_con.tempTable(kNewPositions), kVaryingColumns);
 }
 
 OpeningPositionWriter::~OpeningPositionWriter() = default;
@@ -157,7 +168,6 @@ OpeningPositionWriter::~OpeningPositionWriter() = default;
 void OpeningPositionWriter::add(const OpeningPosition& r)
 {
     BulkInserter& row = *m_insert;
-    row.addDate(m_tradeDate);
     m_texts.add(row, InstrumentType, r.instrumentType);
     m_texts.add(row, Symbol, r.symbol);
     row.addDate(r.expiry);
@@ -173,21 +183,6 @@ void OpeningPositionWriter::add(const OpeningPosition& r)
     m_texts.add(row, MemberCode, r.memberCode);
     m_texts.add(row, Exchange, r.exchange);
     addNumber(row, r.multiplier);
-    // What every opening position carries: no trade number, no serial.
-    row.addInteger(0);
-    row.addText("13");
-    row.addText("RL");
-    row.addText("RL");
-    row.addText("01");
-    row.addNull();
-    row.addNull();
-    row.addText("OPEN");
-    row.addNull();
-    row.addNull();
-    row.addNull();
-    row.addInteger(0);
-    row.addInteger(0);
-    row.addText("Y");
     row.endRow();
     if (++m_written % kProgressStep == 0 && m_progress)
         m_progress(m_written);
@@ -196,6 +191,17 @@ void OpeningPositionWriter::add(const OpeningPosition& r)
 void OpeningPositionWriter::finish()
 {
     m_insert->finish();
+    QStringList names = kVaryingColumns;
+    QStringList values = kVaryingColumns;
+    for (const auto& [column, literal] : kFixedColumns) {
+        names << column;
+        values << literal;
+    }
+    m_con.exec(QStringLiteral("INSERT INTO COTRNMAST (TRADE_DATE, %1) SELECT %2, %3 FROM %4")
+                   .arg(names.join(QStringLiteral(", ")), m_con.dateParameter(), values.join(QStringLiteral(", ")),
+                        m_con.tempTable(kNewPositions)),
+               {m_tradeDate});
+    m_con.exec(QStringLiteral("DROP TABLE ") + m_con.tempTable(kNewPositions));
     if (m_written % kProgressStep != 0 && m_progress)
         m_progress(m_written);
 }

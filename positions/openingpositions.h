@@ -94,6 +94,7 @@ public:
     qint64 written() const { return m_written; }
 
 private:
+    Con3& m_con;
     std::unique_ptr<BulkInserter> m_insert;
     RowTexts m_texts;
     QDate m_tradeDate;
