@@ -1,9 +1,13 @@
 #include "app/screens.h"
 
+#include "margin/riskfiles/ui/registerriskfiles.h"
+#include "masters/ui/mastersscreens.h"
 #include "positions/ui/positionsscreens.h"
 #include "riskdesk/ui/mainwindow.h"
 
 void registerAllScreens(Main& main)
 {
+    registerMastersScreens(main);
+    registerRiskFileScreens(main);
     registerPositionsScreens(main);
 }

@@ -1,9 +1,9 @@
 #include "capture/bulkloader.h"
 
 #include "capture/controlfile.h"
+#include "capture/linereader.h"
 #include "capture/linetext.h"
 #include "foundation/con3.h"
-#include "foundation/linereader.h"
 #include "foundation/rounding.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "capture/capture.h"
 #include "capture/copiedcolumn.h"
 #include "capture/daytable.h"
-#include "foundation/linereader.h"
+#include "capture/linereader.h"
 
 #include <QByteArrayView>
 #include <QDate>

@@ -7,9 +7,9 @@
 #include "capture/daysteps.h"
 #include "capture/keyedupdate.h"
 #include "capture/tradefilemark.h"
+#include "capture/linereader.h"
 #include "capture/linetrades.h"
 #include "foundation/con3.h"
-#include "foundation/linereader.h"
 #include "foundation/dates.h"
 #include "foundation/rounding.h"
 

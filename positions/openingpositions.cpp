@@ -1,10 +1,9 @@
 #include "positions/openingpositions.h"
 
+#include "capture/columnlimits.h"
 #include "foundation/con3.h"
-#include "foundation/schema/columntypes.h"
 #include "foundation/sqldialect.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace positions {
@@ -81,14 +80,12 @@ QString MissingContracts::listing() const
 
 ColumnWidths ColumnWidths::of(Con3& con, const QString& table)
 {
-    static const QRegularExpression text(QStringLiteral("^VARCHAR\\((\\d+)\\)$"));
     ColumnWidths widths;
     widths.m_table = table;
-    for (const schema::ColumnLayout& c : schema::readTableLayout(con, table)) {
-        const auto m = text.match(c.type);
-        if (m.hasMatch())
-            widths.m_widths.insert(c.name, m.captured(1).toInt());
-    }
+    const QHash<QString, capture::ColumnLimits> limits = capture::declaredLimits(con, table);
+    for (auto it = limits.cbegin(); it != limits.cend(); ++it)
+        if (it->kind == capture::ColumnLimits::Kind::Text && it->length > 0)
+            widths.m_widths.insert(it.key(), it->length);
     return widths;
 }
 

@@ -1,10 +1,13 @@
 #include "positions/positionfile.h"
 
+#include "capture/linereader.h"
+#include "capture/linetext.h"
 #include "foundation/dates.h"
 #include "foundation/dberror.h"
 #include "foundation/rounding.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -13,9 +16,10 @@ namespace positions {
 
 namespace {
 
+// Files come as UTF-8 or in a single-byte code page, as the trade files do.
 QString shown(QByteArrayView v)
 {
-    return QString::fromLocal8Bit(v);
+    return capture::lineText(v);
 }
 
 std::optional<QDate> dashedDayMonthYear(const QString& text)
@@ -32,6 +36,21 @@ std::optional<QDate> dashedDayMonthYear(const QString& text)
     if (month == 0 || !d.isValid())
         return std::nullopt;
     return d;
+}
+
+void splitLine(QByteArrayView line, LineFields& fields)
+{
+    fields.clear();
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype at = line.indexOf(',', start);
+        if (at < 0) {
+            fields.append(line.sliced(start));
+            return;
+        }
+        fields.append(line.sliced(start, at - start));
+        start = at + 1;
+    }
 }
 
 } // namespace
@@ -68,7 +87,12 @@ bool PositionLine::isEmpty(int field) const
 
 double PositionLine::leadingNumber(int field) const
 {
-    return ::leadingNumber(raw(field));
+    // Only ASCII can make a number: the bytes widen to UTF-16 as they stand.
+    const QByteArrayView t = raw(field);
+    QVarLengthArray<char16_t, 64> wide(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i)
+        wide[i] = char16_t(static_cast<unsigned char>(t[i]));
+    return ::leadingNumber(QStringView(wide.data(), wide.size()));
 }
 
 std::optional<double> PositionLine::optionalNumber(int field, const QString& what) const
@@ -126,7 +150,7 @@ void PositionLine::fail(const QString& what) const
 
 void PositionFile::readLines(const std::function<void(const PositionLine&)>& onLine) const
 {
-    LineReader reader(m_path);
+    capture::LineReader reader(m_path);
     if (!reader.open())
         throw DbError(QStringLiteral("Cannot open the position file %1: %2").arg(m_path, reader.error()));
     QByteArrayView line;
@@ -134,7 +158,7 @@ void PositionFile::readLines(const std::function<void(const PositionLine&)>& onL
     bool any = false;
     while (reader.next(line)) {
         any = true;
-        splitLine(line, ',', fields);
+        splitLine(line, fields);
         onLine(PositionLine(*this, reader.lineNumber(), fields));
     }
     if (!any)

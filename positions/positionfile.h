@@ -1,5 +1,6 @@
 #pragma once
-#include "foundation/linereader.h"
+#include <QByteArrayView>
+#include <QVarLengthArray>
 
 #include <QDate>
 #include <QHash>
@@ -13,6 +14,9 @@
 namespace positions {
 
 class PositionFile;
+
+// The fields of one line, split at every ",", no quoting: views into the line.
+using LineFields = QVarLengthArray<QByteArrayView, 64>;
 
 // One line of a position file, valid during the call that hands it out.
 class PositionLine {

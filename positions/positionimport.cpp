@@ -151,7 +151,7 @@ qint64 importDovrelFile(const Import& in)
         p.instrumentType = r.instrumentType;
         p.symbol = r.symbol;
         p.expiry = r.expiry;
-        p.strike = leadingNumber(r.strikeText);
+        p.strike = leadingNumber(QStringView(r.strikeText));
         p.optionType = r.optionType;
         p.securityName = r.contract;
         p.buySell = r.quantity > 0 ? QStringLiteral("1") : QStringLiteral("2");

@@ -2,6 +2,7 @@
 
 #include "foundation/con3.h"
 #include "foundation/workdays.h"
+#include "foundation/ui/filebrowse.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
 
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -201,14 +201,8 @@ void PS03Imp::DTP1_LostFocus()
 
 void PS03Imp::Command1_Click()
 {
-    QFileDialog CD1(this, "Open File To Import");
-    CD1.setObjectName("CD1");
-    CD1.setFileMode(QFileDialog::ExistingFile);
-    CD1.setNameFilters({"CSV Files (*.csv)", "All Files (*.*)"});
-    CD1.selectNameFilter("CSV Files (*.csv)");
-    if (CD1.exec() != QDialog::Accepted || CD1.selectedFiles().isEmpty())
-        return;
-    const QString chosen = CD1.selectedFiles().front();
+    const QString chosen = BrowseForFile(this, "Open File To Import",
+                                         {FileFilter("CSV Files", {"csv"}), FileFilter("All Files")}, Text1->text());
     if (!chosen.isEmpty())
         Text1->setText(chosen);
 }

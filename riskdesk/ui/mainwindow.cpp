@@ -722,6 +722,15 @@ void Main::applyLogin(login::Outcome outcome)
     }
 }
 
+void Main::applyReloadedSettings(const DeskSettings& settings, const QString& realtimeFinancial,
+                                 double refTimeMinutes)
+{
+    m_desk.settings = settings;
+    m_desk.RealtimeFinancial = realtimeFinancial;
+    Check1->setChecked(settings.UserIdWiseImport);
+    m_countdown.set(CountdownSeconds(refTimeMinutes, m_desk.edition.ydk, CountdownMoment::ParameterScreenExit));
+}
+
 // ---- refresh timer and cycle ----
 
 void Main::DataTimer_Timer()

@@ -54,6 +54,11 @@ public:
     // enables the menu items that show it.
     void registerScreen(const QString& formName, ScreenFactory factory);
 
+    // Puts settings read again from PARAMETER in force (the parameter
+    // screen's Exit) and counts down to the next refresh from the interval.
+    void applyReloadedSettings(const DeskSettings& settings, const QString& realtimeFinancial,
+                               double refTimeMinutes);
+
     Con3& connection() { return m_con; }
     Desk& desk() { return m_desk; }
     RefreshCountdown& refreshCountdown() { return m_countdown; }

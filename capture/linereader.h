@@ -1,13 +1,13 @@
 #pragma once
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QFile>
 #include <QString>
-#include <QVarLengthArray>
 
 // Reads a text file one line at a time, in large blocks. A line comes without
 // its line end; "\r\n" ends a line like "\n", so a file written on Windows
-// reads the same. The trade-file readers and the position-file readers share it.
+// reads the same.
+namespace capture {
+
 class LineReader {
 public:
     explicit LineReader(const QString& path);
@@ -39,7 +39,4 @@ private:
     qint64 m_lineNumber = 0;
 };
 
-// The fields of one line split at every `separator`, no quoting; views into
-// the line. An empty line gives one empty field.
-using LineFields = QVarLengthArray<QByteArrayView, 64>;
-void splitLine(QByteArrayView line, char separator, LineFields& fields);
+} // namespace capture

@@ -1,6 +1,8 @@
-#include "foundation/linereader.h"
+#include "capture/linereader.h"
 
 #include "foundation/dberror.h"
+
+namespace capture {
 
 namespace {
 constexpr qint64 kBlock = 1 << 20;
@@ -65,17 +67,4 @@ bool LineReader::next(QByteArrayView& line)
     }
 }
 
-void splitLine(QByteArrayView line, char separator, LineFields& fields)
-{
-    fields.clear();
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype at = line.indexOf(separator, start);
-        if (at < 0) {
-            fields.append(line.sliced(start));
-            return;
-        }
-        fields.append(line.sliced(start, at - start));
-        start = at + 1;
-    }
-}
+} // namespace capture
