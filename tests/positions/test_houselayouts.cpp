@@ -34,6 +34,7 @@ TEST_P(HouseLayoutsTest, DovrelLineRule)
         {{{5, "-4"}}, "2|-4|0|-|C001|2024-02-05"},
         {{{7, "12.5x"}, {8, "CE"}}, "1|75|12.5|CE|C001|2024-02-05"},
         {{{0, " C9 "}}, "1|75|0|-| C9 |2024-02-05"},            // the client code as read
+        {{{0, QString::fromUtf8("Cé")}}, QString::fromUtf8("1|75|0|-|Cé|2024-02-05")}, // a single-byte code page
         {{{3, "5-feb-24"}}, "1|75|0|-|C001|2024-02-05"},        // two-digit year, this century
     };
     for (const Case& c : cases) {
