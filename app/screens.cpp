@@ -3,11 +3,13 @@
 #include "margin/riskfiles/ui/registerriskfiles.h"
 #include "masters/ui/mastersscreens.h"
 #include "positions/ui/positionsscreens.h"
+#include "prices/ui/pricesscreens.h"
 #include "riskdesk/ui/mainwindow.h"
 
 void registerAllScreens(Main& main)
 {
     registerMastersScreens(main);
+    registerPricesScreens(main);
     registerRiskFileScreens(main);
     registerPositionsScreens(main);
 }

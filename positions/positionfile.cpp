@@ -1,71 +1,29 @@
 #include "positions/positionfile.h"
 
-#include "capture/linereader.h"
 #include "capture/linetext.h"
-#include "foundation/dates.h"
 #include "foundation/dberror.h"
+#include "foundation/delimitedfile.h"
 #include "foundation/rounding.h"
+#include "prices/contractname.h"
+#include "prices/fieldvalues.h"
 
-#include <QRegularExpression>
 #include <QVarLengthArray>
-#include <cctype>
-#include <charconv>
-#include <cmath>
 
 namespace positions {
 
-namespace {
-
-// Files come as UTF-8 or in a single-byte code page, as the trade files do.
-QString shown(QByteArrayView v)
+qint64 PositionLine::number() const
 {
-    return capture::lineText(v);
+    return m_line.lineNumber();
 }
-
-std::optional<QDate> dashedDayMonthYear(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,2})-([A-Za-z]{3})-(\\d{2}|\\d{4})$"));
-    const auto m = form.match(text.trimmed());
-    if (!m.hasMatch())
-        return std::nullopt;
-    const int month = dates::monthFromAbbrev(m.captured(2));
-    int year = m.captured(3).toInt();
-    if (m.capturedLength(3) == 2)
-        year += QDate::currentDate().year() / 100 * 100;
-    const QDate d(year, month, m.captured(1).toInt());
-    if (month == 0 || !d.isValid())
-        return std::nullopt;
-    return d;
-}
-
-void splitLine(QByteArrayView line, LineFields& fields)
-{
-    fields.clear();
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype at = line.indexOf(',', start);
-        if (at < 0) {
-            fields.append(line.sliced(start));
-            return;
-        }
-        fields.append(line.sliced(start, at - start));
-        start = at + 1;
-    }
-}
-
-} // namespace
 
 void PositionLine::requireFields(int count) const
 {
-    if (m_fields.size() < count)
-        fail(m_fields.size() == 1 && m_fields.front().isEmpty()
-                 ? QStringLiteral("the line is empty; it needs at least %1 fields").arg(count)
-                 : QStringLiteral("the line has %1 fields; it needs at least %2").arg(m_fields.size()).arg(count));
+    m_line.need(count);
 }
 
 QByteArrayView PositionLine::raw(int field) const
 {
-    return field < m_fields.size() ? m_fields[field] : QByteArrayView();
+    return m_line.raw(field);
 }
 
 QString PositionLine::text(int field) const
@@ -73,16 +31,10 @@ QString PositionLine::text(int field) const
     const QByteArrayView t = raw(field);
     if (t.isEmpty())
         return QString();
-    // Codes, names and dates repeat from line to line: one copy of each.
     auto it = m_file.m_texts.constFind(QByteArray::fromRawData(t.data(), t.size()));
     if (it == m_file.m_texts.cend())
-        it = m_file.m_texts.insert(t.toByteArray(), shown(t));
+        it = m_file.m_texts.insert(t.toByteArray(), capture::lineText(t));
     return *it;
-}
-
-bool PositionLine::isEmpty(int field) const
-{
-    return raw(field).trimmed().isEmpty();
 }
 
 double PositionLine::leadingNumber(int field) const
@@ -97,19 +49,11 @@ double PositionLine::leadingNumber(int field) const
 
 std::optional<double> PositionLine::optionalNumber(int field, const QString& what) const
 {
-    const QByteArrayView t = raw(field).trimmed();
-    if (t.isEmpty())
+    if (raw(field).trimmed().isEmpty())
         return std::nullopt;
-    // A whole decimal number, as the database converts text: sign, digits
-    // with one point, an exponent; nothing before or after.
-    const char* first = t.data() + (t.front() == '+' ? 1 : 0);
-    const char* last = t.data() + t.size();
-    double v = 0;
-    const auto [end, error] = std::from_chars(first, last, v, std::chars_format::general);
-    const bool plain = first < last && (std::isdigit(static_cast<unsigned char>(*first)) || *first == '.'
-                                        || (*first == '-' && t.front() != '+'));
-    if (error != std::errc() || end != last || !plain || !std::isfinite(v))
-        fail(QStringLiteral("the %1 \"%2\" is not a number").arg(what, shown(raw(field))));
+    const std::optional<double> v = prices::readNumber(raw(field));
+    if (!v)
+        fail(QStringLiteral("the %1 \"%2\" is not a number").arg(what, text(field)));
     return v;
 }
 
@@ -121,45 +65,27 @@ double PositionLine::requiredNumber(int field, const QString& what) const
     return *v;
 }
 
-QDate PositionLine::date(int field, const QString& mask, const QString& what) const
+QDate PositionLine::date(int field, const QString& what) const
 {
-    const QByteArrayView t = raw(field);
-    QHash<QByteArray, QDate>& parsed = m_file.m_dates[mask];
-    // A view of the line as key: no copy unless the text is new.
-    auto hit = parsed.constFind(QByteArray::fromRawData(t.data(), t.size()));
-    if (hit == parsed.cend()) {
-        const std::optional<QDate> d =
-            mask.isEmpty() ? dashedDayMonthYear(shown(t)) : dates::parse(shown(t), mask);
-        hit = parsed.insert(t.toByteArray(), d.value_or(QDate()));
-    }
-    if (!hit->isValid())
-        fail(QStringLiteral("the %1 \"%2\" is not a date written %3")
-                 .arg(what, shown(t), mask.isEmpty() ? QStringLiteral("DD-MON-YYYY") : mask));
-    return *hit;
-}
-
-QDate PositionLine::dashedDate(int field, const QString& what) const
-{
-    return date(field, QString(), what);
+    const std::optional<QDate> d = prices::readDayMonthYear(raw(field));
+    if (!d)
+        fail(QStringLiteral("the %1 \"%2\" is not a date").arg(what, text(field)));
+    return *d;
 }
 
 void PositionLine::fail(const QString& what) const
 {
-    throw DbError(QStringLiteral("Line %1 of the position file %2: %3").arg(m_number).arg(m_file.path(), what));
+    m_line.fail(what);
 }
 
 void PositionFile::readLines(const std::function<void(const PositionLine&)>& onLine) const
 {
-    capture::LineReader reader(m_path);
-    if (!reader.open())
-        throw DbError(QStringLiteral("Cannot open the position file %1: %2").arg(m_path, reader.error()));
-    QByteArrayView line;
-    LineFields fields;
+    DelimitedFile file(m_path, ',');
+    file.open();
     bool any = false;
-    while (reader.next(line)) {
+    while (file.next()) {
         any = true;
-        splitLine(line, fields);
-        onLine(PositionLine(*this, reader.lineNumber(), fields));
+        onLine(PositionLine(*this, file));
     }
     if (!any)
         throw DbError(QStringLiteral("The position file %1 is empty").arg(m_path));

@@ -1,64 +1,60 @@
 #pragma once
+#include <QByteArray>
 #include <QByteArrayView>
-#include <QVarLengthArray>
-
 #include <QDate>
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
-// Reading a position file: every line split at ",", with typed field readers
-// whose errors name the file, the line and the field, so that a bad file is
-// refused with a reason before anything is written.
+class DelimitedFile;
+
+// Reading a position file: the desk's delimited-file reader split at ",",
+// with typed field readers whose errors name the file, the line and the
+// field, so that a bad file is refused with a reason before anything stays
+// written.
 namespace positions {
 
 class PositionFile;
 
-// The fields of one line, split at every ",", no quoting: views into the line.
-using LineFields = QVarLengthArray<QByteArrayView, 64>;
-
 // One line of a position file, valid during the call that hands it out.
 class PositionLine {
 public:
-    PositionLine(const PositionFile& file, qint64 number, const LineFields& fields)
-        : m_file(file), m_number(number), m_fields(fields) {}
+    PositionLine(const PositionFile& file, const DelimitedFile& line) : m_file(file), m_line(line) {}
 
-    qint64 number() const { return m_number; }
-    qsizetype fieldCount() const { return m_fields.size(); }
+    qint64 number() const;
     // Throws unless the line has at least `count` fields.
     void requireFields(int count) const;
 
-    // The field as read ("" past the end of the line).
+    // The field as read ("" past the end of the line); the file may be UTF-8
+    // or in a single-byte code page.
     QString text(int field) const;
     QString trimmed(int field) const { return text(field).trimmed(); }
-    bool isEmpty(int field) const;
     // The field's leading number: blanks skipped, the number ends at the first
     // character that cannot continue it; 0 when there is none.
     double leadingNumber(int field) const;
-    // A whole number field the database would have converted: blank gives
-    // nothing, anything but a number is refused.
+    // A field the database would have converted whole: blank gives nothing,
+    // anything but a number is refused.
     std::optional<double> optionalNumber(int field, const QString& what) const;
     double requiredNumber(int field, const QString& what) const;
-    // A date in `mask` (dates::parse), refused when it is none.
-    QDate date(int field, const QString& mask, const QString& what) const;
-    // Day, English month and a year of 2 (this century) or 4 digits, joined by "-".
-    QDate dashedDate(int field, const QString& what) const;
+    // Day, English month and year, as the exchanges write them ("05FEB2024",
+    // "05-FEB-2024", "5-Feb-24"); refused when it is no date.
+    QDate date(int field, const QString& what) const;
 
     // A text made from some fields of the line (a contract name), made once
     // for each distinct content of those fields; `kind` tells the makers apart.
     template <class Make>
     QString derivedText(char kind, std::initializer_list<int> fields, Make make) const;
 
-    // Throws the error of this line: "Line n of the position file f: <what>".
+    // Throws the error of this line: "Line n of <file>: <what>".
     [[noreturn]] void fail(const QString& what) const;
 
 private:
     QByteArrayView raw(int field) const;
 
     const PositionFile& m_file;
-    qint64 m_number;
-    const LineFields& m_fields;
+    const DelimitedFile& m_line;
 };
 
 class PositionFile {
@@ -72,14 +68,12 @@ public:
 
 private:
     friend class PositionLine;
-    // Expiry texts repeat on nearly every line: each is parsed once. Per
-    // date mask ("" for the dashed day-month-year form), text -> date.
-    mutable QHash<QString, QHash<QByteArray, QDate>> m_dates;
-    // Each distinct text of the file, held once; texts made from fields too.
+    QString m_path;
+    // Codes, names and dates repeat from line to line: each distinct text,
+    // and each text made from fields, is held once.
     mutable QHash<QByteArray, QString> m_texts;
     mutable QHash<QByteArray, QString> m_derived;
     mutable QByteArray m_key;
-    QString m_path;
 };
 
 template <class Make>

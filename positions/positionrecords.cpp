@@ -1,13 +1,14 @@
 #include "positions/positionrecords.h"
 
 #include "foundation/dates.h"
+#include "prices/contractname.h"
 #include "positions/positionlayout.h"
 
 namespace positions {
 
 QDate fileDateOf(const PositionLine& line, int field)
 {
-    return line.date(field, QStringLiteral("DDMONYYYY"), QStringLiteral("file date"));
+    return line.date(field, QStringLiteral("file date"));
 }
 
 McxPositionRecord readMcxPositionRecord(const PositionLine& line)
@@ -21,7 +22,7 @@ McxPositionRecord readMcxPositionRecord(const PositionLine& line)
     r.instrumentType = line.text(F::instrumentType);
     r.symbol = line.text(F::symbol);
     r.expiryText = line.text(F::expiry);
-    r.expiry = line.date(F::expiry, QStringLiteral("DDMONYYYY"), QStringLiteral("expiry date"));
+    r.expiry = line.date(F::expiry, QStringLiteral("expiry date"));
     r.contractName = line.derivedText('M', {F::instrumentType, F::symbol, F::expiry},
                                       [&r] { return (r.instrumentType + r.symbol + r.expiryText).toUpper(); });
     r.strike = line.optionalNumber(F::strike, QStringLiteral("strike price"));
@@ -50,12 +51,12 @@ NcdexPositionRecord readNcdexPositionRecord(const PositionLine& line)
     r.client = line.text(F::client);
     r.instrumentType = line.text(F::instrumentType);
     r.symbol = line.text(F::symbol);
-    r.expiry = line.date(F::expiry, QStringLiteral("DD-MON-YYYY"), QStringLiteral("expiry date"));
+    r.expiry = line.date(F::expiry, QStringLiteral("expiry date"));
     r.securityName = line.derivedText('N', {F::instrumentType, F::symbol, F::expiry}, [&r] {
         return r.instrumentType + r.symbol + dates::format(r.expiry, QStringLiteral("ddMONyyyy"));
     });
     r.contractName = line.derivedText('n', {F::instrumentType, F::symbol, F::expiry},
-                                      [&r] { return r.securityName.toUpper(); });
+                                      [&r] { return prices::contractName(r.instrumentType, r.symbol, r.expiry); });
     r.strike = line.optionalNumber(F::strike, QStringLiteral("strike price"));
     r.optionType = line.text(F::optionType);
     for (int i = 0; i < int(r.openFigures.size()); ++i)
@@ -80,7 +81,7 @@ DovrelPositionRecord readDovrelPositionRecord(const PositionLine& line)
     r.client = line.text(F::client);
     r.instrumentType = line.text(F::instrumentType);
     r.symbol = line.text(F::symbol);
-    r.expiry = line.dashedDate(F::expiry, QStringLiteral("expiry date"));
+    r.expiry = line.date(F::expiry, QStringLiteral("expiry date"));
     r.contract = line.text(F::contract);
     r.quantity = line.leadingNumber(F::quantity);
     r.price = line.leadingNumber(F::price);
@@ -103,7 +104,7 @@ std::optional<MarvikPositionRecord> readMarvikPositionRecord(const PositionLine&
     r.instrumentType = line.text(F::instrumentType);
     r.symbol = line.text(F::symbol);
     r.expiryText = line.text(F::expiry);
-    r.expiry = line.date(F::expiry, QStringLiteral("DD-MON-YYYY"), QStringLiteral("expiry date"));
+    r.expiry = line.date(F::expiry, QStringLiteral("expiry date"));
     r.contractName = line.derivedText('K', {F::instrumentType, F::symbol, F::expiry}, [&r] {
         return r.instrumentType + r.symbol + QString(r.expiryText).remove(QLatin1Char('-'));
     });

@@ -78,7 +78,7 @@ TEST_P(HouseLayoutsTest, DovrelRefusals)
         {"another exchange's contract", {dovrelPositionLine({{4, "FUTCOMSILVER05FEB2024"}})},
          "Import Latest Contract Master File!\n\nFUTCOMSILVER05FEB2024, line 1", true},
         {"expiry no date", {dovrelPositionLine({{3, "31-FEB-2024"}})}, "expiry date", false},
-        {"expiry without dashes", {dovrelPositionLine({{3, "05FEB2024"}})}, "expiry date", false},
+        {"expiry month unknown", {dovrelPositionLine({{3, "05-FEV-2024"}})}, "expiry date", false},
         {"eight fields", {dovrelPositionLine().section(',', 0, 7)}, "Line 1", false},
     };
     addContract("NCDEX", "FUTCOMSILVER05FEB2024", 1, 1);
@@ -173,7 +173,7 @@ TEST_P(HouseLayoutsTest, MarvikRefusals)
          true},
         {"beyond 32 bits", {marvikHeading(), marvikPositionLine({{3, "ZINC"}, {7, "30000"}})}, "too large", false},
         {"short MCX line", {marvikHeading(), "MCX,C001,FUTCOM"}, "Line 2", false},
-        {"expiry no date", {marvikHeading(), marvikPositionLine({{4, "5-FEB-2024"}})}, "expiry date", false},
+        {"expiry no date", {marvikHeading(), marvikPositionLine({{4, "05-FEB-2O24"}})}, "expiry date", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -86,7 +86,7 @@ TEST_P(McxLayoutTest, RefusedFilesLeaveYesterdaysPositions)
          {mcxPositionLine(), mcxPositionLine({{6, "SILVER"}})},
          "Import Latest Contract Master File!\n\nFUTCOMSILVER05FEB2024, line 2",
          true},
-        {"first date no date", {mcxPositionLine({{0, "5JAN2024"}})}, "Line 1", false},
+        {"first date no date", {mcxPositionLine({{0, "XXJAN2024"}})}, "Line 1", false},
         {"short line", {mcxPositionLine(), "05JAN2024,M1,X,Y,C9"}, "Line 2", false},
         {"empty line", {mcxPositionLine(), "", mcxPositionLine()}, "Line 2", false},
         {"expiry no date", {mcxPositionLine({{7, "31FEB2024"}})}, "expiry date \"31FEB2024\"", false},

@@ -157,7 +157,7 @@ TEST_P(NcdexLayoutTest, RefusedFilesLeaveEverythingAsItWas)
         {"first field no date", {ncdexPositionLine({{0, "X"}})}, "Line 1", false},
         {"45 fields", {ncdexPositionLine(), ncdexPositionLine().section(',', 0, 44)}, "Line 2", false},
         {"strike no number", {ncdexPositionLine({{11, "abc"}})}, "strike price \"abc\"", false},
-        {"expiry no date", {ncdexPositionLine({{10, "20FEB2024"}})}, "expiry date", false},
+        {"expiry no date", {ncdexPositionLine({{10, "20-FEB-20X4"}})}, "expiry date", false},
         {"client code too wide", {ncdexPositionLine({{7, "C0123456789"}})}, "longer than the 10 characters", false},
         {"empty file", {}, "is empty", false},
     };

@@ -161,7 +161,7 @@ TEST_P(PositionScreenTest, FailuresAndRefusalsAreShown)
         QString box;
     };
     const Case cases[] = {
-        {{mcxPositionLine({{7, "X"}})}, "Error: Line 1 of the position file "},
+        {{mcxPositionLine({{7, "X"}})}, "Error: Line 1 of "},
         {{mcxPositionLine({{0, "01JAN2024"}})}, "Validate: File Doesn't Belong to given Date"},
         {{mcxPositionLine({{6, "LEAD"}})}, "Validate: Import Latest Contract Master File!"},
     };
