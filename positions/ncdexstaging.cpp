@@ -25,11 +25,33 @@ enum TextColumn { CmCode, TmCode, AcType, Client, InstrumentType, Symbol, Contra
 
 constexpr qint64 kProgressStep = 250;
 
+QVariant numberOrNull(const std::optional<double>& v)
+{
+    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
+}
+
+// A staged line's values in the order of kStagedColumns, for the fit check.
+QVariantList stagedValues(const NcdexPositionRecord& r)
+{
+    QVariantList v{QVariant(), "F",           "C",       r.cmCode,       "M",
+                   r.tmCode,   r.acType,      r.client,  r.instrumentType, r.symbol,
+                   r.expiry,   r.contractName, numberOrNull(r.strike), r.optionType};
+    for (double x : r.openFigures)
+        v << x;
+    for (double x : r.postExercise)
+        v << x;
+    v << r.settlementPrice << r.netPremium << r.netPremium + r.mtmSecondAddend << r.futuresFinal
+      << r.settlementPrice << "NCDEX";
+    for (double x : r.delivery)
+        v << x;
+    return v;
+}
+
 } // namespace
 
 NcdexStaging::NcdexStaging(Con3& con, const QDate& stagingDate, const QString& file,
                            std::function<void(qint64)> progress)
-    : m_widths(ColumnWidths::of(con, QStringLiteral("POSITION")))
+    : m_fit(con, QStringLiteral("POSITION"), kStagedColumns)
     , m_insert(con.bulkInsert(QStringLiteral("POSITION"), kStagedColumns))
     , m_texts(TextColumns)
     , m_stagingDate(stagingDate)
@@ -42,13 +64,8 @@ NcdexStaging::~NcdexStaging() = default;
 
 void NcdexStaging::add(const NcdexPositionRecord& r)
 {
-    const std::pair<const char*, const QString&> texts[] = {
-        {"CMCODE", r.cmCode}, {"TMCODE", r.tmCode},   {"ACTYPE", r.acType},         {"CLIENTCD", r.client},
-        {"INSTRUMENT_TYPE", r.instrumentType},         {"SYMBOL", r.symbol},         {"CONTNAME", r.contractName},
-        {"OPTIONTYPE", r.optionType},
-    };
-    for (const auto& [column, value] : texts)
-        m_widths.check(QString::fromLatin1(column), value, r.line, m_file);
+    if (const std::optional<QString> why = m_fit.problem(stagedValues(r)))
+        throw DbError(QStringLiteral("Line %1 of %2: %3").arg(r.line).arg(m_file, *why));
 
     BulkInserter& row = *m_insert;
     row.addDate(m_stagingDate);

@@ -24,13 +24,13 @@ class NcdexStaging {
 public:
     NcdexStaging(Con3& con, const QDate& stagingDate, const QString& file, std::function<void(qint64)> progress = {});
     ~NcdexStaging();
-    // Throws DbError naming the line when a text is wider than its column.
+    // Throws DbError naming the line when a value does not fit its column.
     void add(const NcdexPositionRecord& record);
     void finish();
     qint64 staged() const { return m_staged; }
 
 private:
-    ColumnWidths m_widths;
+    prices::RowFit m_fit;
     std::unique_ptr<BulkInserter> m_insert;
     RowTexts m_texts;
     QDate m_stagingDate;

@@ -1,6 +1,5 @@
 #include "positions/openingpositions.h"
 
-#include "capture/columnlimits.h"
 #include "foundation/con3.h"
 #include "foundation/sqldialect.h"
 
@@ -78,41 +77,6 @@ QString MissingContracts::listing() const
     return shown.join(QLatin1Char('\n'));
 }
 
-ColumnWidths ColumnWidths::of(Con3& con, const QString& table)
-{
-    ColumnWidths widths;
-    widths.m_table = table;
-    const QHash<QString, capture::ColumnLimits> limits = capture::declaredLimits(con, table);
-    for (auto it = limits.cbegin(); it != limits.cend(); ++it)
-        if (it->kind == capture::ColumnLimits::Kind::Text && it->length > 0)
-            widths.m_widths.insert(it.key(), it->length);
-    return widths;
-}
-
-void ColumnWidths::check(const QString& column, const QString& value, qint64 line, const QString& file) const
-{
-    const auto it = m_widths.constFind(column);
-    if (it == m_widths.cend() || value.size() <= *it)
-        return;
-    throw DbError(QStringLiteral("Line %1 of the position file %2: \"%3\" is longer than the %4 characters "
-                                 "that %5.%6 holds")
-                      .arg(line)
-                      .arg(file, value)
-                      .arg(*it)
-                      .arg(m_table, column));
-}
-
-void ColumnWidths::check(const OpeningPosition& row, const QString& file) const
-{
-    check(QStringLiteral("INSTRUMENT_TYPE"), row.instrumentType, row.line, file);
-    check(QStringLiteral("SYMBOL"), row.symbol, row.line, file);
-    check(QStringLiteral("OPTIONTYPE"), row.optionType, row.line, file);
-    check(QStringLiteral("SECURITYNAME"), row.securityName, row.line, file);
-    check(QStringLiteral("CLIENTCODE"), row.clientCode, row.line, file);
-    check(QStringLiteral("ORGCLIENTID"), row.clientCode, row.line, file);
-    check(QStringLiteral("TMID"), row.memberCode, row.line, file);
-}
-
 namespace {
 
 // What varies from one opening position to the next; the writer gathers
@@ -146,7 +110,21 @@ void addNumber(BulkInserter& row, const std::optional<double>& v)
         row.addNull();
 }
 
+QVariant numberOrNull(const std::optional<double>& v)
+{
+    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
+}
+
 } // namespace
+
+OpeningPositionFit::OpeningPositionFit(Con3& con) : m_fit(con, QStringLiteral("COTRNMAST"), kVaryingColumns) {}
+
+std::optional<QString> OpeningPositionFit::problem(const OpeningPosition& r) const
+{
+    return m_fit.problem({r.instrumentType, r.symbol, r.expiry, numberOrNull(r.strike), r.optionType, r.securityName,
+                          r.buySell, r.quantity, r.price, r.price, r.clientCode, r.clientCode, r.memberCode,
+                          r.exchange, numberOrNull(r.multiplier)});
+}
 
 // The rows are gathered in a private table and go into COTRNMAST in one
 // statement: the trade table's own costs per statement (its auto-numbered

@@ -1,5 +1,6 @@
 #pragma once
 #include "positions/rowtexts.h"
+#include "prices/tablerows.h"
 
 #include <QDate>
 #include <QHash>
@@ -69,17 +70,18 @@ private:
     QStringList m_lines;
 };
 
-// Throws DbError naming the line when a text is wider than its COTRNMAST
-// column holds (a back office's table may be narrower than ours).
-class ColumnWidths {
+// Whether a row fits the trade table's columns: no text longer, no number
+// larger than its column holds. SQLite enforces neither and a back office's
+// table may be narrower than ours, so the import asks before it writes and
+// names the line.
+class OpeningPositionFit {
 public:
-    static ColumnWidths of(Con3& con, const QString& table);
-    void check(const QString& column, const QString& value, qint64 line, const QString& file) const;
-    void check(const OpeningPosition& row, const QString& file) const;
+    explicit OpeningPositionFit(Con3& con);
+    // What does not fit, or nothing.
+    std::optional<QString> problem(const OpeningPosition& row) const;
 
 private:
-    QString m_table;
-    QHash<QString, int> m_widths;
+    prices::RowFit m_fit;
 };
 
 // Writes opening positions dated `tradeDate` as they come; `progress` hears

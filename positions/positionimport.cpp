@@ -37,7 +37,7 @@ struct Import {
     Con3& con;
     const PositionImportRequest& request;
     const ContractBook& book;
-    const ColumnWidths& widths;
+    const OpeningPositionFit& fit;
     const std::function<void(qint64)>& progress;
 };
 
@@ -96,7 +96,8 @@ qint64 importMcxExchangeFile(const Import& in)
         p.memberCode = r.memberCode;
         p.quantity = rounding::halfToEven(p.quantity, 0) * *terms->marketLot;
         p.multiplier = terms->multiplier;
-        in.widths.check(p, in.request.filePath);
+        if (const std::optional<QString> why = in.fit.problem(p))
+            line.fail(*why);
         if (missing.isEmpty())
             writer.add(p);
     });
@@ -125,7 +126,8 @@ qint64 importNcdexExchangeFile(const Import& in)
             continue;
         }
         p.multiplier = terms->multiplier;
-        in.widths.check(p, in.request.filePath);
+        if (const std::optional<QString> why = in.fit.problem(p))
+            throw DbError(QStringLiteral("Line %1 of %2: %3").arg(p.line).arg(in.request.filePath, *why));
         if (missing.isEmpty())
             writer.add(p);
     }
@@ -159,7 +161,8 @@ qint64 importDovrelFile(const Import& in)
         p.price = r.price;
         p.clientCode = r.client;
         p.multiplier = terms->multiplier;
-        in.widths.check(p, in.request.filePath);
+        if (const std::optional<QString> why = in.fit.problem(p))
+            line.fail(*why);
         if (missing.isEmpty())
             writer.add(p);
     });
@@ -205,7 +208,8 @@ qint64 importMarvikFile(const Import& in)
         p.price = std::fabs(r->buyPrice - r->sellPrice);
         p.clientCode = r->client;
         p.multiplier = terms->multiplier;
-        in.widths.check(p, in.request.filePath);
+        if (const std::optional<QString> why = in.fit.problem(p))
+            line.fail(*why);
         if (missing.isEmpty())
             writer.add(p);
     });
@@ -305,7 +309,7 @@ PositionImportResult importPositions(Con3& con, const PositionImportRequest& req
     const QStringList scope = scopeOf(request);
     // A file names the contracts of the exchanges whose positions it replaces.
     const ContractBook book = request.deleteOnly ? ContractBook() : ContractBook::load(con, scope);
-    const ColumnWidths widths = ColumnWidths::of(con, QStringLiteral("COTRNMAST"));
+    const OpeningPositionFit fit(con);
 
     // One transaction: the file replaces the positions whole, or a bad line,
     // an unknown contract or a database error leaves them as they were. No
@@ -323,7 +327,7 @@ PositionImportResult importPositions(Con3& con, const PositionImportRequest& req
     refreshMultipliers(con, request.positionDate, multiplierScope(reader, request));
     qint64 records = 0;
     try {
-        records = importFile(reader, Import{con, request, book, widths, progress});
+        records = importFile(reader, Import{con, request, book, fit, progress});
     } catch (const Refusal& refusal) {
         return result(Outcome::Refused, kValidate, refusal.message);
     }

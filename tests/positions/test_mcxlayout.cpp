@@ -94,6 +94,7 @@ TEST_P(McxLayoutTest, RefusedFilesLeaveYesterdaysPositions)
         {"price empty", {mcxPositionLine({{28, ""}})}, "price is empty", false},
         {"price no number", {mcxPositionLine({{28, "abc"}})}, "price \"abc\" is not a number", false},
         {"client too wide", {mcxPositionLine({{4, "C0123456789"}})}, "longer than the 10 characters", false},
+        {"price too large", {mcxPositionLine({{28, "1e12"}})}, "too large for TRADEPRICE", false},
         {"empty file", {}, "is empty", false},
     };
     for (const Case& c : cases) {
