@@ -47,22 +47,57 @@ void checkFileDate(const PositionLine& line, int field, const QDate& fileDate)
         throw Refusal{kWrongDate};
 }
 
-// Writes the rows of the lines read so far unless a contract was missing:
-// then the file is refused and the transaction undoes them.
-qint64 finishRows(OpeningPositionWriter& writer, const MissingContracts& missing)
-{
-    if (!missing.isEmpty())
-        throw missingContracts(missing);
-    writer.finish();
-    return writer.written();
-}
+// Where a reader's rows go: each looked up in the contract master and
+// checked against the trade table's columns, then written. A contract the
+// master lacks is noted and the reading goes on, so that the refusal lists
+// every one; nothing more is written after the first.
+class Rows {
+public:
+    Rows(const Import& in, std::function<void(qint64)> progress)
+        : m_in(in), m_writer(in.con, in.request.positionDate, std::move(progress))
+    {
+    }
+
+    // The contract's terms, or nothing when the master lacks it (or its
+    // market lot, where the file counts in lots).
+    const ContractTerms* contract(const QString& exchange, const QString& name, qint64 line, bool inLots = false)
+    {
+        const ContractTerms* terms = m_in.book.find(exchange, name);
+        if (terms && (!inLots || terms->marketLot))
+            return terms;
+        m_missing.add(name, line, terms ? QStringLiteral("no market lot") : QString());
+        return nullptr;
+    }
+
+    void add(const OpeningPosition& p)
+    {
+        if (const std::optional<QString> why = m_in.fit.problem(p))
+            throw DbError(QStringLiteral("Line %1 of %2: %3").arg(p.line).arg(m_in.request.filePath, *why));
+        if (m_missing.isEmpty())
+            m_writer.add(p);
+    }
+
+    // The rows written; a file with a missing contract is refused, and the
+    // transaction undoes what was written.
+    qint64 finish()
+    {
+        if (!m_missing.isEmpty())
+            throw missingContracts(m_missing);
+        m_writer.finish();
+        return m_writer.written();
+    }
+
+private:
+    const Import& m_in;
+    OpeningPositionWriter m_writer;
+    MissingContracts m_missing;
+};
 
 // The MCX exchange layout: one row per line with a position, in lots turned
 // into units by the contract's market lot.
 qint64 importMcxExchangeFile(const Import& in)
 {
-    OpeningPositionWriter writer(in.con, in.request.positionDate, in.progress);
-    MissingContracts missing;
+    Rows rows(in, in.progress);
     PositionFile(in.request.filePath).readLines([&](const PositionLine& line) {
         checkFileDate(line, McxPositionFields::fileDate, in.request.fileDate);
         const McxPositionRecord r = readMcxPositionRecord(line);
@@ -78,13 +113,11 @@ qint64 importMcxExchangeFile(const Import& in)
             p.quantity = r.longLots;
             p.buySell = QStringLiteral("1");
         }
+        const ContractTerms* terms = rows.contract(kMcx, r.contractName, r.line, true);
+        if (!terms)
+            return;
         p.line = r.line;
         p.securityName = r.contractName;
-        const ContractTerms* terms = in.book.find(kMcx, p.securityName);
-        if (!terms || !terms->marketLot) {
-            missing.add(p.securityName, p.line, terms ? QStringLiteral("no market lot") : QString());
-            return;
-        }
         p.exchange = kMcx;
         p.instrumentType = r.instrumentType;
         p.symbol = r.symbol;
@@ -96,12 +129,9 @@ qint64 importMcxExchangeFile(const Import& in)
         p.memberCode = r.memberCode;
         p.quantity = rounding::halfToEven(p.quantity, 0) * *terms->marketLot;
         p.multiplier = terms->multiplier;
-        if (const std::optional<QString> why = in.fit.problem(p))
-            line.fail(*why);
-        if (missing.isEmpty())
-            writer.add(p);
+        rows.add(p);
     });
-    return finishRows(writer, missing);
+    return rows.finish();
 }
 
 // The NCDEX exchange layout: every line staged, the opening positions netted
@@ -117,36 +147,26 @@ qint64 importNcdexExchangeFile(const Import& in)
         netting.add(r);
     });
     staging.finish();
-    OpeningPositionWriter writer(in.con, in.request.positionDate);
-    MissingContracts missing;
+    Rows rows(in, {});
     for (OpeningPosition& p : netting.positions()) {
-        const ContractTerms* terms = in.book.find(kNcdex, p.securityName);
-        if (!terms) {
-            missing.add(p.securityName, p.line);
-            continue;
+        if (const ContractTerms* terms = rows.contract(kNcdex, p.securityName, p.line)) {
+            p.multiplier = terms->multiplier;
+            rows.add(p);
         }
-        p.multiplier = terms->multiplier;
-        if (const std::optional<QString> why = in.fit.problem(p))
-            throw DbError(QStringLiteral("Line %1 of %2: %3").arg(p.line).arg(in.request.filePath, *why));
-        if (missing.isEmpty())
-            writer.add(p);
     }
-    finishRows(writer, missing);
+    rows.finish();
     return staging.staged();
 }
 
 // The house layout: contract name and signed quantity as the trade table keeps them.
 qint64 importDovrelFile(const Import& in)
 {
-    OpeningPositionWriter writer(in.con, in.request.positionDate, in.progress);
-    MissingContracts missing;
+    Rows rows(in, in.progress);
     PositionFile(in.request.filePath).readLines([&](const PositionLine& line) {
         const DovrelPositionRecord r = readDovrelPositionRecord(line);
-        const ContractTerms* terms = in.book.find(in.request.exchange, r.contract);
-        if (!terms) {
-            missing.add(r.contract, r.line);
+        const ContractTerms* terms = rows.contract(in.request.exchange, r.contract, r.line);
+        if (!terms)
             return;
-        }
         OpeningPosition p;
         p.line = r.line;
         p.exchange = in.request.exchange;
@@ -161,20 +181,16 @@ qint64 importDovrelFile(const Import& in)
         p.price = r.price;
         p.clientCode = r.client;
         p.multiplier = terms->multiplier;
-        if (const std::optional<QString> why = in.fit.problem(p))
-            line.fail(*why);
-        if (missing.isEmpty())
-            writer.add(p);
+        rows.add(p);
     });
-    return finishRows(writer, missing);
+    return rows.finish();
 }
 
 // The back-office layout: a heading, then MCX lines in lots and NCDEX lines
 // in units.
 qint64 importMarvikFile(const Import& in)
 {
-    OpeningPositionWriter writer(in.con, in.request.positionDate, in.progress);
-    MissingContracts missing;
+    Rows rows(in, in.progress);
     qint64 lines = 0;
     PositionFile(in.request.filePath).readLines([&](const PositionLine& line) {
         lines = line.number();
@@ -183,12 +199,10 @@ qint64 importMarvikFile(const Import& in)
         const std::optional<MarvikPositionRecord> r = readMarvikPositionRecord(line);
         if (!r)
             return;
-        const ContractTerms* terms = in.book.find(r->exchange, r->contractName);
         const bool inLots = r->exchange == kMcx;
-        if (!terms || (inLots && !terms->marketLot)) {
-            missing.add(r->contractName, r->line, terms ? QStringLiteral("no market lot") : QString());
+        const ContractTerms* terms = rows.contract(r->exchange, r->contractName, r->line, inLots);
+        if (!terms)
             return;
-        }
         const double lot = inLots ? rounding::halfToEven(*terms->marketLot, 0) : 1;
         const double net = rounding::halfToEven(r->buyQuantity - r->sellQuantity, 0);
         const double quantity = net * lot;
@@ -208,14 +222,11 @@ qint64 importMarvikFile(const Import& in)
         p.price = std::fabs(r->buyPrice - r->sellPrice);
         p.clientCode = r->client;
         p.multiplier = terms->multiplier;
-        if (const std::optional<QString> why = in.fit.problem(p))
-            line.fail(*why);
-        if (missing.isEmpty())
-            writer.add(p);
+        rows.add(p);
     });
     if (lines < 2)
         throw DbError(QStringLiteral("The position file %1 has no line after its heading").arg(in.request.filePath));
-    return finishRows(writer, missing);
+    return rows.finish();
 }
 
 qint64 importFile(PositionReader reader, const Import& in)

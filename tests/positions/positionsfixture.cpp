@@ -58,6 +58,20 @@ PositionImportResult PositionsTest::import(const QString& exchange, PositionLayo
     return importPositions(con, request(exchange, layout, writeFile("positions.csv", lines)));
 }
 
+void PositionsTest::expectNotTaken(const QString& exchange, PositionLayout layout, const NotTaken& file)
+{
+    try {
+        const PositionImportResult r = import(exchange, layout, file.lines);
+        EXPECT_TRUE(file.refused) << "refused, not failed: " << r.message.toStdString();
+        EXPECT_EQ(r.outcome, PositionImportResult::Outcome::Refused);
+        EXPECT_EQ(r.title, "Validate");
+        EXPECT_EQ(r.message, file.message);
+    } catch (const DbError& e) {
+        EXPECT_FALSE(file.refused) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(file.message)) << e.message().toStdString();
+    }
+}
+
 QStringList PositionsTest::rows(const QString& columns, const QString& exchange, const QString& table)
 {
     static const QStringList dates = {"TRADE_DATE", "EXPIRYDATE", "PDATE", "EXPIRY_DATE"};

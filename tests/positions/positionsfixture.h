@@ -36,6 +36,16 @@ protected:
     positions::PositionImportResult import(const QString& exchange, positions::PositionLayout layout,
                                            const QStringList& lines);
 
+    // A file the import does not take: refused with the "Validate" box
+    // `message`, or, when not `refused`, failed with an error naming `message`.
+    struct NotTaken {
+        const char* name;
+        QStringList lines;
+        QString message;
+        bool refused;
+    };
+    void expectNotTaken(const QString& exchange, positions::PositionLayout layout, const NotTaken& file);
+
     // COTRNMAST rows of the exchange ("" for all) in a fixed order, each as
     // its columns joined by "|": numbers by value, dates as yyyy-mm-dd, NULL as "-".
     QStringList rows(const QString& columns, const QString& exchange = {}, const QString& table = "COTRNMAST");

@@ -64,13 +64,7 @@ TEST_P(HouseLayoutsTest, DovrelReplacesTheChosenExchangeOnly)
 TEST_P(HouseLayoutsTest, DovrelRefusals)
 {
     addRow("MCX", "13", positionDate(), "FUTCOMGOLD05FEB2024", 50);
-    struct Case {
-        const char* name;
-        QStringList lines;
-        QString message;
-        bool refused;
-    };
-    const Case cases[] = {
+    const NotTaken cases[] = {
         {"contract in other letters",
          {dovrelPositionLine(), dovrelPositionLine({{4, "FUTCOMGold05FEB2024"}})},
          "Import Latest Contract Master File!\n\nFUTCOMGold05FEB2024, line 2",
@@ -82,18 +76,9 @@ TEST_P(HouseLayoutsTest, DovrelRefusals)
         {"eight fields", {dovrelPositionLine().section(',', 0, 7)}, "Line 1", false},
     };
     addContract("NCDEX", "FUTCOMSILVER05FEB2024", 1, 1);
-    for (const Case& c : cases) {
+    for (const NotTaken& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            const PositionImportResult r = import("MCX", PositionLayout::Dovrel, c.lines);
-            EXPECT_TRUE(c.refused);
-            EXPECT_EQ(r.outcome, Outcome::Refused);
-            EXPECT_EQ(r.title, "Validate");
-            EXPECT_EQ(r.message, c.message);
-        } catch (const DbError& e) {
-            EXPECT_FALSE(c.refused) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
-        }
+        expectNotTaken("MCX", PositionLayout::Dovrel, c);
         EXPECT_EQ(rows("TRN_QTY, MULTIPLIER", "MCX"), QStringList{"50|7"});
     }
 }
@@ -154,13 +139,7 @@ TEST_P(HouseLayoutsTest, MarvikRefusals)
     addRow("NCDEX", "13", positionDate(), "FUTCOMGOLD05FEB2024", 50);
     addContract("MCX", "FUTCOMLEAD05FEB2024", QVariant(), 1);
     addContract("MCX", "FUTCOMZINC05FEB2024", 100000, 1);
-    struct Case {
-        const char* name;
-        QStringList lines;
-        QString message;
-        bool refused;
-    };
-    const Case cases[] = {
+    const NotTaken cases[] = {
         {"heading only", {marvikHeading()}, "no line after its heading", false},
         {"empty file", {}, "is empty", false},
         {"month in other letters",
@@ -175,17 +154,9 @@ TEST_P(HouseLayoutsTest, MarvikRefusals)
         {"short MCX line", {marvikHeading(), "MCX,C001,FUTCOM"}, "Line 2", false},
         {"expiry no date", {marvikHeading(), marvikPositionLine({{4, "05-FEB-2O24"}})}, "expiry date", false},
     };
-    for (const Case& c : cases) {
+    for (const NotTaken& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            const PositionImportResult r = import("MCX", PositionLayout::Marvik, c.lines);
-            EXPECT_TRUE(c.refused);
-            EXPECT_EQ(r.outcome, Outcome::Refused);
-            EXPECT_EQ(r.message, c.message);
-        } catch (const DbError& e) {
-            EXPECT_FALSE(c.refused) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
-        }
+        expectNotTaken("MCX", PositionLayout::Marvik, c);
         EXPECT_EQ(rows("EXCHANGE, TRN_QTY"), QStringList{"NCDEX|50"});
     }
 }

@@ -74,13 +74,7 @@ TEST_P(McxLayoutTest, OptionFieldsAndOnlyTheFirstDateCount)
 TEST_P(McxLayoutTest, RefusedFilesLeaveYesterdaysPositions)
 {
     addRow("MCX", "13", QDate(2024, 1, 5), "FUTCOMGOLD05FEB2024", 50);
-    struct Case {
-        const char* name;
-        QStringList lines;
-        QString message; // refusals: the box; errors: a part of the error's text
-        bool refused;
-    };
-    const Case cases[] = {
+    const NotTaken cases[] = {
         {"another date", {mcxPositionLine({{0, "04JAN2024"}})}, "File Doesn't Belong to given Date", true},
         {"unknown contract",
          {mcxPositionLine(), mcxPositionLine({{6, "SILVER"}})},
@@ -97,18 +91,9 @@ TEST_P(McxLayoutTest, RefusedFilesLeaveYesterdaysPositions)
         {"price too large", {mcxPositionLine({{28, "1e12"}})}, "too large for TRADEPRICE", false},
         {"empty file", {}, "is empty", false},
     };
-    for (const Case& c : cases) {
+    for (const NotTaken& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            const PositionImportResult r = importMcx(c.lines);
-            EXPECT_TRUE(c.refused);
-            EXPECT_EQ(r.outcome, Outcome::Refused);
-            EXPECT_EQ(r.title, "Validate");
-            EXPECT_EQ(r.message, c.message);
-        } catch (const DbError& e) {
-            EXPECT_FALSE(c.refused) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
-        }
+        expectNotTaken("MCX", PositionLayout::Exchange, c);
         EXPECT_EQ(rows("TRADE_DATE, TRN_QTY", "MCX"), QStringList{"2024-01-05|50"});
     }
 }

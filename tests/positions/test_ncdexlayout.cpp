@@ -141,13 +141,7 @@ TEST_P(NcdexLayoutTest, RefusedFilesLeaveEverythingAsItWas)
 {
     ASSERT_EQ(importNcdex({ncdexPositionLine()}).outcome, Outcome::Imported);
     const QStringList before = rows("PDATE, CLIENTCD, BFLONGQTY", {}, "POSITION");
-    struct Case {
-        const char* name;
-        QStringList lines;
-        QString message;
-        bool refused;
-    };
-    const Case cases[] = {
+    const NotTaken cases[] = {
         {"another date", {ncdexPositionLine({{0, "04JAN2024"}, {14, "99"}})}, "File Doesn't Belong to given Date",
          true},
         {"unknown contract",
@@ -161,17 +155,9 @@ TEST_P(NcdexLayoutTest, RefusedFilesLeaveEverythingAsItWas)
         {"client code too wide", {ncdexPositionLine({{7, "C0123456789"}})}, "longer than the 10 characters", false},
         {"empty file", {}, "is empty", false},
     };
-    for (const Case& c : cases) {
+    for (const NotTaken& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            const PositionImportResult r = importNcdex(c.lines);
-            EXPECT_TRUE(c.refused);
-            EXPECT_EQ(r.outcome, Outcome::Refused);
-            EXPECT_EQ(r.message, c.message);
-        } catch (const DbError& e) {
-            EXPECT_FALSE(c.refused) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
-        }
+        expectNotTaken("NCDEX", PositionLayout::Exchange, c);
         EXPECT_EQ(rows("PDATE, CLIENTCD, BFLONGQTY", {}, "POSITION"), before);
         EXPECT_EQ(rows("CLIENTCODE, TRN_QTY", "NCDEX"), QStringList{"C001|10"});
     }
