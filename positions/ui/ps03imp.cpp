@@ -225,28 +225,28 @@ void PS03Imp::Command3_Click()
 
 void PS03Imp::MCXImport()
 {
-    runImport(PositionLayout::Exchange);
+    runImport(kMcx, PositionLayout::Exchange);
 }
 
 void PS03Imp::NCDEXImport()
 {
-    runImport(PositionLayout::Exchange);
+    runImport(kNcdex, PositionLayout::Exchange);
 }
 
 void PS03Imp::mcximport_Dovrel()
 {
-    runImport(PositionLayout::Dovrel);
+    runImport(Combo1->currentText(), PositionLayout::Dovrel);
 }
 
 void PS03Imp::PosImport_Marvik()
 {
-    runImport(PositionLayout::Marvik);
+    runImport(Combo1->currentText(), PositionLayout::Marvik);
 }
 
-PositionImportRequest PS03Imp::request(PositionLayout layout) const
+PositionImportRequest PS03Imp::request(const QString& exchange, PositionLayout layout) const
 {
     PositionImportRequest r;
-    r.exchange = Combo1->currentText();
+    r.exchange = exchange;
     r.layout = layout;
     r.fileDate = DTP1->date();
     r.positionDate = DTP2->date();
@@ -262,9 +262,9 @@ void PS03Imp::showCount(qint64 records)
     Text2->repaint();
 }
 
-void PS03Imp::runImport(PositionLayout layout)
+void PS03Imp::runImport(const QString& exchange, PositionLayout layout)
 {
-    const PositionImportRequest r = request(layout);
+    const PositionImportRequest r = request(exchange, layout);
     try {
         if (alreadyImported(m_con, r)
             && !messages::ask(this, QString(), "Position File Already Imported for this Date!"))

@@ -64,8 +64,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void runImport(positions::PositionLayout layout);
-    positions::PositionImportRequest request(positions::PositionLayout layout) const;
+    void runImport(const QString& exchange, positions::PositionLayout layout);
+    positions::PositionImportRequest request(const QString& exchange, positions::PositionLayout layout) const;
     void showCount(qint64 records);
 
     Con3& m_con;
