@@ -1,5 +1,6 @@
 #include "app/screens.h"
 
+#include "margin/dailymargin/ui/registerdailymargin.h"
 #include "margin/riskfiles/ui/registerriskfiles.h"
 #include "masters/ui/mastersscreens.h"
 #include "positions/ui/positionsscreens.h"
@@ -8,6 +9,7 @@
 
 void registerAllScreens(Main& main)
 {
+    registerDailyMarginScreens(main);
     registerMastersScreens(main);
     registerPricesScreens(main);
     registerRiskFileScreens(main);
