@@ -3,6 +3,7 @@
 #include "margin/dailymargin/ui/registerdailymargin.h"
 #include "margin/riskfiles/ui/registerriskfiles.h"
 #include "masters/ui/mastersscreens.h"
+#include "positions/ui/positionsscreens.h"
 #include "prices/ui/pricesscreens.h"
 #include "riskdesk/ui/mainwindow.h"
 
@@ -12,4 +13,5 @@ void registerAllScreens(Main& main)
     registerMastersScreens(main);
     registerPricesScreens(main);
     registerRiskFileScreens(main);
+    registerPositionsScreens(main);
 }
