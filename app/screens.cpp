@@ -1,9 +1,11 @@
 #include "app/screens.h"
 
+#include "daystart/ui/daystartscreens.h"
 #include "masters/ui/mastersscreens.h"
 #include "riskdesk/ui/mainwindow.h"
 
 void registerAllScreens(Main& main)
 {
     registerMastersScreens(main);
+    registerDayStartScreens(main);
 }
