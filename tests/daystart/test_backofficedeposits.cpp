@@ -2,6 +2,7 @@
 #include "tests/daystart/depositfixture.h"
 
 #include <QFile>
+#include <thread>
 
 using namespace daystart;
 
@@ -260,5 +261,39 @@ TEST_P(BackOfficeDepositTest, ALostLinkOrAFailingQueryKeepsTheOldDeposits)
         EXPECT_FALSE(r.error.isEmpty());
         EXPECT_FALSE(con.inTransaction());
         EXPECT_EQ(ledger(), before);
+    }
+}
+
+TEST_P(BackOfficeDepositTest, TwoDesksRefreshingAtOnceLeaveOneSetOfDeposits)
+{
+    for (int i = 0; i < 300; ++i) {
+        const QString code = QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0'));
+        boClient(code, kClients);
+        boLedger(code, "MCX", 100 + i, 0);
+        boLedger(code, "NCDEX", 0, 1 + i);
+    }
+    const int expected = 4 + 600;
+    for (int round = 0; round < 4; ++round) {
+        QStringList errors(2);
+        std::vector<std::thread> desks;
+        for (int d = 0; d < 2; ++d) {
+            desks.emplace_back([this, &error = errors[d]] {
+                try {
+                    Con3 other;
+                    other.open(settings());
+                    const DepositStepResult r = ImportDeposits(other, desk(), cycleArgs());
+                    if (!r.ok)
+                        error = r.error;
+                } catch (const DbError& e) {
+                    error = e.message();
+                }
+            });
+        }
+        for (std::thread& t : desks)
+            t.join();
+        EXPECT_EQ(errors, QStringList({QString(), QString()}));
+        EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM PARTYTRN").toInt(), expected);
+        EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM (SELECT DISTINCT PARTY_CD, EXCHANGE FROM PARTYTRN) k").toInt(),
+                  expected);
     }
 }
