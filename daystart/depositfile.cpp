@@ -51,6 +51,8 @@ double depositBalance(QStringView field)
 
 std::vector<DepositLine> ReadDepositFile(const QString& path, const DepositRecordRules& rules)
 {
+    if (path.isEmpty())
+        throw DbError(QStringLiteral("No deposit file is named"));
     capture::LineReader reader(path);
     if (!QFileInfo(path).isFile() || !reader.open())
         throw DbError(QStringLiteral("Cannot open the deposit file %1: %2")

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -106,7 +107,8 @@ void SqliteDialect::configure(QSqlDatabase& db, const ConnectionSettings& settin
         return;
     }
     QDir().mkpath(QFileInfo(settings.sqlitePath).absolutePath());
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    // URI file names let a back-office file be attached read-only.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_URI"));
 }
 
 void SqliteDialect::prepareSession(Con3& con) const
@@ -343,7 +345,19 @@ std::optional<QString> SqliteDialect::reachLink(Con3& con, const QString& name, 
         throw DbError(QStringLiteral("The back-office database %1 cannot be attached inside a transaction").arg(alias));
     if (present)
         con.exec(QStringLiteral("DETACH DATABASE %1").arg(alias));
-    con.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias), {file});
+    // Read-only: a file attached for writing would join every later write
+    // transaction of the desk, and wait for the back office's own writers.
+    QUrl uri = QUrl::fromLocalFile(file);
+    uri.setQuery(QStringLiteral("mode=ro"));
+    con.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias), {uri.toString(QUrl::FullyEncoded)});
+    QSqlQuery check =
+        con.exec(QStringLiteral("SELECT file FROM pragma_database_list WHERE lower(name) = lower(?)"), {alias});
+    const bool attachedHere = check.next() && QFileInfo(check.value(0).toString()).canonicalFilePath() == file;
+    check.finish();
+    if (!attachedHere) {
+        con.exec(QStringLiteral("DETACH DATABASE %1").arg(alias));
+        throw DbError(QStringLiteral("The back-office database %1 could not be attached").arg(file));
+    }
     return alias + QLatin1Char('.');
 }
 

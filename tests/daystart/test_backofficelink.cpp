@@ -206,3 +206,16 @@ TEST_P(BackOfficeLinkTest, AnotherOwnerNamesItsOwnSchemaWhereTheEngineHasSchemas
     // A, a client of the back office's own master only, is not one here.
     EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM PARTYTRN WHERE PARTY_CD = 'A'").toInt(), isSqlite() ? 1 : 0);
 }
+
+TEST_P(BackOfficeLinkTest, ABackOfficeBusyWritingDoesNotHoldUpTheDesk)
+{
+    importOk(cycleArgs());
+    // The back office's own program writes while the desk refreshes.
+    Transaction writing(backOffice);
+    boLedger("A", "MCX", 1, 0);
+    importOk(cycleArgs());
+    EXPECT_EQ(depositOf("A"), 1000);
+    Transaction deskWrite(con);
+    addLedgerRow("Q", "MCX", 1, 0);
+    deskWrite.commit();
+}
