@@ -1,12 +1,10 @@
 #include "daystart/depositfile.h"
 
-#include "capture/linereader.h"
-#include "capture/linetext.h"
 #include "daystart/ledger.h"
 #include "foundation/dberror.h"
+#include "foundation/delimitedfile.h"
 #include "foundation/rounding.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 namespace daystart {
@@ -53,33 +51,25 @@ std::vector<DepositLine> ReadDepositFile(const QString& path, const DepositRecor
 {
     if (path.isEmpty())
         throw DbError(QStringLiteral("No deposit file is named"));
-    capture::LineReader reader(path);
-    if (!QFileInfo(path).isFile() || !reader.open())
-        throw DbError(QStringLiteral("Cannot open the deposit file %1: %2")
-                          .arg(path, QFileInfo::exists(path) ? reader.error() : QStringLiteral("no such file")));
+    DelimitedFile file(path, rules.separator);
+    file.open();
     std::vector<DepositLine> lines;
-    QByteArrayView raw;
     bool any = false;
-    const int needed = rules.fieldsRead();
-    while (reader.next(raw)) {
+    while (file.next()) {
         any = true;
-        const QString text = capture::lineText(raw);
-        const QStringList fields = text.split(QLatin1Char(rules.separator));
-        if (fields.size() < needed)
-            throw DbError(QStringLiteral("Line %1 of %2 has %3 field(s); this layout reads %4")
-                              .arg(reader.lineNumber())
-                              .arg(path)
-                              .arg(text.isEmpty() ? 0 : fields.size())
-                              .arg(needed));
+        // A blank line has no fields at all.
+        if (file.isBlank() && file.size() == 1)
+            file.fail(QStringLiteral("a blank line"));
+        file.need(rules.fieldsRead());
         DepositLine line;
-        line.line = reader.lineNumber();
-        line.balance = depositBalance(fields[rules.balanceField]);
+        line.line = file.lineNumber();
+        line.balance = depositBalance(file.text(rules.balanceField));
         if (line.balance == 0)
             continue;
-        line.client = rules.trimClient ? fields[rules.clientField].trimmed() : fields[rules.clientField];
-        line.exchange = rules.exchangeField >= 0 ? fields[rules.exchangeField] : rules.exchange;
+        line.client = rules.trimClient ? file.trimmed(rules.clientField) : file.text(rules.clientField);
+        line.exchange = rules.exchangeField >= 0 ? file.text(rules.exchangeField) : rules.exchange;
         CheckFitsLedger(line.exchange, line.client, line.balance,
-                        QStringLiteral("Line %1 of %2").arg(reader.lineNumber()).arg(path));
+                        QStringLiteral("Line %1 of %2").arg(file.lineNumber()).arg(path));
         lines.push_back(std::move(line));
     }
     if (!any)
