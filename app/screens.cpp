@@ -4,6 +4,7 @@
 #include "margin/dailymargin/ui/registerdailymargin.h"
 #include "margin/riskfiles/ui/registerriskfiles.h"
 #include "masters/ui/mastersscreens.h"
+#include "positions/ui/positionsscreens.h"
 #include "prices/ui/pricesscreens.h"
 #include "riskdesk/ui/mainwindow.h"
 
@@ -14,4 +15,5 @@ void registerAllScreens(Main& main)
     registerDayStartScreens(main);
     registerPricesScreens(main);
     registerRiskFileScreens(main);
+    registerPositionsScreens(main);
 }
