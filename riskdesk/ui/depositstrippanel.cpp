@@ -5,6 +5,7 @@
 #include "foundation/ui/deskgrid.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/refreshhold.h"
 #include "riskdesk/parameters.h"
 
 #include <QDoubleValidator>
@@ -123,6 +124,7 @@ void DepositStripPanel::showUsedPercent(int row)
 
 void DepositStripPanel::save(int row)
 {
+    const RefreshHold hold(m_refreshTimer);
     const double deposit = leadingNumber(deskgrid::cell(Grid9, kDepositColumn, row));
     const double used = leadingNumber(deskgrid::cell(Grid9, kMarginColumn, row));
     try {

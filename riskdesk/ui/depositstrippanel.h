@@ -6,6 +6,7 @@
 class Con3;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 struct StartupParameters;
 
 // The deposit strip above the tabs: per exchange (MCX row 1, NCDEX row 2)
@@ -26,9 +27,13 @@ public:
 
     QTableWidget* Grid9;
 
+    // Held still while the panel writes and while its boxes are up.
+    void setRefreshTimer(QTimer* timer) { m_refreshTimer = timer; }
+
 private:
     void showUsedPercent(int row);
 
     Con3& m_con;
+    QTimer* m_refreshTimer = nullptr;
     QPushButton* m_save[2];
 };

@@ -5,6 +5,7 @@
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/gridmodel.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/refreshhold.h"
 #include "foundation/workbook/sheetexport.h"
 #include "riskdesk/marginexceeded.h"
 
@@ -131,6 +132,7 @@ void ExceededPanel::Command2_Click()
 
 void ExceededPanel::Picture1_Click()
 {
+    const RefreshHold hold(m_refreshTimer);
     const std::optional<QString> file = chooseExportFile(this);
     if (!file || file->isEmpty()) {
         messages::info(this, QStringLiteral("Validate"), QStringLiteral("Enter Filename to Export"));

@@ -10,6 +10,7 @@ class GridModel;
 class QLabel;
 class QPushButton;
 class QTableView;
+class QTimer;
 class QToolButton;
 
 // "Margin Exceeded for These Clients": the panel over the main window that
@@ -42,7 +43,11 @@ public:
     QPushButton* Command2;
     QTableView* Grid10;
 
+    // Held still while the panel writes and while its boxes are up.
+    void setRefreshTimer(QTimer* timer) { m_refreshTimer = timer; }
+
 private:
     Con3& m_con;
+    QTimer* m_refreshTimer = nullptr;
     GridModel* m_model;
 };

@@ -6,6 +6,7 @@
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/gridmodel.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/refreshhold.h"
 #include "riskdesk/expiryalert.h"
 
 #include <QHBoxLayout>
@@ -25,9 +26,10 @@ void AlertDateGrid::commitOpenEditor()
     }
 }
 
-ExpAlert::ExpAlert(Con3& con, QWidget* parent)
+ExpAlert::ExpAlert(Con3& con, QTimer* refreshTimer, QWidget* parent)
     : QDialog(parent)
     , m_con(con)
+    , m_refreshTimer(refreshTimer)
     , m_trades(new GridModel(this))
 {
     setObjectName(QStringLiteral("ExpAlert"));
@@ -141,6 +143,7 @@ void ExpAlert::checkLeftCell(int row, int column)
 
 void ExpAlert::Command1_Click()
 {
+    const RefreshHold hold(m_refreshTimer);
     Grid1->commitOpenEditor();
     // Every date is checked before anything is stored, so a bad one loses
     // no saved date.

@@ -6,6 +6,7 @@ class Con3;
 class GridModel;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 // The expiry dates grid of the alert form: edited in place, and able to
 // hand over a date still being typed before it is saved.
@@ -25,7 +26,8 @@ class ExpAlert : public QDialog {
 public:
     static constexpr int kStartRows = 10;
 
-    ExpAlert(Con3& con, QWidget* parent = nullptr);
+    // `refreshTimer`, when given, is held still while the form saves.
+    ExpAlert(Con3& con, QTimer* refreshTimer = nullptr, QWidget* parent = nullptr);
 
     // Lists the saved dates. Throws DbError.
     void Form_Load();
@@ -52,6 +54,7 @@ private:
     void reopen(int row, int column);
 
     Con3& m_con;
+    QTimer* m_refreshTimer;
     GridModel* m_trades;
     bool m_checking = false;
 };

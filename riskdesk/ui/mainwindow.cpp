@@ -137,6 +137,8 @@ Main::Main(QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &Main::Command1_Click);
     connect(Check4, &QCheckBox::clicked, this, &Main::Check4_Click);
     connect(Check6, &QCheckBox::clicked, this, &Main::Check6_Click);
+    m_depositStrip->setRefreshTimer(DataTimer);
+    Frame1->setRefreshTimer(DataTimer);
     connect(Text2, &QLineEdit::returnPressed, this, &Main::Text2_KeyPress);
     connect(m_clientGrid, &ClientGridPanel::cellDoubleClicked, this,
             [this](int column, int row) { showAsked([=, this] { ShowClientPositions(column, row); }); });
@@ -678,7 +680,7 @@ void Main::displayStoredData()
 
 void Main::showExpiryAlert()
 {
-    ExpAlert alert(m_con, this);
+    ExpAlert alert(m_con, nullptr, this);
     alert.Form_Load();
     alert.Command2_Click();
     withTimerHeld([&] { alert.exec(); });

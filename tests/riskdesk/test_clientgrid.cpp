@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -228,4 +229,29 @@ TEST_P(ClientGridTest, TotalsRowFollowsTheColumnWidths)
     EXPECT_EQ(w->Grid4->columnWidth(2), 173);
     w->Grid1->setColumnWidth(4, 0);
     EXPECT_EQ(w->Grid4->columnWidth(4), 0);
+}
+
+TEST_P(ClientGridTest, NearExpiryBoxesKeepTheDateForm)
+{
+    BoxRecorder rec;
+    auto w = startMain();
+    auto leave = [](QLineEdit* box) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &out);
+    };
+    w->Text6->setText("010125");
+    leave(w->Text6);
+    EXPECT_EQ(w->Text6->text(), "01-01-2025");
+    w->Text7->setText("");
+    leave(w->Text7);
+    EXPECT_EQ(w->Text7->text(), "");
+    EXPECT_TRUE(rec.boxes.empty());
+    w->Text7->setText("31022024");
+    leave(w->Text7);
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, "Invalid Date");
+    // Switching to another window is no leaving.
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(w->Text7, &away);
+    EXPECT_EQ(rec.boxes.size(), 1u);
 }

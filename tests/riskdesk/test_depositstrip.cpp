@@ -1,4 +1,5 @@
 #include "foundation/ui/deskgrid.h"
+#include "foundation/ui/messages.h"
 #include "riskdesk/depositstrip.h"
 #include "riskdesk/ui/depositstrippanel.h"
 #include "tests/riskdesk/displayfixture.h"
@@ -97,4 +98,19 @@ TEST_P(DepositStripTest, SaveStoresTheRowsFigures)
     auto again = startMain();
     EXPECT_EQ(deskgrid::cell(again->Grid9, 2, 1), "12.50");
     EXPECT_EQ(deskgrid::cell(again->Grid9, 4, 2), "1.50");
+}
+
+TEST_P(DepositStripTest, NoRefreshRunsBehindTheSavesBox)
+{
+    auto w = startMain();
+    w->applyLogin(login::Outcome::UserLogin);
+    bool runningUnderBox = true;
+    const auto previous = messages::setHandler([&](const messages::Box&) {
+        runningUnderBox = w->DataTimer->isActive();
+        return true;
+    });
+    w->findChild<QPushButton*>("Grid9Save1")->click();
+    messages::setHandler(previous);
+    EXPECT_FALSE(runningUnderBox);
+    EXPECT_TRUE(w->DataTimer->isActive());
 }
