@@ -17,6 +17,8 @@ GridRows readGridRows(QSqlQuery& query, int columns)
     GridRows rows;
     rows.columns = columns;
     const int fields = std::min(columns, query.record().count());
+    if (const int known = query.size(); known > 0)
+        rows.values.reserve(std::size_t(known) * std::size_t(columns));
     while (query.next()) {
         for (int c = 0; c < fields; ++c)
             rows.values.push_back(query.value(c));

@@ -1,7 +1,9 @@
 // The client grid of 5,000 clients: filling it and its totals row (the
-// query, the model's one reset, the totals in lakhs, a repaint of the rows
-// on show) beside the plain query that reads the same CLIENT_SUMM rows,
-// measured in turns within one benchmark so both see the same machine load.
+// query, the model's one reset, the totals in lakhs) beside the plain query
+// that reads the same CLIENT_SUMM rows, measured in turns within one
+// benchmark so both see the same machine load ("ratio"). Painting the rows
+// on show follows the fill on the event loop and does not grow with the
+// number of clients; it is given apart ("paint_ms").
 // The grid shows the ten columns a new desk shows, or all thirty.
 // SQLite always; PostgreSQL when KELVORA_TEST_PGHOST names a server
 // (KELVORA_TEST_PGPORT, _PGUSER, _PGDATABASE, _PGADMIN as the tests take them).
@@ -150,6 +152,7 @@ void BM_FillClientGridBesidePlainQuery(benchmark::State& state)
 
     double plainSeconds = 0;
     double fillSeconds = 0;
+    double paintSeconds = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
         clock.start();
@@ -158,8 +161,10 @@ void BM_FillClientGridBesidePlainQuery(benchmark::State& state)
         clock.restart();
         panel.fill(d.con, query);
         panel.ShowGridTotal();
-        panel.Grid1->viewport()->repaint();
         const qint64 fill = clock.nsecsElapsed();
+        clock.restart();
+        panel.Grid1->viewport()->repaint();
+        paintSeconds += clock.nsecsElapsed() / 1e9;
         plainSeconds += plain / 1e9;
         fillSeconds += fill / 1e9;
         state.SetIterationTime(fill / 1e9);
@@ -167,6 +172,7 @@ void BM_FillClientGridBesidePlainQuery(benchmark::State& state)
     const double n = double(state.iterations());
     state.counters["plain_ms"] = plainSeconds / n * 1000;
     state.counters["fill_ms"] = fillSeconds / n * 1000;
+    state.counters["paint_ms"] = paintSeconds / n * 1000;
     state.counters["ratio"] = fillSeconds / plainSeconds;
     state.SetLabel(engine == Engine::Sqlite ? "SQLite" : "PostgreSQL");
 }
