@@ -115,6 +115,18 @@ QString cell(const QTableWidget* grid, int column, int row)
     return item ? item->text() : QString();
 }
 
+void fitRows(QTableWidget* grid)
+{
+    int height = 2 * grid->frameWidth();
+    if (!grid->horizontalHeader()->isHidden())
+        height += grid->horizontalHeader()->sizeHint().height();
+    for (int r = 0; r < grid->rowCount(); ++r)
+        height += grid->rowHeight(r);
+    grid->setFixedHeight(height);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
 int twipsToPixels(const QWidget* widget, int twips)
 {
     return twips * widget->logicalDpiX() / 1440;

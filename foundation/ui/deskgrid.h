@@ -39,6 +39,9 @@ QString cell(const QTableWidget* grid, int column, int row);
 // rows after `entries` entries.
 inline int rowsAfterFill(int entries, int startRows) { return entries < startRows ? startRows : entries + 1; }
 
+// Makes the grid exactly as tall as its heading and rows, without scroll bars.
+void fitRows(QTableWidget* grid);
+
 // Form measures were given in twips (1440 to the inch).
 int twipsToPixels(const QWidget* widget, int twips);
 

@@ -50,8 +50,6 @@
 #define KELVORA_REVISION 0
 #endif
 
-using deskgrid::CellKind;
-
 namespace {
 
 QCheckBox* tickBox(QWidget* parent, const QString& name, const QString& caption, bool ticked = false)
@@ -92,19 +90,6 @@ QHBoxLayout* rowOf(QWidget* panel)
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
     return row;
-}
-
-// A grid that shows all of its few rows without scrolling.
-void fitRows(QTableWidget* grid)
-{
-    int height = 2 * grid->frameWidth();
-    if (!grid->horizontalHeader()->isHidden())
-        height += grid->horizontalHeader()->sizeHint().height();
-    for (int r = 0; r < grid->rowCount(); ++r)
-        height += grid->rowHeight(r);
-    grid->setFixedHeight(height);
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 } // namespace
@@ -196,7 +181,7 @@ QWidget* Main::buildTopPanel()
     Grid8 = m_tradeStatus->Grid8;
     m_depositStrip = new DepositStripPanel(m_con, panel);
     Grid9 = m_depositStrip->Grid9;
-    fitRows(Grid9);
+    deskgrid::fitRows(Grid9);
     Grid9->setFixedWidth(Grid9->horizontalHeader()->length() + 2 * Grid9->frameWidth());
 
     auto* refresh = new QGridLayout;
@@ -301,7 +286,7 @@ QWidget* Main::buildTabs()
     m_clientGrid = new ClientGridPanel(clients);
     Grid1 = m_clientGrid->Grid1;
     Grid4 = m_clientGrid->Grid4;
-    fitRows(Grid4);
+    deskgrid::fitRows(Grid4);
     clientLayout->addLayout(orderRow);
     clientLayout->addWidget(m_clientGrid, 1);
     SSTab1->addTab(clients, "Client Summary");
@@ -481,7 +466,7 @@ void Main::applyStart(const DeskStart& start)
         Check10->setChecked(true);
     for (QTableWidget* totals : {Grid4, Grid5, Grid6}) {
         totals->horizontalHeader()->hide();
-        fitRows(totals);
+        deskgrid::fitRows(totals);
     }
     Text1->setText(m_desk.WorkDate);
     Check1->setChecked(m_desk.settings.UserIdWiseImport);

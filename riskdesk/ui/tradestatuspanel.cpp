@@ -12,16 +12,11 @@
 
 namespace {
 
-// A grid that shows all of its few rows without scrolling.
+// A small grid shown whole, without scrolling.
 void fitWhole(QTableWidget* grid)
 {
-    int height = 2 * grid->frameWidth() + grid->horizontalHeader()->sizeHint().height();
-    for (int r = 0; r < grid->rowCount(); ++r)
-        height += grid->rowHeight(r);
-    grid->setFixedHeight(height);
+    deskgrid::fitRows(grid);
     grid->setFixedWidth(grid->horizontalHeader()->length() + 2 * grid->frameWidth());
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 QHBoxLayout* bare(QWidget* panel)
