@@ -90,8 +90,9 @@ TEST_P(DrillDownTest, FiguresOfOneClientMatchItsPositionsAndMargins)
                             "24000.00", "", "", ""};
     for (int c = 1; c <= 15; ++c) {
         EXPECT_EQ(w->drillDown().positionText(c, 1), mcx[c - 1]) << "MCX column " << c;
-        if (ncdex[c - 1] != "*")
+        if (ncdex[c - 1] != "*") {
             EXPECT_EQ(w->drillDown().positionText(c, 2), ncdex[c - 1]) << "NCDEX column " << c;
+        }
     }
     // 25 units in contracts of 10: the figure is 2.5, shown without decimals.
     EXPECT_DOUBLE_EQ(positions->number(1, 8), 2.5);
