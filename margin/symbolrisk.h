@@ -1,0 +1,45 @@
+#pragma once
+#include "margin/riskrow.h"
+
+#include <QHash>
+#include <span>
+#include <vector>
+
+namespace margin {
+
+// The risk-parameter rows of one symbol from one exchange's table, kept in the
+// order they were read (the "first row found" of the look-ups) and indexed by
+// index type and expiry month, which every position-to-row match starts from.
+class SymbolRisk {
+public:
+    SymbolRisk() = default;
+    explicit SymbolRisk(std::vector<RiskRow> rows);
+
+    const std::vector<RiskRow>& rows() const { return m_rows; }
+    bool empty() const { return m_rows.empty(); }
+
+    // Rows of `indexType` whose EXPDATE lies in the month of `expiry`, in the
+    // order they were read.
+    std::span<const RiskRow> inMonth(const QString& indexType, const QDate& expiry) const;
+
+    // The first 'S' row of `indexType` with a non-zero SPREADVAL: the spread
+    // rate ("OPT" on MCX, also the short-option minimum; "FUT" on NCDEX).
+    const RiskRow* spreadRateRow(const QString& indexType) const;
+    // The first 'C'/'FUT' row with a non-zero price in the month of `expiry`.
+    const RiskRow* futuresPriceRow(const QDate& expiry) const;
+    // The first 'C'/'OPT' row without expiry and with a non-zero price (the
+    // physical price, underlying of the options).
+    const RiskRow* physicalPriceRow() const;
+
+private:
+    std::vector<RiskRow> m_rows;     // sorted by (index type, month), stable
+    std::vector<int> m_readOrder;    // indexes into m_rows in the order read
+};
+
+// The rows of one risk-parameter table by symbol.
+using RiskTable = QHash<QString, SymbolRisk>;
+
+// The symbol's rows, or none.
+const SymbolRisk& riskOf(const RiskTable& table, const QString& symbol);
+
+} // namespace margin
