@@ -1,4 +1,5 @@
 #include "foundation/connectionsettings.h"
+#include "margin/ui/marginscreens.h"
 #include "riskdesk/mainwindow.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Kelvora");
 
     Main window;
+    registerMarginScreens(window);
     if (!window.Form_Load(ConnectionSettings::load()))
         return 1;
     QObject::connect(&window, &Main::programEnded, &app, [] { QCoreApplication::exit(0); });

@@ -260,4 +260,15 @@ TEST_P(MarginPassTest, PassIsRepeatable)
     EXPECT_EQ(benefitMarks(), marks);
 }
 
+// The write is one transaction: a refused insert leaves the last pass's rows.
+TEST_P(MarginPassTest, RefusedWriteLeavesTheLastRows)
+{
+    RunMarginPass(con, passSettings());
+    const QStringList before = symbolMargins();
+    ASSERT_EQ(before.size(), 2);
+    failOn("INSERT", "SYMBOLMARGIN");
+    EXPECT_THROW(RunMarginPass(con, passSettings("3")), DbError);
+    EXPECT_EQ(symbolMargins(), before);
+}
+
 INSTANTIATE_DB_TEST(MarginPassTest);
