@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -391,9 +392,64 @@ void addCalendarSpreadRows(const std::vector<ClientBook>& books, const MarginPas
     }
 }
 
+// The connection-private tables the benefit marks travel through: NETPOS has
+// no key, so its rows are marked by one set-based UPDATE per mark, joined on
+// the keys the pair benefit addresses them by.
+void createMarkTables(Con3& con)
+{
+    con.exec("CREATE TEMPORARY TABLE IF NOT EXISTS MARGIN_FLAGS (CODE VARCHAR(15) NOT NULL, "
+             "SYMBOL VARCHAR(20) NOT NULL, PRIMARY KEY (CODE, SYMBOL))");
+    con.exec("CREATE TEMPORARY TABLE IF NOT EXISTS MARGIN_LOTS (CODE VARCHAR(15) NOT NULL, "
+             "SYMBOL VARCHAR(20) NOT NULL, EXPIRYDATE DATE NOT NULL, LOTSIGN INTEGER NOT NULL, MGN_QTY NUMERIC, "
+             "PRIMARY KEY (CODE, SYMBOL, EXPIRYDATE, LOTSIGN))");
+    con.exec("DELETE FROM MARGIN_FLAGS");
+    con.exec("DELETE FROM MARGIN_LOTS");
+}
+
+// BEN_FLAG on the client's rows of a symbol (every exchange); MGN_QTY on the
+// client's MCX rows of a symbol and expiry whose lots have one sign (they all
+// carry the same placed lots).
+void writeBenefitMarks(Con3& con, const std::vector<Position>& positions)
+{
+    std::set<std::pair<QString, QString>> flagged;
+    std::map<std::tuple<QString, QString, QDate, int>, double> placed;
+    for (const Position& p : positions) {
+        if (p.benFlag)
+            flagged.insert({p.client, p.symbol});
+        if (p.exchange == kMcx && p.mgnQty && p.expiry.isValid())
+            placed[{p.client, p.symbol, p.expiry, p.mktLot > 0 ? 1 : (p.mktLot < 0 ? -1 : 0)}] = *p.mgnQty;
+    }
+    if (flagged.empty() && placed.empty())
+        return;
+    createMarkTables(con);
+    if (!flagged.empty()) {
+        const std::vector<std::pair<QString, QString>> rows(flagged.begin(), flagged.end());
+        insertRows(con, "MARGIN_FLAGS", {"CODE", "SYMBOL"}, static_cast<qint64>(rows.size()),
+                   [&rows](qint64 i, QVariantList& v) { v << rows[size_t(i)].first << rows[size_t(i)].second; });
+        con.exec("UPDATE NETPOS SET BEN_FLAG = 'Y' WHERE EXISTS (SELECT 1 FROM MARGIN_FLAGS f "
+                 "WHERE f.CODE = NETPOS.CODE AND f.SYMBOL = NETPOS.SYMBOL)");
+    }
+    if (!placed.empty()) {
+        const std::vector<std::pair<std::tuple<QString, QString, QDate, int>, double>> rows(placed.begin(),
+                                                                                            placed.end());
+        insertRows(con, "MARGIN_LOTS", {"CODE", "SYMBOL", "EXPIRYDATE", "LOTSIGN", "MGN_QTY"},
+                   static_cast<qint64>(rows.size()), [&rows](qint64 i, QVariantList& v) {
+                       const auto& [key, qty] = rows[size_t(i)];
+                       v << std::get<0>(key) << std::get<1>(key) << std::get<2>(key) << std::get<3>(key) << qty;
+                   });
+        const QString match = "FROM MARGIN_LOTS q WHERE q.CODE = NETPOS.CODE AND q.SYMBOL = NETPOS.SYMBOL "
+                              "AND q.EXPIRYDATE = NETPOS.EXPIRYDATE AND q.LOTSIGN = "
+                              "(CASE WHEN NETPOS.MKTLOT > 0 THEN 1 WHEN NETPOS.MKTLOT < 0 THEN -1 ELSE 0 END)";
+        con.exec("UPDATE NETPOS SET MGN_QTY = (SELECT q.MGN_QTY " + match + ") WHERE EXCHANGE = 'MCX' AND EXISTS "
+                 "(SELECT 1 " + match + ")");
+    }
+}
+
+} // namespace
+
 // SYMBOLMARGIN replaced whole and NETPOS's benefit marks written, in one
 // transaction: a failure leaves both as they were.
-void writeMarginPass(Con3& con, const MarginPassOutput& out, bool resetMarks)
+void WriteMarginPass(Con3& con, const MarginPassOutput& out, bool resetMarks)
 {
     Transaction tx(con);
     // Emptied inside the transaction: two desks passing at once leave one set of rows.
@@ -409,33 +465,9 @@ void writeMarginPass(Con3& con, const MarginPassOutput& out, bool resetMarks)
 
     if (resetMarks)
         con.exec("UPDATE NETPOS SET BEN_FLAG = 'N', MGN_QTY = NULL WHERE BEN_FLAG = 'Y' OR MGN_QTY IS NOT NULL");
-
-    std::set<std::pair<QString, QString>> flagged;
-    std::set<std::tuple<QString, QString, qint64, int>> placed;
-    std::optional<QSqlQuery> flag;
-    std::optional<QSqlQuery> lots;
-    for (const Position& p : out.positions) {
-        if (p.benFlag && flagged.insert({p.client, p.symbol}).second) {
-            if (!flag)
-                flag = con.prepare("UPDATE NETPOS SET BEN_FLAG = 'Y' WHERE CODE = ? AND SYMBOL = ?");
-            Con3::execPrepared(*flag, {p.client, p.symbol});
-        }
-        if (p.exchange != kMcx || !p.mgnQty || !p.expiry.isValid())
-            continue;
-        // Rows of one expiry and sign carry the same lots: one update each.
-        const int sign = p.mktLot > 0 ? 1 : (p.mktLot < 0 ? -1 : 0);
-        if (!placed.insert({p.client, p.symbol, p.expiry.toJulianDay(), sign}).second)
-            continue;
-        if (!lots)
-            lots = con.prepare("UPDATE NETPOS SET MGN_QTY = ? WHERE CODE = ? AND EXCHANGE = 'MCX' AND SYMBOL = ? "
-                               "AND EXPIRYDATE = ? "
-                               "AND (CASE WHEN MKTLOT > 0 THEN 1 WHEN MKTLOT < 0 THEN -1 ELSE 0 END) = ?");
-        Con3::execPrepared(*lots, {*p.mgnQty, p.client, p.symbol, p.expiry, sign});
-    }
+    writeBenefitMarks(con, out.positions);
     tx.commit();
 }
-
-} // namespace
 
 MarginPassOutput ComputeMarginPass(MarginPassInput input, const MarginPassSettings& settings,
                                    const MarginPassHooks& hooks)
@@ -471,7 +503,7 @@ MarginPassResult RunMarginPass(Con3& con, const MarginPassSettings& settings, co
     const MarginPassOutput out = ComputeMarginPass(std::move(input), settings, hooks);
     if (hooks.step)
         hooks.step(QStringLiteral("15"));
-    writeMarginPass(con, out, resetMarks);
+    WriteMarginPass(con, out, resetMarks);
     return {static_cast<qint64>(out.rows.size()), out.notices};
 }
 

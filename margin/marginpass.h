@@ -59,5 +59,9 @@ struct MarginPassOutput {
 };
 MarginPassOutput ComputeMarginPass(MarginPassInput input, const MarginPassSettings& settings,
                                    const MarginPassHooks& hooks = {});
+// The write alone: SYMBOLMARGIN replaced by `out.rows` and the benefit marks
+// put on NETPOS (after clearing earlier marks when `resetMarks`), in one
+// transaction.
+void WriteMarginPass(Con3& con, const MarginPassOutput& out, bool resetMarks);
 
 } // namespace margin
