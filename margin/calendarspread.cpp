@@ -1,5 +1,7 @@
 #include "margin/calendarspread.h"
 
+#include "margin/amounts.h"
+
 #include <cmath>
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "margin/exposure.h"
 
-#include "foundation/rounding.h"
+#include "margin/amounts.h"
 
 #include <QMap>
 #include <cmath>
@@ -21,7 +21,7 @@ double mcxExposureLotSize(std::optional<double> marketLot)
 {
     if (!marketLot)
         return 1;
-    const double whole = rounding::halfToEven(*marketLot, 0);
+    const double whole = roundedHalfEven(*marketLot, 0);
     return whole > 0 ? whole : 1;
 }
 
@@ -56,7 +56,7 @@ double CalcExpoMgn_NCDEX(std::span<const Position> positions, std::span<const Tr
     for (const Position& p : positions) {
         if (!onOrAfter(p.expiry, dates.tradeDate) || p.netQty == 0)
             continue;
-        double q = rounding::halfToEven(p.netQty * p.multiplier, 0);
+        double q = roundedHalfEven(p.netQty * p.multiplier, 0);
         if (!considerSpreadBenefit)
             q = std::fabs(q);
         legs.push_back({q, p.expiry});
@@ -105,7 +105,7 @@ double CalcExpoMgn_NCDEX(std::span<const Position> positions, std::span<const Tr
     const RiskRow* underlying = risk.physicalPriceRow();
     const double optionsTotal = underlying ? shortQty * pct / 100 * *underlying->price : 0;
 
-    return rounding::halfToEven(futuresTotal + optionsTotal, 2);
+    return roundedHalfEven(futuresTotal + optionsTotal, 2);
 }
 
 double CalcClientExpoMgn(std::span<const Position> positions, std::optional<double> clientPercent)
@@ -119,7 +119,7 @@ double CalcClientExpoMgn(std::span<const Position> positions, std::optional<doub
         net += p.expo;
     }
     // EXPO carries two decimals: a net below a cent is a net of 0.
-    if (rounding::halfAwayFromZero(net, 2) == 0)
+    if (roundedHalfAway(net, 2) == 0)
         return 0;
     return absolute * *clientPercent / 100;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/con3.h"
 #include "foundation/dates.h"
+#include "margin/amounts.h"
 #include "margin/batchinsert.h"
 #include "margin/calendarspread.h"
 #include "margin/exposure.h"
@@ -13,6 +14,8 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numeric>
 #include <map>
 #include <set>
 #include <tuple>
@@ -100,16 +103,17 @@ int compareStrikes(const std::optional<double>& a, const std::optional<double>& 
 
 // A client's positions by exchange, symbol and expiry (the allocation's
 // "nearest first"), then contract; their NCDEX and platform trades by
-// exchange and symbol.
+// exchange and symbol. Both are ranges of the pass's one sorted list.
 struct ClientBook {
     QString client;
-    std::vector<Position> positions;
-    std::vector<TradeLot> trades;
-    std::vector<std::pair<size_t, size_t>> runs; // [first, last) of each exchange and symbol
+    std::span<Position> positions;
+    std::span<const TradeLot> trades;
+    std::vector<std::pair<size_t, size_t>> runs; // [first, last) of each exchange and symbol in `positions`
+    std::vector<int> symbols;                   // ranks of the symbols held, ascending
 
     std::span<const Position> run(size_t i) const
     {
-        return {positions.data() + runs[i].first, positions.data() + runs[i].second};
+        return positions.subspan(runs[i].first, runs[i].second - runs[i].first);
     }
     std::span<const Position> positionsOf(const QString& exchange, const QString& symbol) const
     {
@@ -122,27 +126,57 @@ struct ClientBook {
     }
     std::span<const TradeLot> tradesOf(const QString& exchange, const QString& symbol) const
     {
-        const auto less = [](const TradeLot& t, const std::pair<QString, QString>& key) {
-            const int c = t.exchange.compare(key.first);
-            return c < 0 || (c == 0 && t.symbol < key.second);
-        };
-        const auto key = std::make_pair(exchange, symbol);
-        const auto first = std::lower_bound(trades.begin(), trades.end(), key, less);
+        const auto first = std::find_if(trades.begin(), trades.end(), [&](const TradeLot& t) {
+            return t.exchange == exchange && t.symbol == symbol;
+        });
         auto last = first;
         while (last != trades.end() && last->exchange == exchange && last->symbol == symbol)
             ++last;
         return {first, last};
     }
+    bool holds(int symbolRank) const { return std::binary_search(symbols.begin(), symbols.end(), symbolRank); }
 };
 
-bool positionLess(const Position& a, const Position& b)
+// Texts ranked in their sort order, so that positions sort on numbers.
+class Ranks {
+public:
+    int add(const QString& text)
+    {
+        const auto it = m_ids.constFind(text);
+        if (it != m_ids.cend())
+            return *it;
+        const int id = static_cast<int>(m_texts.size());
+        m_ids.insert(text, id);
+        m_texts.push_back(text);
+        return id;
+    }
+    // Call once every text is in: id -> rank.
+    void rank()
+    {
+        std::vector<int> order(m_texts.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [this](int a, int b) { return m_texts[a] < m_texts[b]; });
+        m_rank.assign(m_texts.size(), 0);
+        for (size_t r = 0; r < order.size(); ++r)
+            m_rank[order[r]] = static_cast<int>(r);
+    }
+    int rankOfId(int id) const { return m_rank[static_cast<size_t>(id)]; }
+    // -1 for a text never added.
+    int rankOf(const QString& text) const
+    {
+        const auto it = m_ids.constFind(text);
+        return it == m_ids.cend() ? -1 : m_rank[static_cast<size_t>(*it)];
+    }
+
+private:
+    QHash<QString, int> m_ids;
+    std::vector<QString> m_texts;
+    std::vector<int> m_rank;
+};
+
+// Order of two positions of one client, exchange, symbol and expiry.
+bool contractLess(const Position& a, const Position& b)
 {
-    if (const int c = a.exchange.compare(b.exchange))
-        return c < 0;
-    if (const int c = a.symbol.compare(b.symbol))
-        return c < 0;
-    if (a.expiry != b.expiry)
-        return a.expiry < b.expiry;
     if (const int c = a.instrumentType.compare(b.instrumentType))
         return c < 0;
     if (const int c = compareStrikes(a.strike, b.strike))
@@ -150,45 +184,107 @@ bool positionLess(const Position& a, const Position& b)
     return a.optionType < b.optionType;
 }
 
-std::vector<ClientBook> booksOf(MarginPassInput& in)
-{
-    QHash<QString, size_t> index;
-    std::vector<ClientBook> books;
-    const auto bookOf = [&](const QString& client) -> ClientBook& {
-        const auto it = index.constFind(client);
-        if (it != index.cend())
-            return books[*it];
-        index.insert(client, books.size());
-        books.push_back(ClientBook{client, {}, {}, {}});
-        return books.back();
-    };
-    for (Position& p : in.positions)
-        bookOf(p.client).positions.push_back(std::move(p));
-    in.positions.clear();
-    for (TradeLot& t : in.trades) {
-        const auto it = index.constFind(t.client);
-        if (it != index.cend())
-            books[*it].trades.push_back(std::move(t));
-    }
-    in.trades.clear();
+struct Books {
+    std::vector<Position> positions; // every client's, in book order
+    std::vector<TradeLot> trades;    // the same order, of clients with positions
+    std::vector<ClientBook> books;   // by client code
+    Ranks symbols;
+};
 
-    std::sort(books.begin(), books.end(), [](const ClientBook& a, const ClientBook& b) { return a.client < b.client; });
-    for (ClientBook& book : books) {
-        std::sort(book.positions.begin(), book.positions.end(), positionLess);
-        std::stable_sort(book.trades.begin(), book.trades.end(), [](const TradeLot& a, const TradeLot& b) {
-            const int c = a.exchange.compare(b.exchange);
-            return c < 0 || (c == 0 && a.symbol < b.symbol);
-        });
-        for (size_t i = 0; i < book.positions.size();) {
-            size_t j = i + 1;
-            while (j < book.positions.size() && book.positions[j].exchange == book.positions[i].exchange
-                   && book.positions[j].symbol == book.positions[i].symbol)
-                ++j;
-            book.runs.emplace_back(i, j);
-            i = j;
-        }
+// Sorts the positions once, on ranks of their texts, and cuts them into books.
+Books booksOf(MarginPassInput& in)
+{
+    Books out;
+    Ranks clients;
+    Ranks exchanges;
+    struct Key {
+        int client;
+        int exchange;
+        int symbol;
+        qint64 expiry;
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(in.positions.size());
+    for (size_t i = 0; i < in.positions.size(); ++i) {
+        const Position& p = in.positions[i];
+        keys.push_back({clients.add(p.client), exchanges.add(p.exchange), out.symbols.add(p.symbol),
+                        p.expiry.isValid() ? p.expiry.toJulianDay() : std::numeric_limits<qint64>::min(), i});
     }
-    return books;
+    clients.rank();
+    exchanges.rank();
+    out.symbols.rank();
+    for (Key& k : keys) {
+        k.client = clients.rankOfId(k.client);
+        k.exchange = exchanges.rankOfId(k.exchange);
+        k.symbol = out.symbols.rankOfId(k.symbol);
+    }
+    std::sort(keys.begin(), keys.end(), [&in](const Key& a, const Key& b) {
+        if (a.client != b.client)
+            return a.client < b.client;
+        if (a.exchange != b.exchange)
+            return a.exchange < b.exchange;
+        if (a.symbol != b.symbol)
+            return a.symbol < b.symbol;
+        if (a.expiry != b.expiry)
+            return a.expiry < b.expiry;
+        return contractLess(in.positions[a.index], in.positions[b.index]);
+    });
+    out.positions.reserve(keys.size());
+    for (const Key& k : keys)
+        out.positions.push_back(std::move(in.positions[k.index]));
+    in.positions = {};
+
+    // Trades of clients with positions, in the same order.
+    struct TradeKey {
+        int client;
+        int exchange;
+        int symbol;
+        size_t index;
+    };
+    std::vector<TradeKey> tradeKeys;
+    for (size_t i = 0; i < in.trades.size(); ++i) {
+        const TradeLot& t = in.trades[i];
+        const int client = clients.rankOf(t.client);
+        if (client >= 0)
+            tradeKeys.push_back({client, exchanges.rankOf(t.exchange), out.symbols.rankOf(t.symbol), i});
+    }
+    std::sort(tradeKeys.begin(), tradeKeys.end(), [](const TradeKey& a, const TradeKey& b) {
+        return std::tie(a.client, a.exchange, a.symbol, a.index) < std::tie(b.client, b.exchange, b.symbol, b.index);
+    });
+    out.trades.reserve(tradeKeys.size());
+    for (const TradeKey& k : tradeKeys)
+        out.trades.push_back(std::move(in.trades[k.index]));
+    in.trades = {};
+
+    size_t t = 0;
+    for (size_t k = 0; k < keys.size();) {
+        size_t end = k;
+        while (end < keys.size() && keys[end].client == keys[k].client)
+            ++end;
+        ClientBook book;
+        book.client = out.positions[k].client;
+        book.positions = std::span<Position>(out.positions).subspan(k, end - k);
+        for (size_t i = k; i < end; ++i) {
+            if (i == k || keys[i].exchange != keys[i - 1].exchange || keys[i].symbol != keys[i - 1].symbol) {
+                if (!book.runs.empty())
+                    book.runs.back().second = i - k;
+                book.runs.emplace_back(i - k, end - k);
+                book.symbols.push_back(keys[i].symbol);
+            }
+        }
+        std::sort(book.symbols.begin(), book.symbols.end());
+        book.symbols.erase(std::unique(book.symbols.begin(), book.symbols.end()), book.symbols.end());
+        while (t < tradeKeys.size() && tradeKeys[t].client < keys[k].client)
+            ++t;
+        const size_t firstTrade = t;
+        while (t < tradeKeys.size() && tradeKeys[t].client == keys[k].client)
+            ++t;
+        book.trades = std::span<const TradeLot>(out.trades).subspan(firstTrade, t - firstTrade);
+        out.books.push_back(std::move(book));
+        k = end;
+    }
+    return out;
 }
 
 bool isVisited(const QString& client, const MarginPassSettings& s, const QHash<QString, ClientMaster>& clients)
@@ -231,10 +327,13 @@ std::span<const ExposurePercent> percentsOf(const MarginPassInput& in, const QSt
 
 class ClientPass {
 public:
-    ClientPass(const MarginPassInput& in, const MarginPassSettings& s, const PassOptions& o, ClientBook& book)
+    // `pairSymbols`: the ranks of each pair's two symbols (-1: held by nobody).
+    ClientPass(const MarginPassInput& in, const MarginPassSettings& s, const PassOptions& o,
+               const std::vector<std::pair<int, int>>& pairSymbols, ClientBook& book)
         : m_in(in)
         , m_s(s)
         , m_o(o)
+        , m_pairSymbols(pairSymbols)
         , m_book(book)
         , m_inPartyMaster(in.clients.contains(book.client))
     {
@@ -242,9 +341,11 @@ public:
             m_clientPercent = in.clients.value(book.client).exposurePercent;
     }
 
-    // One row per symbol and exchange, then the pair benefits.
-    void run(const MarginPassHooks& hooks, std::vector<SymbolMarginRow>& out)
+    // One row per symbol and exchange, then the pair benefits, appended to `rows`.
+    void run(const MarginPassHooks& hooks, std::vector<SymbolMarginRow>& rows)
     {
+        m_rows = &rows;
+        m_first = rows.size();
         QString exchange;
         for (size_t i = 0; i < m_book.runs.size(); ++i) {
             const std::span<const Position> positions = m_book.run(i);
@@ -258,16 +359,23 @@ public:
                     hooks.step(QStringLiteral("13"));
             }
             if (!takenBySpreadRows(positions, m_s))
-                m_rows.push_back(symbolMargin(positions));
+                rows.push_back(symbolMargin(positions));
         }
         if (hooks.step)
             hooks.step(QStringLiteral("19"));
-        for (const BenefitPair& pair : m_o.pairs)
-            MarkMarginBen(m_book.positions, m_rows, pair, m_o.factor);
-        for (const BenefitPair& pair : m_o.pairs)
-            AllocMarginBenQty(m_book.positions, pair);
-        pairedLotsBenefit();
-        out.insert(out.end(), std::make_move_iterator(m_rows.begin()), std::make_move_iterator(m_rows.end()));
+        // A pair needs positions in both its symbols.
+        std::vector<const BenefitPair*> held;
+        for (size_t i = 0; i < m_o.pairs.size(); ++i) {
+            if (m_book.holds(m_pairSymbols[i].first) && m_book.holds(m_pairSymbols[i].second))
+                held.push_back(&m_o.pairs[i]);
+        }
+        const std::span<SymbolMarginRow> own = std::span<SymbolMarginRow>(rows).subspan(m_first);
+        for (const BenefitPair* pair : held)
+            MarkMarginBen(m_book.positions, own, *pair, m_o.factor);
+        for (const BenefitPair* pair : held)
+            AllocMarginBenQty(m_book.positions, *pair);
+        if (!held.empty())
+            pairedLotsBenefit();
     }
 
 private:
@@ -323,7 +431,8 @@ private:
                                                   m_inPartyMaster, m_o.mcxDates, QuantityBasis::MgnQty, m_o.scale);
             const double benefit = storedAmount(margin * m_o.factor);
             bool found = false;
-            for (SymbolMarginRow& r : m_rows) {
+            for (size_t i = m_first; i < m_rows->size(); ++i) {
+                SymbolMarginRow& r = (*m_rows)[i];
                 if (r.symbol == symbol && r.exchange == kMcx) {
                     r.spanBen = benefit;
                     found = true;
@@ -336,7 +445,7 @@ private:
                 placeholder.exchange = kMcx;
                 placeholder.span = benefit;
                 placeholder.spanBen = benefit;
-                m_rows.push_back(placeholder);
+                m_rows->push_back(placeholder);
             }
         }
     }
@@ -344,10 +453,12 @@ private:
     const MarginPassInput& m_in;
     const MarginPassSettings& m_s;
     const PassOptions& m_o;
+    const std::vector<std::pair<int, int>>& m_pairSymbols;
     ClientBook& m_book;
     const bool m_inPartyMaster;
     std::optional<double> m_clientPercent;
-    std::vector<SymbolMarginRow> m_rows;
+    std::vector<SymbolMarginRow>* m_rows = nullptr;
+    size_t m_first = 0; // the client's first row in *m_rows
 };
 
 // Rows for the exchange's zero-net pairs of every client, then the additional
@@ -447,6 +558,14 @@ void writeBenefitMarks(Con3& con, const std::vector<Position>& positions)
 
 } // namespace
 
+LoadScope loadScopeOf(const MarginPassSettings& settings)
+{
+    LoadScope scope;
+    scope.positionValues = settings.expoMarginMode == QLatin1String("2") || settings.expoMarginMode == QLatin1String("3");
+    scope.spreadRows = settings.ncdexSpread == QLatin1String("Y");
+    return scope;
+}
+
 // SYMBOLMARGIN replaced whole and NETPOS's benefit marks written, in one
 // transaction: a failure leaves both as they were.
 void WriteMarginPass(Con3& con, const MarginPassOutput& out, bool resetMarks)
@@ -473,21 +592,26 @@ MarginPassOutput ComputeMarginPass(MarginPassInput input, const MarginPassSettin
                                    const MarginPassHooks& hooks)
 {
     const PassOptions options = optionsOf(settings, input.pairs);
-    std::vector<ClientBook> books = booksOf(input);
+    Books books = booksOf(input);
+    std::vector<std::pair<int, int>> pairSymbols;
+    for (const BenefitPair& pair : options.pairs)
+        pairSymbols.emplace_back(books.symbols.rankOf(pair.symbol1), books.symbols.rankOf(pair.symbol2));
 
     MarginPassOutput out;
     out.notices = options.notices;
-    for (ClientBook& book : books) {
+    size_t runs = 0;
+    for (const ClientBook& book : books.books)
+        runs += book.runs.size();
+    out.rows.reserve(runs + runs / 8);
+    for (ClientBook& book : books.books) {
         if (isVisited(book.client, settings, input.clients))
-            ClientPass(input, settings, options, book).run(hooks, out.rows);
+            ClientPass(input, settings, options, pairSymbols, book).run(hooks, out.rows);
     }
     if (settings.ncdexSpread == QLatin1String("Y")) {
-        addCalendarSpreadRows(books, input, settings, kNcdex, out.rows);
-        addCalendarSpreadRows(books, input, settings, kMcx, out.rows);
+        addCalendarSpreadRows(books.books, input, settings, kNcdex, out.rows);
+        addCalendarSpreadRows(books.books, input, settings, kMcx, out.rows);
     }
-    for (ClientBook& book : books)
-        out.positions.insert(out.positions.end(), std::make_move_iterator(book.positions.begin()),
-                             std::make_move_iterator(book.positions.end()));
+    out.positions = std::move(books.positions);
     return out;
 }
 
@@ -497,8 +621,7 @@ MarginPassResult RunMarginPass(Con3& con, const MarginPassSettings& settings, co
         hooks.step(QStringLiteral("13"));
     // Settings first: a bad one fails before anything is read or written.
     optionsOf(settings, {});
-    MarginPassInput input =
-        LoadMarginPassInput(con, settings.workDate, settings.ncdexSpread == QLatin1String("Y"));
+    MarginPassInput input = LoadMarginPassInput(con, settings.workDate, loadScopeOf(settings));
     const bool resetMarks = input.positionsMarked;
     const MarginPassOutput out = ComputeMarginPass(std::move(input), settings, hooks);
     if (hooks.step)

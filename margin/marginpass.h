@@ -51,6 +51,9 @@ struct MarginPassResult {
 // error; nothing is written then.
 MarginPassResult RunMarginPass(Con3& con, const MarginPassSettings& settings, const MarginPassHooks& hooks = {});
 
+// What LoadMarginPassInput must read for these settings.
+LoadScope loadScopeOf(const MarginPassSettings& settings);
+
 // The computation alone, on loaded tables.
 struct MarginPassOutput {
     std::vector<SymbolMarginRow> rows;

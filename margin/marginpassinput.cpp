@@ -49,11 +49,19 @@ std::optional<double> optionalNumber(const QVariant& v)
     return v.toDouble();
 }
 
-void loadPositions(Con3& con, MarginPassInput& in, TextPool& pool)
+void loadPositions(Con3& con, const LoadScope& scope, MarginPassInput& in, TextPool& pool)
 {
-    QSqlQuery q = run(con, "SELECT CODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, "
-                           "NET_QTY, MULTIPLIER, MKTLOT, CLOSE_RATE, EXPO, ADDMARGIN FROM NETPOS "
-                           "WHERE CODE IS NOT NULL");
+    // Only the columns this pass computes with: a day holds hundreds of
+    // thousands of positions.
+    QString sql = "SELECT CODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, NET_QTY, "
+                  "MULTIPLIER, MKTLOT, ADDMARGIN";
+    if (scope.positionValues)
+        sql += ", EXPO";
+    if (scope.spreadRows)
+        sql += ", CLOSE_RATE";
+    in.positions.reserve(static_cast<size_t>(con.scalar("SELECT COUNT(*) FROM NETPOS").toLongLong()));
+    QSqlQuery q = run(con, sql + " FROM NETPOS WHERE CODE IS NOT NULL");
+    const int closeRate = scope.positionValues ? 12 : 11;
     while (q.next()) {
         Position p;
         p.client = pool(q.value(0));
@@ -66,9 +74,11 @@ void loadPositions(Con3& con, MarginPassInput& in, TextPool& pool)
         p.netQty = number(q.value(7));
         p.multiplier = number(q.value(8));
         p.mktLot = number(q.value(9));
-        p.closeRate = number(q.value(10));
-        p.expo = number(q.value(11));
-        p.addMargin = number(q.value(12));
+        p.addMargin = number(q.value(10));
+        if (scope.positionValues)
+            p.expo = number(q.value(11));
+        if (scope.spreadRows)
+            p.closeRate = number(q.value(closeRate));
         in.positions.push_back(std::move(p));
     }
     in.positionsMarked = con.exists("SELECT 1 FROM NETPOS WHERE BEN_FLAG = 'Y' OR MGN_QTY IS NOT NULL");
@@ -190,11 +200,11 @@ void loadDailyMargins(Con3& con, MarginPassInput& in, TextPool& pool)
 
 } // namespace
 
-MarginPassInput LoadMarginPassInput(Con3& con, const QDate& workDate, bool withDailyMargins)
+MarginPassInput LoadMarginPassInput(Con3& con, const QDate& workDate, const LoadScope& scope)
 {
     MarginPassInput in;
     TextPool pool;
-    loadPositions(con, in, pool);
+    loadPositions(con, scope, in, pool);
     loadTrades(con, workDate, in, pool);
     in.mcxRisk = loadRisk(con, "REPCAT$_PARAM_FILE", pool);
     in.ncdexRisk = loadRisk(con, "REPCAT$_PARAM_FILE_NCDEX", pool);
@@ -202,7 +212,7 @@ MarginPassInput LoadMarginPassInput(Con3& con, const QDate& workDate, bool withD
     loadMcxMarketLots(con, workDate, in);
     loadClients(con, in);
     loadPairs(con, in);
-    if (withDailyMargins)
+    if (scope.spreadRows)
         loadDailyMargins(con, in, pool);
     return in;
 }

@@ -42,8 +42,13 @@ struct MarginPassInput {
     bool positionsMarked = false;     // NETPOS already carries benefit marks (a pass ran on it)
 };
 
-// Reads the tables of one pass. `withDailyMargins`: the calendar-spread rows
-// are wanted (NcdexSpread "Y"). Throws DbError.
-MarginPassInput LoadMarginPassInput(Con3& con, const QDate& workDate, bool withDailyMargins);
+// What a pass needs beyond what every pass reads.
+struct LoadScope {
+    bool positionValues = true;  // EXPO: the exposure modes "2" and "3"
+    bool spreadRows = false;     // closing rates and DLYMGN: the calendar-spread rows
+};
+
+// Reads the tables of one pass. Throws DbError.
+MarginPassInput LoadMarginPassInput(Con3& con, const QDate& workDate, const LoadScope& scope = {});
 
 } // namespace margin

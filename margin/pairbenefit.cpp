@@ -1,6 +1,7 @@
 #include "margin/pairbenefit.h"
 
 #include "foundation/functions.h"
+#include "margin/amounts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,13 +22,13 @@ bool isMcx(const Position& p)
 // MGN_QTY is NUMBER(10,2): each update is stored to two decimals.
 double storedQty(double x)
 {
-    return DbRound(x, 2);
+    return roundedHalfAway(x, 2);
 }
 
 // Places up to `remaining` lots on the client's MCX rows of `symbol`, nearest
 // expiry first, and returns what could not be placed. Every update addresses
 // all rows of the visited row's expiry date, each with its own sign.
-double placeLots(std::vector<Position>& book, const QString& symbol, double remaining)
+double placeLots(std::span<Position> book, const QString& symbol, double remaining)
 {
     std::vector<size_t> visits;
     for (size_t i = 0; i < book.size(); ++i) {
@@ -74,12 +75,7 @@ double benefitFactor(bool keldanEdition)
     return keldanEdition ? 0.75 : 0.5;
 }
 
-double storedAmount(double x)
-{
-    return DbRound(x, 2);
-}
-
-void MarkMarginBen(std::vector<Position>& book, std::vector<SymbolMarginRow>& rows, const BenefitPair& pair,
+void MarkMarginBen(std::span<Position> book, std::span<SymbolMarginRow> rows, const BenefitPair& pair,
                    double factor)
 {
     double x = 0;
@@ -102,7 +98,7 @@ void MarkMarginBen(std::vector<Position>& book, std::vector<SymbolMarginRow>& ro
     }
 }
 
-void AllocMarginBenQty(std::vector<Position>& book, const BenefitPair& pair)
+void AllocMarginBenQty(std::span<Position> book, const BenefitPair& pair)
 {
     double x = 0;
     double y = 0;

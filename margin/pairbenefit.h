@@ -3,6 +3,7 @@
 #include "margin/symbolmarginrow.h"
 
 #include <QString>
+#include <span>
 #include <vector>
 
 // Margin benefit for offsetting positions in two symbols that MARGINBENMST
@@ -27,13 +28,13 @@ double benefitFactor(bool keldanEdition);
 // SYMBOLMARGIN rows so far. An exact offset (net lots of opposite signs in
 // exactly the pair's ratio, all exchanges counted) sets SPAN_BEN := SPAN ×
 // factor on both symbols' rows and flags both symbols' positions.
-void MarkMarginBen(std::vector<Position>& book, std::vector<SymbolMarginRow>& rows, const BenefitPair& pair,
+void MarkMarginBen(std::span<Position> book, std::span<SymbolMarginRow> rows, const BenefitPair& pair,
                    double factor);
 
 // The partial offset of the client's unflagged MCX positions: P pair units,
 // placed in MGN_QTY expiry by expiry from the nearest, first on the first
 // symbol, then P placed × ratio lots on the second. Adds to what earlier
 // pairs placed.
-void AllocMarginBenQty(std::vector<Position>& book, const BenefitPair& pair);
+void AllocMarginBenQty(std::span<Position> book, const BenefitPair& pair);
 
 } // namespace margin

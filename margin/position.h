@@ -29,7 +29,7 @@ struct Position {
 
     // The first three characters of the instrument type, which risk rows
     // carry as their INDEXTYPE.
-    QString indexType() const { return instrumentType.left(3); }
+    QStringView indexType() const { return QStringView(instrumentType).left(3); }
     bool isFuture() const { return instrumentType.startsWith(QLatin1String("FUT")); }
     bool isOption() const { return instrumentType.startsWith(QLatin1String("OPT")); }
     // First letter of the option type, "F" when there is none.

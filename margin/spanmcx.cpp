@@ -1,8 +1,8 @@
 #include "margin/spanmcx.h"
 
 #include "foundation/functions.h"
+#include "margin/expirysums.h"
 
-#include <QMap>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -30,21 +30,6 @@ void addScenarios(ExpiryGroupSums& group, const RiskRow& r, double q)
 int groupOf(const PassDates& dates, const Position& p)
 {
     return dates.isNear(p.expiry) ? kNearGroup : kOtherGroup;
-}
-
-// Σ|negative lots| against Σ positive lots over the expiries: the smaller side
-// is what a calendar spread offsets.
-double spreadLots(const QMap<QDate, double>& lotsPerExpiry)
-{
-    double shortLots = 0;
-    double longLots = 0;
-    for (double lots : lotsPerExpiry) {
-        if (lots < 0)
-            shortLots += -lots;
-        else if (lots > 0)
-            longLots += lots;
-    }
-    return std::min(shortLots, longLots);
 }
 
 } // namespace
@@ -96,7 +81,7 @@ ScanRisk CalcScanRisk_MCX(std::span<const Position> positions, const SymbolRisk&
 
     // Short-option minimum: short options of live expiries, a call and a put of
     // one strike netted first.
-    const RiskRow* minimum = risk.spreadRateRow(QStringLiteral("OPT"));
+    const RiskRow* minimum = risk.spreadRateRow(u"OPT");
     if (minimum && inPartyMaster) {
         struct Strike {
             QDate expiry;
@@ -128,18 +113,18 @@ ScanRisk CalcScanRisk_MCX(std::span<const Position> positions, const SymbolRisk&
 double CalcSpreadMgn_MCX(std::span<const Position> positions, const SymbolRisk& risk, const PassDates& dates,
                          const SpreadScale& scale)
 {
-    QList<QDate> expiries;
+    DistinctDates expiries;
     for (const Position& p : positions) {
-        if (p.expiry.isValid() && !dates.isNear(p.expiry) && !expiries.contains(p.expiry))
-            expiries.append(p.expiry);
+        if (!dates.isNear(p.expiry))
+            expiries.add(p.expiry);
     }
     if (expiries.size() < 2)
         return 0;
-    const RiskRow* rate = risk.spreadRateRow(QStringLiteral("OPT"));
+    const RiskRow* rate = risk.spreadRateRow(u"OPT");
     if (!rate)
         return 0;
 
-    QMap<QDate, double> lotsPerExpiry;
+    ExpirySums lotsPerExpiry;
     for (const Position& p : positions) {
         if (!onOrAfter(p.expiry, dates.tradeDate) || dates.isNear(p.expiry))
             continue;
@@ -147,13 +132,13 @@ double CalcSpreadMgn_MCX(std::span<const Position> positions, const SymbolRisk& 
             if (!optionLegMatches(p, r))
                 continue;
             if (p.isFuture() && isFuturesRiskRow(r))
-                lotsPerExpiry[p.expiry] += p.mktLot;
+                lotsPerExpiry.add(p.expiry, p.mktLot);
             else if (r.instrumentType.isEmpty() && r.exchange == p.exchange)
-                lotsPerExpiry[p.expiry] += p.mktLot * r.delta;
+                lotsPerExpiry.add(p.expiry, p.mktLot * r.delta);
         }
     }
 
-    double charge = DbRound(spreadLots(lotsPerExpiry) * rate->spreadVal, 0) / scale.divideBy;
+    double charge = DbRound(lotsPerExpiry.smallerSide() * rate->spreadVal, 0) / scale.divideBy;
     if (scale.multiplyBy)
         charge *= 2;
     return charge;

@@ -1,10 +1,8 @@
 #include "margin/spanncdex.h"
 
 #include "foundation/functions.h"
+#include "margin/expirysums.h"
 
-#include <QList>
-#include <QMap>
-#include <algorithm>
 
 namespace margin {
 
@@ -43,32 +41,23 @@ double CalcNetOptVal_NCDEX(std::span<const TradeLot> trades, const SymbolRisk& r
 
 double CalcSpreadMgn_NCDEX(std::span<const TradeLot> trades, const SymbolRisk& risk, const PassDates& dates)
 {
-    QList<QDate> expiries;
+    DistinctDates expiries;
     for (const TradeLot& t : trades) {
-        if (t.tradedByWorkDate && onOrAfter(t.expiry, dates.tradeDate) && !dates.isNear(t.expiry)
-            && !expiries.contains(t.expiry))
-            expiries.append(t.expiry);
+        if (t.tradedByWorkDate && onOrAfter(t.expiry, dates.tradeDate) && !dates.isNear(t.expiry))
+            expiries.add(t.expiry);
     }
     if (expiries.size() < 2)
         return 0;
-    const RiskRow* rate = risk.spreadRateRow(QStringLiteral("FUT"));
+    const RiskRow* rate = risk.spreadRateRow(u"FUT");
     if (!rate)
         return 0;
 
-    QMap<QDate, double> netPerExpiry;
+    ExpirySums netPerExpiry;
     for (const TradeLot& t : trades) {
         if (t.isFuture() && !t.carried && onOrAfter(t.expiry, dates.tradeDate) && !dates.isNear(t.expiry))
-            netPerExpiry[t.expiry] += t.qty;
+            netPerExpiry.add(t.expiry, t.qty);
     }
-    double shortQty = 0;
-    double longQty = 0;
-    for (double net : netPerExpiry) {
-        if (net < 0)
-            shortQty += -net;
-        else if (net > 0)
-            longQty += net;
-    }
-    return DbRound(std::min(shortQty, longQty) * rate->spreadVal, 0);
+    return DbRound(netPerExpiry.smallerSide() * rate->spreadVal, 0);
 }
 
 double CalcSpanMgn_NCDEX(std::span<const Position> positions, std::span<const TradeLot> trades,

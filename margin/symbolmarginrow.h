@@ -16,7 +16,4 @@ struct SymbolMarginRow {
     std::optional<double> spanBen;
 };
 
-// An amount as a NUMBER(14,2) column keeps it.
-double storedAmount(double x);
-
 } // namespace margin

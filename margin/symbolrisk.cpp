@@ -12,7 +12,7 @@ int monthKey(const QDate& d)
     return d.isValid() ? d.year() * 12 + d.month() : 0;
 }
 
-bool keyLess(const RiskRow& a, const QString& indexType, int month)
+bool keyLess(const RiskRow& a, QStringView indexType, int month)
 {
     const int c = a.indexType.compare(indexType);
     return c < 0 || (c == 0 && monthKey(a.expiry) < month);
@@ -28,15 +28,36 @@ SymbolRisk::SymbolRisk(std::vector<RiskRow> rows)
         const int c = rows[a].indexType.compare(rows[b].indexType);
         return c < 0 || (c == 0 && monthKey(rows[a].expiry) < monthKey(rows[b].expiry));
     });
+    // The first row of each kind in the order read.
+    int optSpread = -1;
+    int futSpread = -1;
+    int physical = -1;
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const RiskRow& r = rows[i];
+        if (r.instrumentType == QLatin1String("S") && r.spreadVal != 0) {
+            if (r.indexType == QLatin1String("OPT") && optSpread < 0)
+                optSpread = i;
+            if (r.indexType == QLatin1String("FUT") && futSpread < 0)
+                futSpread = i;
+        }
+        if (physical < 0 && r.instrumentType == QLatin1String("C") && r.indexType == QLatin1String("OPT")
+            && !r.expiry.isValid() && r.priceIsNonZero())
+            physical = i;
+    }
     m_rows.reserve(rows.size());
-    m_readOrder.resize(rows.size());
     for (size_t i = 0; i < order.size(); ++i) {
-        m_readOrder[order[i]] = static_cast<int>(i);
-        m_rows.push_back(std::move(rows[order[i]]));
+        const int from = order[i];
+        if (from == optSpread)
+            m_optSpread = static_cast<int>(i);
+        if (from == futSpread)
+            m_futSpread = static_cast<int>(i);
+        if (from == physical)
+            m_physical = static_cast<int>(i);
+        m_rows.push_back(std::move(rows[from]));
     }
 }
 
-std::span<const RiskRow> SymbolRisk::inMonth(const QString& indexType, const QDate& expiry) const
+std::span<const RiskRow> SymbolRisk::inMonth(QStringView indexType, const QDate& expiry) const
 {
     if (!expiry.isValid())
         return {};
@@ -50,19 +71,18 @@ std::span<const RiskRow> SymbolRisk::inMonth(const QString& indexType, const QDa
     return {first, last};
 }
 
-const RiskRow* SymbolRisk::spreadRateRow(const QString& indexType) const
+const RiskRow* SymbolRisk::spreadRateRow(QStringView indexType) const
 {
-    for (int i : m_readOrder) {
-        const RiskRow& r = m_rows[i];
-        if (r.instrumentType == QLatin1String("S") && r.indexType == indexType && r.spreadVal != 0)
-            return &r;
-    }
+    if (indexType == QLatin1String("OPT"))
+        return rowAt(m_optSpread);
+    if (indexType == QLatin1String("FUT"))
+        return rowAt(m_futSpread);
     return nullptr;
 }
 
 const RiskRow* SymbolRisk::futuresPriceRow(const QDate& expiry) const
 {
-    for (const RiskRow& r : inMonth(QStringLiteral("FUT"), expiry)) {
+    for (const RiskRow& r : inMonth(u"FUT", expiry)) {
         if (r.instrumentType == QLatin1String("C") && r.priceIsNonZero())
             return &r;
     }
@@ -71,13 +91,7 @@ const RiskRow* SymbolRisk::futuresPriceRow(const QDate& expiry) const
 
 const RiskRow* SymbolRisk::physicalPriceRow() const
 {
-    for (int i : m_readOrder) {
-        const RiskRow& r = m_rows[i];
-        if (r.instrumentType == QLatin1String("C") && r.indexType == QLatin1String("OPT") && !r.expiry.isValid()
-            && r.priceIsNonZero())
-            return &r;
-    }
-    return nullptr;
+    return rowAt(m_physical);
 }
 
 const SymbolRisk& riskOf(const RiskTable& table, const QString& symbol)

@@ -20,11 +20,11 @@ public:
 
     // Rows of `indexType` whose EXPDATE lies in the month of `expiry`, in the
     // order they were read.
-    std::span<const RiskRow> inMonth(const QString& indexType, const QDate& expiry) const;
+    std::span<const RiskRow> inMonth(QStringView indexType, const QDate& expiry) const;
 
     // The first 'S' row of `indexType` with a non-zero SPREADVAL: the spread
     // rate ("OPT" on MCX, also the short-option minimum; "FUT" on NCDEX).
-    const RiskRow* spreadRateRow(const QString& indexType) const;
+    const RiskRow* spreadRateRow(QStringView indexType) const;
     // The first 'C'/'FUT' row with a non-zero price in the month of `expiry`.
     const RiskRow* futuresPriceRow(const QDate& expiry) const;
     // The first 'C'/'OPT' row without expiry and with a non-zero price (the
@@ -32,8 +32,12 @@ public:
     const RiskRow* physicalPriceRow() const;
 
 private:
+    const RiskRow* rowAt(int index) const { return index < 0 ? nullptr : &m_rows[static_cast<size_t>(index)]; }
+
     std::vector<RiskRow> m_rows;     // sorted by (index type, month), stable
-    std::vector<int> m_readOrder;    // indexes into m_rows in the order read
+    int m_optSpread = -1;            // indexes into m_rows of the rows above
+    int m_futSpread = -1;
+    int m_physical = -1;
 };
 
 // The rows of one risk-parameter table by symbol.

@@ -20,7 +20,7 @@ struct TradeLot {
     bool tradedByWorkDate = false;   // TRADE_DATE on or before the working date
     double qty = 0;                  // summed TRN_QTY, buy positive
 
-    QString indexType() const { return instrumentType.left(3); }
+    QStringView indexType() const { return QStringView(instrumentType).left(3); }
     bool isFuture() const { return instrumentType.startsWith(QLatin1String("FUT")); }
     bool isOption() const { return instrumentType.startsWith(QLatin1String("OPT")); }
 };

@@ -54,12 +54,14 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Made on first use, closed before the application object goes.
+std::unique_ptr<Day> theDay;
+
 Day& day()
 {
-    static std::unique_ptr<Day> d;
-    if (!d)
-        d = std::make_unique<Day>();
-    return *d;
+    if (!theDay)
+        theDay = std::make_unique<Day>();
+    return *theDay;
 }
 
 template <class F>
@@ -101,13 +103,13 @@ void BM_MarginPass(benchmark::State& state)
 void BM_Load(benchmark::State& state)
 {
     Day& d = day();
-    timed(state, [&] { benchmark::DoNotOptimize(margin::LoadMarginPassInput(d.con, d.settings.workDate, false)); });
+    timed(state, [&] { benchmark::DoNotOptimize(margin::LoadMarginPassInput(d.con, d.settings.workDate, margin::loadScopeOf(d.settings))); });
 }
 
 void BM_Compute(benchmark::State& state)
 {
     Day& d = day();
-    const margin::MarginPassInput input = margin::LoadMarginPassInput(d.con, d.settings.workDate, false);
+    const margin::MarginPassInput input = margin::LoadMarginPassInput(d.con, d.settings.workDate, margin::loadScopeOf(d.settings));
     for (auto _ : state) {
         margin::MarginPassInput copy = input;
         QElapsedTimer t;
@@ -121,7 +123,7 @@ void BM_Write(benchmark::State& state)
 {
     Day& d = day();
     const margin::MarginPassOutput out =
-        margin::ComputeMarginPass(margin::LoadMarginPassInput(d.con, d.settings.workDate, false), d.settings);
+        margin::ComputeMarginPass(margin::LoadMarginPassInput(d.con, d.settings.workDate, margin::loadScopeOf(d.settings)), d.settings);
     ::sync();
     timed(state, [&] { margin::WriteMarginPass(d.con, out, true); });
 }
@@ -159,5 +161,6 @@ int main(int argc, char** argv)
             std::printf("  %-52s %.2fx\n", name.c_str(), secs / groupBy->second);
     }
     benchmark::Shutdown();
+    theDay.reset();
     return 0;
 }
