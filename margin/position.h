@@ -57,10 +57,19 @@ inline bool after(const QDate& date, const QDate& reference)
     return date.isValid() && date > reference;
 }
 
-// Same expiry month and year (the MONYYYY text comparison).
+// Year and month as one number (the MONYYYY text of an expiry); 0 for NULL.
+inline int monthKey(const QDate& d)
+{
+    int year = 0;
+    int month = 0;
+    d.getDate(&year, &month, nullptr);
+    return d.isValid() ? year * 12 + month : 0;
+}
+
+// Same expiry month and year.
 inline bool sameMonth(const QDate& a, const QDate& b)
 {
-    return a.isValid() && b.isValid() && a.year() == b.year() && a.month() == b.month();
+    return a.isValid() && b.isValid() && monthKey(a) == monthKey(b);
 }
 
 inline bool sameStrike(const std::optional<double>& a, const std::optional<double>& b)

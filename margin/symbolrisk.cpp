@@ -6,28 +6,41 @@
 namespace margin {
 namespace {
 
-// Year and month as one number; 0 for rows without an expiry.
-int monthKey(const QDate& d)
+qint64 sortKey(qint64 typeCode, int month)
 {
-    return d.isValid() ? d.year() * 12 + d.month() : 0;
-}
-
-bool keyLess(const RiskRow& a, QStringView indexType, int month)
-{
-    const int c = a.indexType.compare(indexType);
-    return c < 0 || (c == 0 && monthKey(a.expiry) < month);
+    return typeCode << 32 | qint64(month);
 }
 
 } // namespace
 
+// Index types as numbers: FUT and OPT, which every reader asks for, then any
+// other the rows carry; -1 for one they do not.
+qint64 SymbolRisk::typeCode(QStringView indexType) const
+{
+    if (indexType == QLatin1String("FUT"))
+        return 1;
+    if (indexType == QLatin1String("OPT"))
+        return 2;
+    for (size_t i = 0; i < m_otherTypes.size(); ++i) {
+        if (m_otherTypes[i] == indexType)
+            return 3 + qint64(i);
+    }
+    return -1;
+}
+
 SymbolRisk::SymbolRisk(std::vector<RiskRow> rows)
 {
+    for (const RiskRow& r : rows) {
+        if (r.indexType != QLatin1String("FUT") && r.indexType != QLatin1String("OPT")
+            && std::find(m_otherTypes.begin(), m_otherTypes.end(), r.indexType) == m_otherTypes.end())
+            m_otherTypes.push_back(r.indexType);
+    }
+    std::vector<qint64> keys(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys[i] = sortKey(typeCode(rows[i].indexType), monthKey(rows[i].expiry));
     std::vector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&rows](int a, int b) {
-        const int c = rows[a].indexType.compare(rows[b].indexType);
-        return c < 0 || (c == 0 && monthKey(rows[a].expiry) < monthKey(rows[b].expiry));
-    });
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a] < keys[b]; });
     // The first row of each kind in the order read.
     int optSpread = -1;
     int futSpread = -1;
@@ -54,21 +67,17 @@ SymbolRisk::SymbolRisk(std::vector<RiskRow> rows)
         if (from == physical)
             m_physical = static_cast<int>(i);
         m_rows.push_back(std::move(rows[from]));
+        m_keys.push_back(keys[from]);
     }
 }
 
 std::span<const RiskRow> SymbolRisk::inMonth(QStringView indexType, const QDate& expiry) const
 {
-    if (!expiry.isValid())
+    const qint64 type = typeCode(indexType);
+    if (!expiry.isValid() || type < 0)
         return {};
-    const int month = monthKey(expiry);
-    const auto first = std::lower_bound(m_rows.begin(), m_rows.end(), 0, [&](const RiskRow& r, int) {
-        return keyLess(r, indexType, month);
-    });
-    auto last = first;
-    while (last != m_rows.end() && last->indexType == indexType && monthKey(last->expiry) == month)
-        ++last;
-    return {first, last};
+    const auto range = std::equal_range(m_keys.begin(), m_keys.end(), sortKey(type, monthKey(expiry)));
+    return {m_rows.begin() + (range.first - m_keys.begin()), m_rows.begin() + (range.second - m_keys.begin())};
 }
 
 const RiskRow* SymbolRisk::spreadRateRow(QStringView indexType) const

@@ -1,4 +1,5 @@
 #pragma once
+#include "margin/position.h"
 #include "margin/riskrow.h"
 
 #include <QHash>
@@ -32,9 +33,12 @@ public:
     const RiskRow* physicalPriceRow() const;
 
 private:
+    qint64 typeCode(QStringView indexType) const;
     const RiskRow* rowAt(int index) const { return index < 0 ? nullptr : &m_rows[static_cast<size_t>(index)]; }
 
     std::vector<RiskRow> m_rows;     // sorted by (index type, month), stable
+    std::vector<qint64> m_keys;      // the sort key of each row: index type and month
+    std::vector<QString> m_otherTypes; // index types besides FUT and OPT
     int m_optSpread = -1;            // indexes into m_rows of the rows above
     int m_futSpread = -1;
     int m_physical = -1;
