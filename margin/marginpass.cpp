@@ -533,27 +533,24 @@ void writeBenefitMarks(Con3& con, const std::vector<Position>& positions)
     if (flagged.empty() && placed.empty())
         return;
     createMarkTables(con);
-    if (!flagged.empty()) {
-        const std::vector<std::pair<QString, QString>> rows(flagged.begin(), flagged.end());
-        insertRows(con, "MARGIN_FLAGS", {"CODE", "SYMBOL"}, static_cast<qint64>(rows.size()),
-                   [&rows](qint64 i, QVariantList& v) { v << rows[size_t(i)].first << rows[size_t(i)].second; });
-        con.exec("UPDATE NETPOS SET BEN_FLAG = 'Y' WHERE EXISTS (SELECT 1 FROM MARGIN_FLAGS f "
-                 "WHERE f.CODE = NETPOS.CODE AND f.SYMBOL = NETPOS.SYMBOL)");
-    }
-    if (!placed.empty()) {
-        const std::vector<std::pair<std::tuple<QString, QString, QDate, int>, double>> rows(placed.begin(),
-                                                                                            placed.end());
-        insertRows(con, "MARGIN_LOTS", {"CODE", "SYMBOL", "EXPIRYDATE", "LOTSIGN", "MGN_QTY"},
-                   static_cast<qint64>(rows.size()), [&rows](qint64 i, QVariantList& v) {
-                       const auto& [key, qty] = rows[size_t(i)];
-                       v << std::get<0>(key) << std::get<1>(key) << std::get<2>(key) << std::get<3>(key) << qty;
-                   });
-        const QString match = "FROM MARGIN_LOTS q WHERE q.CODE = NETPOS.CODE AND q.SYMBOL = NETPOS.SYMBOL "
-                              "AND q.EXPIRYDATE = NETPOS.EXPIRYDATE AND q.LOTSIGN = "
-                              "(CASE WHEN NETPOS.MKTLOT > 0 THEN 1 WHEN NETPOS.MKTLOT < 0 THEN -1 ELSE 0 END)";
-        con.exec("UPDATE NETPOS SET MGN_QTY = (SELECT q.MGN_QTY " + match + ") WHERE EXCHANGE = 'MCX' AND EXISTS "
-                 "(SELECT 1 " + match + ")");
-    }
+    const std::vector<std::pair<QString, QString>> flags(flagged.begin(), flagged.end());
+    insertRows(con, "MARGIN_FLAGS", {"CODE", "SYMBOL"}, static_cast<qint64>(flags.size()),
+               [&flags](qint64 i, QVariantList& v) { v << flags[size_t(i)].first << flags[size_t(i)].second; });
+    const std::vector<std::pair<std::tuple<QString, QString, QDate, int>, double>> lots(placed.begin(), placed.end());
+    insertRows(con, "MARGIN_LOTS", {"CODE", "SYMBOL", "EXPIRYDATE", "LOTSIGN", "MGN_QTY"},
+               static_cast<qint64>(lots.size()), [&lots](qint64 i, QVariantList& v) {
+                   const auto& [key, qty] = lots[size_t(i)];
+                   v << std::get<0>(key) << std::get<1>(key) << std::get<2>(key) << std::get<3>(key) << qty;
+               });
+    // One pass over NETPOS, looking closer only at the marked clients' rows.
+    const QString flag = "EXISTS (SELECT 1 FROM MARGIN_FLAGS f WHERE f.CODE = NETPOS.CODE AND f.SYMBOL = NETPOS.SYMBOL)";
+    const QString placedLots =
+        "(SELECT q.MGN_QTY FROM MARGIN_LOTS q WHERE q.CODE = NETPOS.CODE AND q.SYMBOL = NETPOS.SYMBOL "
+        "AND q.EXPIRYDATE = NETPOS.EXPIRYDATE AND q.LOTSIGN = "
+        "(CASE WHEN NETPOS.MKTLOT > 0 THEN 1 WHEN NETPOS.MKTLOT < 0 THEN -1 ELSE 0 END))";
+    con.exec("UPDATE NETPOS SET BEN_FLAG = CASE WHEN " + flag + " THEN 'Y' ELSE BEN_FLAG END, "
+             "MGN_QTY = CASE WHEN EXCHANGE = 'MCX' THEN COALESCE(" + placedLots + ", MGN_QTY) ELSE MGN_QTY END "
+             "WHERE CODE IN (SELECT CODE FROM MARGIN_FLAGS UNION SELECT CODE FROM MARGIN_LOTS)");
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 
 #include "foundation/con3.h"
 
-#include <QSet>
 #include <QSqlQuery>
+#include <string_view>
+#include <unordered_map>
 
 namespace margin {
 namespace {
@@ -12,20 +13,122 @@ namespace {
 // a day's positions repeat a few thousand texts hundreds of thousands of times.
 class TextPool {
 public:
-    QString operator()(const QVariant& v)
+    QString operator()(QStringView text)
     {
-        if (v.isNull())
+        if (text.isEmpty())
             return {};
-        const QString text = v.toString();
-        const auto it = m_texts.constFind(text);
-        if (it != m_texts.cend())
-            return *it;
-        m_texts.insert(text);
-        return text;
+        const std::u16string_view key(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+        const auto it = m_texts.find(key);
+        if (it != m_texts.end())
+            return it->second;
+        QString kept = text.toString();
+        // The key views the kept copy's characters, which never change.
+        m_texts.emplace(std::u16string_view(reinterpret_cast<const char16_t*>(kept.utf16()), size_t(kept.size())), kept);
+        return kept;
+    }
+    QString operator()(const QVariant& v) { return v.isNull() ? QString() : (*this)(QStringView(v.toString())); }
+
+private:
+    std::unordered_map<std::u16string_view, QString> m_texts;
+};
+
+// Several short text columns read as one: each one's length, then their
+// texts end to end, so that a row costs the driver one text instead of
+// several. Dates travel as their ISO text.
+class PackedTexts {
+public:
+    explicit PackedTexts(QStringList expressions)
+        : m_count(static_cast<int>(expressions.size()))
+    {
+        QStringList lengths;
+        for (QString& e : expressions) {
+            e = QStringLiteral("COALESCE(%1, '')").arg(e);
+            lengths << QStringLiteral("LENGTH(%1)").arg(e);
+        }
+        m_select = lengths.join(QStringLiteral(", ")) + QStringLiteral(", ") + expressions.join(QStringLiteral(" || "));
+    }
+
+    // The select-list part; it takes count() + 1 columns.
+    const QString& select() const { return m_select; }
+    int columns() const { return m_count + 1; }
+
+    // The texts of the row, from column `first` on; valid until the next row.
+    const std::vector<QStringView>& read(const QSqlQuery& q, int first)
+    {
+        m_text = q.value(first + m_count).toString();
+        m_parts.resize(size_t(m_count));
+        qsizetype total = 0;
+        m_lengths.resize(static_cast<size_t>(m_count));
+        for (int i = 0; i < m_count; ++i) {
+            m_lengths[size_t(i)] = q.value(first + i).toLongLong();
+            total += m_lengths[size_t(i)];
+        }
+        if (total != m_text.size()) {
+            // The database counts characters and a text holds some beyond
+            // 16 bits: cut it by characters.
+            const QList<uint> chars = m_text.toUcs4();
+            qsizetype from = 0;
+            m_wide.resize(size_t(m_count));
+            for (int i = 0; i < m_count; ++i) {
+                m_wide[size_t(i)] = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()) + from,
+                                                      m_lengths[size_t(i)]);
+                m_parts[size_t(i)] = m_wide[size_t(i)];
+                from += m_lengths[size_t(i)];
+            }
+            return m_parts;
+        }
+        QStringView rest(m_text);
+        for (int i = 0; i < m_count; ++i) {
+            m_parts[size_t(i)] = rest.left(m_lengths[size_t(i)]);
+            rest = rest.mid(m_lengths[size_t(i)]);
+        }
+        return m_parts;
     }
 
 private:
-    QSet<QString> m_texts;
+    int m_count;
+    QString m_select;
+    QString m_text;
+    std::vector<qsizetype> m_lengths;
+    std::vector<QString> m_wide;
+    std::vector<QStringView> m_parts;
+};
+
+// A date from its ISO text (yyyy-mm-dd, maybe with a time after it).
+QDate dateOf(QStringView text)
+{
+    if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-') {
+        int y = 0;
+        int m = 0;
+        int d = 0;
+        bool digits = true;
+        for (int i : {0, 1, 2, 3})
+            digits = digits && text[i].isDigit(), y = y * 10 + text[i].digitValue();
+        for (int i : {5, 6})
+            digits = digits && text[i].isDigit(), m = m * 10 + text[i].digitValue();
+        for (int i : {8, 9})
+            digits = digits && text[i].isDigit(), d = d * 10 + text[i].digitValue();
+        if (digits)
+            return QDate(y, m, d);
+    }
+    return text.isEmpty() ? QDate() : Con3::toDate(text.toString());
+}
+
+// The same date text follows row after row: parse it once.
+class DateCache {
+public:
+    QDate operator()(QStringView text)
+    {
+        if (text != m_text) {
+            m_text = text.toString();
+            m_date = dateOf(text);
+        }
+        return m_date;
+    }
+
+private:
+    QString m_text;
+    QDate m_date;
 };
 
 QSqlQuery run(Con3& con, const QString& sql, const QVariantList& params = {})
@@ -51,32 +154,36 @@ std::optional<double> optionalNumber(const QVariant& v)
 
 void loadPositions(Con3& con, const LoadScope& scope, MarginPassInput& in, TextPool& pool)
 {
-    // Only the columns this pass computes with: a day holds hundreds of
-    // thousands of positions.
-    QString sql = "SELECT CODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, NET_QTY, "
-                  "MULTIPLIER, MKTLOT, ADDMARGIN";
+    // Only the columns this pass computes with, the texts packed into one:
+    // a day holds hundreds of thousands of positions.
+    PackedTexts texts({"CODE", "EXCHANGE", "SYMBOL", "INSTRUMENT_TYPE", "OPTIONTYPE",
+                       "CAST(EXPIRYDATE AS VARCHAR(10))"});
+    QString sql = "SELECT " + texts.select() + ", STRIKEPRICE, NET_QTY, MULTIPLIER, MKTLOT, ADDMARGIN";
     if (scope.positionValues)
         sql += ", EXPO";
     if (scope.spreadRows)
         sql += ", CLOSE_RATE";
     in.positions.reserve(static_cast<size_t>(con.scalar("SELECT COUNT(*) FROM NETPOS").toLongLong()));
     QSqlQuery q = run(con, sql + " FROM NETPOS WHERE CODE IS NOT NULL");
-    const int closeRate = scope.positionValues ? 12 : 11;
+    const int n = texts.columns();
+    const int closeRate = scope.positionValues ? n + 6 : n + 5;
+    DateCache dates;
     while (q.next()) {
+        const std::vector<QStringView>& t = texts.read(q, 0);
         Position p;
-        p.client = pool(q.value(0));
-        p.exchange = pool(q.value(1));
-        p.symbol = pool(q.value(2));
-        p.instrumentType = pool(q.value(3));
-        p.expiry = Con3::toDate(q.value(4));
-        p.optionType = pool(q.value(5));
-        p.strike = optionalNumber(q.value(6));
-        p.netQty = number(q.value(7));
-        p.multiplier = number(q.value(8));
-        p.mktLot = number(q.value(9));
-        p.addMargin = number(q.value(10));
+        p.client = pool(t[0]);
+        p.exchange = pool(t[1]);
+        p.symbol = pool(t[2]);
+        p.instrumentType = pool(t[3]);
+        p.optionType = pool(t[4]);
+        p.expiry = dates(t[5]);
+        p.strike = optionalNumber(q.value(n));
+        p.netQty = number(q.value(n + 1));
+        p.multiplier = number(q.value(n + 2));
+        p.mktLot = number(q.value(n + 3));
+        p.addMargin = number(q.value(n + 4));
         if (scope.positionValues)
-            p.expo = number(q.value(11));
+            p.expo = number(q.value(n + 5));
         if (scope.spreadRows)
             p.closeRate = number(q.value(closeRate));
         in.positions.push_back(std::move(p));
@@ -88,30 +195,36 @@ void loadPositions(Con3& con, const LoadScope& scope, MarginPassInput& in, TextP
 // distinctions their readers make.
 void loadTrades(Con3& con, const QDate& workDate, MarginPassInput& in, TextPool& pool)
 {
+    PackedTexts texts({"CLIENTCODE", "EXCHANGE", "SYMBOL", "INSTRUMENT_TYPE", "OPTIONTYPE",
+                       "CAST(EXPIRYDATE AS VARCHAR(10))"});
     QSqlQuery q = run(con,
+                      "SELECT " + texts.select() + ", STRIKEPRICE, CARRIED, BYDATE, QTY FROM ("
                       "SELECT CLIENTCODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, "
-                      "CARRIED, BYDATE, SUM(TRN_QTY) FROM ("
+                      "CARRIED, BYDATE, SUM(TRN_QTY) AS QTY FROM ("
                       "SELECT CLIENTCODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, "
                       "TRN_QTY, CASE WHEN TRADESTATUS IN ('BF', 'CF') THEN 1 ELSE 0 END AS CARRIED, "
                       "CASE WHEN TRADE_DATE <= ? THEN 1 ELSE 0 END AS BYDATE "
                       "FROM COTRNMAST WHERE EXCHANGE IN ('NCDEX', 'TAVRO') AND CLIENTCODE IS NOT NULL "
                       "AND EXPIRYDATE >= ?) T "
                       "GROUP BY CLIENTCODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, "
-                      "CARRIED, BYDATE",
+                      "CARRIED, BYDATE) S",
                       {workDate, workDate});
+    const int n = texts.columns();
+    DateCache dates;
     while (q.next()) {
-        TradeLot t;
-        t.client = pool(q.value(0));
-        t.exchange = pool(q.value(1));
-        t.symbol = pool(q.value(2));
-        t.instrumentType = pool(q.value(3));
-        t.expiry = Con3::toDate(q.value(4));
-        t.optionType = pool(q.value(5));
-        t.strike = optionalNumber(q.value(6));
-        t.carried = q.value(7).toInt() == 1;
-        t.tradedByWorkDate = q.value(8).toInt() == 1;
-        t.qty = number(q.value(9));
-        in.trades.push_back(std::move(t));
+        const std::vector<QStringView>& t = texts.read(q, 0);
+        TradeLot lot;
+        lot.client = pool(t[0]);
+        lot.exchange = pool(t[1]);
+        lot.symbol = pool(t[2]);
+        lot.instrumentType = pool(t[3]);
+        lot.optionType = pool(t[4]);
+        lot.expiry = dates(t[5]);
+        lot.strike = optionalNumber(q.value(n));
+        lot.carried = q.value(n + 1).toInt() == 1;
+        lot.tradedByWorkDate = q.value(n + 2).toInt() == 1;
+        lot.qty = number(q.value(n + 3));
+        in.trades.push_back(std::move(lot));
     }
 }
 

@@ -28,6 +28,11 @@ public:
     {
         if (!m_dir.isValid())
             throw std::runtime_error("no temporary folder");
+        // KELVORA_BENCH_KEEP keeps the generated database for a closer look.
+        if (qEnvironmentVariableIsSet("KELVORA_BENCH_KEEP")) {
+            m_dir.setAutoRemove(false);
+            std::printf("Database: %s\n", qPrintable(m_dir.filePath("desk.db")));
+        }
         ConnectionSettings cs;
         cs.sqlitePath = m_dir.filePath("desk.db");
         con.open(cs);

@@ -271,4 +271,14 @@ TEST_P(MarginPassTest, RefusedWriteLeavesTheLastRows)
     EXPECT_EQ(symbolMargins(), before);
 }
 
+// Texts beyond 16-bit characters come through whole.
+TEST_P(MarginPassTest, WideCharactersInCodes)
+{
+    const QString client = QString::fromUtf8("C\xF0\x9F\x98\x80X");
+    addClient(client);
+    addPosition(future("MCX", "GOLD", feb(), 10, 1, client));
+    RunMarginPass(con, passSettings("1"));
+    EXPECT_TRUE(symbolMargins().contains(client + "|GOLD|MCX|1000.00|0.00|0.00|-"));
+}
+
 INSTANTIATE_DB_TEST(MarginPassTest);
