@@ -1,7 +1,7 @@
 #include "margin/ui/marginscreens.h"
 
 #include "margin/ui/expomgnper.h"
-#include "riskdesk/mainwindow.h"
+#include "riskdesk/ui/mainwindow.h"
 
 void registerMarginScreens(Main& main)
 {

@@ -2,7 +2,7 @@
 #include "margin/exposurepercenttable.h"
 #include "margin/ui/expomgnper.h"
 #include "margin/ui/marginscreens.h"
-#include "riskdesk/mainwindow.h"
+#include "riskdesk/ui/mainwindow.h"
 #include "tests/margin/marginfixture.h"
 #include "tests/support/boxrecorder.h"
 
