@@ -3,7 +3,6 @@
 #include "foundation/con3.h"
 #include "foundation/dates.h"
 #include "margin/amounts.h"
-#include "margin/batchinsert.h"
 #include "margin/calendarspread.h"
 #include "margin/exposure.h"
 #include "margin/pairbenefit.h"
@@ -503,23 +502,50 @@ void addCalendarSpreadRows(const std::vector<ClientBook>& books, const MarginPas
     }
 }
 
-// The connection-private tables the benefit marks travel through: NETPOS has
-// no key, so its rows are marked by one set-based UPDATE per mark, joined on
-// the keys the pair benefit addresses them by.
-void createMarkTables(Con3& con)
+// Texts as UTF-8 for the bulk writes; a pass repeats a few thousand of them.
+class Utf8Texts {
+public:
+    QByteArrayView operator()(const QString& text)
+    {
+        auto it = m_texts.constFind(text);
+        if (it == m_texts.cend())
+            it = m_texts.insert(text, text.toUtf8());
+        return *it;
+    }
+
+private:
+    QHash<QString, QByteArray> m_texts;
+};
+
+void addText(BulkInserter& out, Utf8Texts& texts, const QString& text)
 {
-    con.exec("CREATE TEMPORARY TABLE IF NOT EXISTS MARGIN_FLAGS (CODE VARCHAR(15) NOT NULL, "
-             "SYMBOL VARCHAR(20) NOT NULL, PRIMARY KEY (CODE, SYMBOL))");
-    con.exec("CREATE TEMPORARY TABLE IF NOT EXISTS MARGIN_LOTS (CODE VARCHAR(15) NOT NULL, "
-             "SYMBOL VARCHAR(20) NOT NULL, EXPIRYDATE DATE NOT NULL, LOTSIGN INTEGER NOT NULL, MGN_QTY NUMERIC, "
-             "PRIMARY KEY (CODE, SYMBOL, EXPIRYDATE, LOTSIGN))");
-    con.exec("DELETE FROM MARGIN_FLAGS");
-    con.exec("DELETE FROM MARGIN_LOTS");
+    if (text.isEmpty())
+        out.addNull();
+    else
+        out.addText(texts(text));
+}
+
+void addAmount(BulkInserter& out, const std::optional<double>& amount)
+{
+    if (amount)
+        out.addReal(*amount);
+    else
+        out.addNull();
+}
+
+// A table of this connection's own, made empty for the marks of this pass.
+QString freshTempTable(Con3& con, const QString& name, const QString& columns)
+{
+    const QString table = con.tempTable(name);
+    con.exec("DROP TABLE IF EXISTS " + table);
+    con.exec("CREATE TABLE " + table + " (" + columns + ")");
+    return table;
 }
 
 // BEN_FLAG on the client's rows of a symbol (every exchange); MGN_QTY on the
 // client's MCX rows of a symbol and expiry whose lots have one sign (they all
-// carry the same placed lots).
+// carry the same placed lots). NETPOS has no key, so the marks travel through
+// two private tables and one pass over NETPOS joined to them.
 void writeBenefitMarks(Con3& con, const std::vector<Position>& positions)
 {
     std::set<std::pair<QString, QString>> flagged;
@@ -532,25 +558,46 @@ void writeBenefitMarks(Con3& con, const std::vector<Position>& positions)
     }
     if (flagged.empty() && placed.empty())
         return;
-    createMarkTables(con);
-    const std::vector<std::pair<QString, QString>> flags(flagged.begin(), flagged.end());
-    insertRows(con, "MARGIN_FLAGS", {"CODE", "SYMBOL"}, static_cast<qint64>(flags.size()),
-               [&flags](qint64 i, QVariantList& v) { v << flags[size_t(i)].first << flags[size_t(i)].second; });
-    const std::vector<std::pair<std::tuple<QString, QString, QDate, int>, double>> lots(placed.begin(), placed.end());
-    insertRows(con, "MARGIN_LOTS", {"CODE", "SYMBOL", "EXPIRYDATE", "LOTSIGN", "MGN_QTY"},
-               static_cast<qint64>(lots.size()), [&lots](qint64 i, QVariantList& v) {
-                   const auto& [key, qty] = lots[size_t(i)];
-                   v << std::get<0>(key) << std::get<1>(key) << std::get<2>(key) << std::get<3>(key) << qty;
-               });
+
+    Utf8Texts texts;
+    const QString flags = freshTempTable(con, "MARGIN_FLAGS", "CODE VARCHAR(15), SYMBOL VARCHAR(20)");
+    {
+        const auto out = con.bulkInsert(flags, {"CODE", "SYMBOL"});
+        for (const auto& [client, symbol] : flagged) {
+            addText(*out, texts, client);
+            addText(*out, texts, symbol);
+            out->endRow();
+        }
+        out->finish();
+    }
+    con.exec(con.createTempIndex("MARGIN_FLAGS_KEY", flags, {"CODE", "SYMBOL"}, false));
+    const QString lots = freshTempTable(con, "MARGIN_LOTS",
+                                        "CODE VARCHAR(15), SYMBOL VARCHAR(20), EXPIRYDATE DATE, LOTSIGN INTEGER, "
+                                        "MGN_QTY NUMERIC");
+    {
+        const auto out = con.bulkInsert(lots, {"CODE", "SYMBOL", "EXPIRYDATE", "LOTSIGN", "MGN_QTY"});
+        for (const auto& [key, qty] : placed) {
+            addText(*out, texts, std::get<0>(key));
+            addText(*out, texts, std::get<1>(key));
+            out->addDate(std::get<2>(key));
+            out->addInteger(std::get<3>(key));
+            out->addReal(qty);
+            out->endRow();
+        }
+        out->finish();
+    }
+    con.exec(con.createTempIndex("MARGIN_LOTS_KEY", lots, {"CODE", "SYMBOL", "EXPIRYDATE", "LOTSIGN"}, false));
+
     // One pass over NETPOS, looking closer only at the marked clients' rows.
-    const QString flag = "EXISTS (SELECT 1 FROM MARGIN_FLAGS f WHERE f.CODE = NETPOS.CODE AND f.SYMBOL = NETPOS.SYMBOL)";
-    const QString placedLots =
-        "(SELECT q.MGN_QTY FROM MARGIN_LOTS q WHERE q.CODE = NETPOS.CODE AND q.SYMBOL = NETPOS.SYMBOL "
-        "AND q.EXPIRYDATE = NETPOS.EXPIRYDATE AND q.LOTSIGN = "
-        "(CASE WHEN NETPOS.MKTLOT > 0 THEN 1 WHEN NETPOS.MKTLOT < 0 THEN -1 ELSE 0 END))";
+    const QString flag = "EXISTS (SELECT 1 FROM " + flags
+                         + " f WHERE f.CODE = NETPOS.CODE AND f.SYMBOL = NETPOS.SYMBOL)";
+    const QString placedLots = "(SELECT q.MGN_QTY FROM " + lots
+                               + " q WHERE q.CODE = NETPOS.CODE AND q.SYMBOL = NETPOS.SYMBOL "
+                                 "AND q.EXPIRYDATE = NETPOS.EXPIRYDATE AND q.LOTSIGN = "
+                                 "(CASE WHEN NETPOS.MKTLOT > 0 THEN 1 WHEN NETPOS.MKTLOT < 0 THEN -1 ELSE 0 END))";
     con.exec("UPDATE NETPOS SET BEN_FLAG = CASE WHEN " + flag + " THEN 'Y' ELSE BEN_FLAG END, "
              "MGN_QTY = CASE WHEN EXCHANGE = 'MCX' THEN COALESCE(" + placedLots + ", MGN_QTY) ELSE MGN_QTY END "
-             "WHERE CODE IN (SELECT CODE FROM MARGIN_FLAGS UNION SELECT CODE FROM MARGIN_LOTS)");
+             "WHERE CODE IN (SELECT CODE FROM " + flags + " UNION SELECT CODE FROM " + lots + ")");
 }
 
 } // namespace
@@ -568,16 +615,25 @@ LoadScope loadScopeOf(const MarginPassSettings& settings)
 void WriteMarginPass(Con3& con, const MarginPassOutput& out, bool resetMarks)
 {
     Transaction tx(con);
-    // Emptied inside the transaction: two desks passing at once leave one set of rows.
+    // Two desks passing at once write one after the other, each the whole table.
+    con.lockExclusive(QStringLiteral("SYMBOLMARGIN"));
     con.truncateTable(QStringLiteral("SYMBOLMARGIN"));
-    insertRows(con, QStringLiteral("SYMBOLMARGIN"),
-               {"CLIENTCD", "SYMBOL", "SPAN", "MTMVALUE", "EXCHANGE", "ADDMARGIN", "SPAN_BEN"},
-               static_cast<qint64>(out.rows.size()), [&out](qint64 i, QVariantList& v) {
-                   const SymbolMarginRow& r = out.rows[static_cast<size_t>(i)];
-                   const QVariant none(QMetaType::fromType<double>());
-                   v << r.client << r.symbol << r.span << r.mtmValue << r.exchange
-                     << (r.addMargin ? QVariant(*r.addMargin) : none) << (r.spanBen ? QVariant(*r.spanBen) : none);
-               });
+    {
+        const auto rows = con.bulkInsert(QStringLiteral("SYMBOLMARGIN"), {"CLIENTCD", "SYMBOL", "SPAN", "MTMVALUE",
+                                                                         "EXCHANGE", "ADDMARGIN", "SPAN_BEN"});
+        Utf8Texts texts;
+        for (const SymbolMarginRow& r : out.rows) {
+            addText(*rows, texts, r.client);
+            addText(*rows, texts, r.symbol);
+            rows->addReal(r.span);
+            rows->addReal(r.mtmValue);
+            addText(*rows, texts, r.exchange);
+            addAmount(*rows, r.addMargin);
+            addAmount(*rows, r.spanBen);
+            rows->endRow();
+        }
+        rows->finish();
+    }
 
     if (resetMarks)
         con.exec("UPDATE NETPOS SET BEN_FLAG = 'N', MGN_QTY = NULL WHERE BEN_FLAG = 'Y' OR MGN_QTY IS NOT NULL");
