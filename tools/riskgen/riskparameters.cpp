@@ -162,25 +162,35 @@ void insertRiskParameters(Con3& con, const RiskDay& day)
     }
 
     // One row per option series traded, the first of a symbol's portfolio
-    // marked "C" as the MCX files have it.
-    QSqlQuery series = con.exec("SELECT DISTINCT EXCHANGE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE FROM COTRNMAST "
-                                "WHERE INSTRUMENT_TYPE LIKE 'OPT%' AND EXPIRYDATE IS NOT NULL "
-                                "ORDER BY EXCHANGE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE");
+    // marked "C" as the MCX files have it. Read whole first: a connection
+    // runs one statement at a time.
+    struct Series {
+        QString exchange;
+        QString symbol;
+        QDate expiry;
+        double strike;
+        bool call;
+    };
+    std::vector<Series> traded;
+    {
+        QSqlQuery q = con.exec("SELECT DISTINCT EXCHANGE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE FROM COTRNMAST "
+                               "WHERE INSTRUMENT_TYPE LIKE 'OPT%' AND EXPIRYDATE IS NOT NULL "
+                               "ORDER BY EXCHANGE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE");
+        while (q.next())
+            traded.push_back({q.value(0).toString(), q.value(1).toString(), Con3::toDate(q.value(2)),
+                              q.value(3).toDouble(), q.value(4).toString().startsWith(QLatin1Char('C'))});
+    }
     QString lastPortfolio;
-    while (series.next()) {
-        RiskTable& t = tableOf(series.value(0).toString());
-        const QString symbol = series.value(1).toString();
-        const QDate expiry = Con3::toDate(series.value(2));
-        const double strike = series.value(3).toDouble();
-        const bool call = series.value(4).toString().startsWith(QLatin1Char('C'));
-        const double underlying = t.futurePrice(symbol, expiry) > 0 ? t.futurePrice(symbol, expiry) : strike;
-        const double moneyness = std::clamp(5 * (underlying - strike) / std::max(1.0, underlying), -0.45, 0.45);
-        const double delta = call ? 0.5 + moneyness : -0.5 + moneyness;
+    for (const Series& o : traded) {
+        RiskTable& t = tableOf(o.exchange);
+        const double underlying = t.futurePrice(o.symbol, o.expiry) > 0 ? t.futurePrice(o.symbol, o.expiry) : o.strike;
+        const double moneyness = std::clamp(5 * (underlying - o.strike) / std::max(1.0, underlying), -0.45, 0.45);
+        const double delta = o.call ? 0.5 + moneyness : -0.5 + moneyness;
         const double premium =
-            std::max(1.0, std::round(underlying * 0.03 + (call ? 1 : -1) * (underlying - strike) / 2));
-        const QString portfolio = t.exchange + symbol;
-        t.writer.row(t.exchange, day.workDate, portfolio == lastPortfolio ? QString() : QStringLiteral("C"), symbol,
-                     "OPT", premium, expiry, 0, delta, strike, call ? "C" : "P",
+            std::max(1.0, std::round(underlying * 0.03 + (o.call ? 1 : -1) * (underlying - o.strike) / 2));
+        const QString portfolio = t.exchange + o.symbol;
+        t.writer.row(t.exchange, day.workDate, portfolio == lastPortfolio ? QString() : QStringLiteral("C"), o.symbol,
+                     "OPT", premium, o.expiry, 0, delta, o.strike, o.call ? "C" : "P",
                      scenarios(underlying * 0.05 * std::fabs(delta), underlying * 0.005));
         lastPortfolio = portfolio;
     }
