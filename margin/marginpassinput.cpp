@@ -191,26 +191,54 @@ void loadPositions(Con3& con, const LoadScope& scope, MarginPassInput& in, TextP
     in.positionsMarked = con.exists("SELECT 1 FROM NETPOS WHERE BEN_FLAG = 'Y' OR MGN_QTY IS NOT NULL");
 }
 
+// What tells two trades apart for the NCDEX margin: their series, whether
+// carried, whether traded by the working date. The texts are pooled, so equal
+// texts share their characters and compare by address.
+struct LotKey {
+    const QChar* client;
+    const QChar* exchange;
+    const QChar* symbol;
+    const QChar* instrumentType;
+    const QChar* optionType;
+    qint64 expiry;
+    double strike;
+    bool hasStrike;
+    bool carried;
+    bool byWorkDate;
+
+    bool operator==(const LotKey&) const = default;
+};
+
+struct LotKeyHash {
+    size_t operator()(const LotKey& k) const
+    {
+        size_t h = std::hash<qint64>()(k.expiry);
+        for (const void* p : {static_cast<const void*>(k.client), static_cast<const void*>(k.exchange),
+                              static_cast<const void*>(k.symbol), static_cast<const void*>(k.instrumentType),
+                              static_cast<const void*>(k.optionType)})
+            h = h * 1000003 ^ std::hash<const void*>()(p);
+        h = h * 1000003 ^ std::hash<double>()(k.strike);
+        return h * 8 + (k.hasStrike ? 4 : 0) + (k.carried ? 2 : 0) + (k.byWorkDate ? 1 : 0);
+    }
+};
+
 // NCDEX and platform trades of live expiries, summed per series and by the two
-// distinctions their readers make.
+// distinctions their readers make. Summed here rather than by the database:
+// the trades come unsorted, which a scan gives at once.
 void loadTrades(Con3& con, const QDate& workDate, MarginPassInput& in, TextPool& pool)
 {
     PackedTexts texts({"CLIENTCODE", "EXCHANGE", "SYMBOL", "INSTRUMENT_TYPE", "OPTIONTYPE",
                        "CAST(EXPIRYDATE AS VARCHAR(10))"});
     QSqlQuery q = run(con,
-                      "SELECT " + texts.select() + ", STRIKEPRICE, CARRIED, BYDATE, QTY FROM ("
-                      "SELECT CLIENTCODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, "
-                      "CARRIED, BYDATE, SUM(TRN_QTY) AS QTY FROM ("
-                      "SELECT CLIENTCODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, "
-                      "TRN_QTY, CASE WHEN TRADESTATUS IN ('BF', 'CF') THEN 1 ELSE 0 END AS CARRIED, "
-                      "CASE WHEN TRADE_DATE <= ? THEN 1 ELSE 0 END AS BYDATE "
+                      "SELECT " + texts.select() + ", STRIKEPRICE, "
+                      "CASE WHEN TRADESTATUS IN ('BF', 'CF') THEN 1 ELSE 0 END, "
+                      "CASE WHEN TRADE_DATE <= " + con.dateParameter() + " THEN 1 ELSE 0 END, TRN_QTY "
                       "FROM COTRNMAST WHERE EXCHANGE IN ('NCDEX', 'TAVRO') AND CLIENTCODE IS NOT NULL "
-                      "AND EXPIRYDATE >= ?) T "
-                      "GROUP BY CLIENTCODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, "
-                      "CARRIED, BYDATE) S",
+                      "AND EXPIRYDATE >= " + con.dateParameter(),
                       {workDate, workDate});
     const int n = texts.columns();
     DateCache dates;
+    std::unordered_map<LotKey, size_t, LotKeyHash> lots;
     while (q.next()) {
         const std::vector<QStringView>& t = texts.read(q, 0);
         TradeLot lot;
@@ -224,7 +252,15 @@ void loadTrades(Con3& con, const QDate& workDate, MarginPassInput& in, TextPool&
         lot.carried = q.value(n + 1).toInt() == 1;
         lot.tradedByWorkDate = q.value(n + 2).toInt() == 1;
         lot.qty = number(q.value(n + 3));
-        in.trades.push_back(std::move(lot));
+        const LotKey key{lot.client.constData(), lot.exchange.constData(), lot.symbol.constData(),
+                         lot.instrumentType.constData(), lot.optionType.constData(),
+                         lot.expiry.isValid() ? lot.expiry.toJulianDay() : 0, lot.strike.value_or(0),
+                         lot.strike.has_value(), lot.carried, lot.tradedByWorkDate};
+        const auto [it, added] = lots.try_emplace(key, in.trades.size());
+        if (added)
+            in.trades.push_back(std::move(lot));
+        else
+            in.trades[it->second].qty += lot.qty;
     }
 }
 
