@@ -229,9 +229,27 @@ Books booksOf(MarginPassInput& in)
             return a.expiry < b.expiry;
         return contractLess(in.positions[a.index], in.positions[b.index]);
     });
-    out.positions.reserve(keys.size());
-    for (const Key& k : keys)
-        out.positions.push_back(std::move(in.positions[k.index]));
+    // Into that order in place: a day's positions are too many to copy.
+    {
+        std::vector<bool> placed(keys.size(), false);
+        for (size_t start = 0; start < keys.size(); ++start) {
+            if (placed[start])
+                continue;
+            Position held = std::move(in.positions[start]);
+            size_t to = start;
+            for (;;) {
+                placed[to] = true;
+                const size_t from = keys[to].index;
+                if (from == start) {
+                    in.positions[to] = std::move(held);
+                    break;
+                }
+                in.positions[to] = std::move(in.positions[from]);
+                to = from;
+            }
+        }
+    }
+    out.positions = std::move(in.positions);
     in.positions = {};
 
     // Trades of clients with positions, in the same order.

@@ -238,7 +238,13 @@ void loadTrades(Con3& con, const QDate& workDate, MarginPassInput& in, TextPool&
                       {workDate, workDate});
     const int n = texts.columns();
     DateCache dates;
+    // About one series per position of these exchanges.
+    size_t expected = 0;
+    for (const Position& p : in.positions)
+        expected += p.exchange != QLatin1String("MCX") ? 1 : 0;
+    in.trades.reserve(expected + expected / 4);
     std::unordered_map<LotKey, size_t, LotKeyHash> lots;
+    lots.reserve(expected + expected / 4);
     while (q.next()) {
         const std::vector<QStringView>& t = texts.read(q, 0);
         TradeLot lot;
