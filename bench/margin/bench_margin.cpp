@@ -50,6 +50,13 @@ public:
         settings.expoMarginMode = "2";
     }
 
+    // NETPOS as the cycle leaves it for the pass: freshly built, without the
+    // marks of an earlier pass.
+    void freshPositions()
+    {
+        con.exec("UPDATE NETPOS SET BEN_FLAG = 'N', MGN_QTY = NULL WHERE BEN_FLAG = 'Y' OR MGN_QTY IS NOT NULL");
+    }
+
     long long count(const char* table) { return con.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong(); }
 
     Con3 con;
@@ -99,9 +106,15 @@ void BM_MarginPass(benchmark::State& state)
     Day& d = day();
     margin::MarginPassSettings s = d.settings;
     s.ncdexSpread = state.range(0) ? "Y" : "N";
-    ::sync();
     qint64 rows = 0;
-    timed(state, [&] { rows = margin::RunMarginPass(d.con, s).symbolMarginRows; });
+    for (auto _ : state) {
+        d.freshPositions();
+        ::sync();
+        QElapsedTimer t;
+        t.start();
+        rows = margin::RunMarginPass(d.con, s).symbolMarginRows;
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
     state.counters["rows"] = double(rows);
 }
 
@@ -129,8 +142,14 @@ void BM_Write(benchmark::State& state)
     Day& d = day();
     const margin::MarginPassOutput out =
         margin::ComputeMarginPass(margin::LoadMarginPassInput(d.con, d.settings.workDate, margin::loadScopeOf(d.settings)), d.settings);
-    ::sync();
-    timed(state, [&] { margin::WriteMarginPass(d.con, out, true); });
+    for (auto _ : state) {
+        d.freshPositions();
+        ::sync();
+        QElapsedTimer t;
+        t.start();
+        margin::WriteMarginPass(d.con, out, false);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
 }
 
 BENCHMARK(BM_GroupByClientAndContract)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
