@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace {
 
@@ -85,6 +86,35 @@ QStringList ConnectionSettings::backOfficeLinkNames(const QString& iniPath)
     QSettings ini(iniPath, QSettings::IniFormat);
     ini.beginGroup("links");
     return ini.childGroups();
+}
+
+std::optional<ConnectionSettings> ConnectionSettings::backOfficeLink(const QString& name,
+                                                                    const ConnectionSettings& local,
+                                                                    const QString& iniPath)
+{
+    QSettings ini(iniPath, QSettings::IniFormat);
+    ini.beginGroup("links");
+    const QStringList groups = ini.childGroups();
+    const auto found = std::find_if(groups.cbegin(), groups.cend(), [&name](const QString& group) {
+        return group.compare(name.trimmed(), Qt::CaseInsensitive) == 0;
+    });
+    if (name.trimmed().isEmpty() || found == groups.cend())
+        return std::nullopt;
+    ini.beginGroup(*found);
+    ConnectionSettings link = local;
+    const QString engine = ini.value("engine").toString().trimmed().toLower();
+    if (engine == "postgres" || engine == "postgresql")
+        link.engine = Engine::Postgres;
+    else if (engine == "sqlite")
+        link.engine = Engine::Sqlite;
+    link.sqlitePath = ini.value("file").toString();
+    link.host = ini.value("host", local.host).toString();
+    link.port = ini.value("port", local.port).toInt();
+    link.database = ini.value("database", local.database).toString();
+    link.user = ini.value("user", local.user).toString();
+    link.schema = ini.value("schema", found->toLower()).toString();
+    link.readOnly = true;
+    return link;
 }
 
 QString localSetting(const QString& key, const QString& fallback)

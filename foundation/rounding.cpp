@@ -16,7 +16,8 @@ enum class Tie { AwayFromZero, ToEven };
 
 double decimalRound(double x, int places, Tie tie)
 {
-    if (!std::isfinite(x) || x == 0.0)
+    // Whole numbers, most quantities among them, are already rounded.
+    if (!std::isfinite(x) || x == std::trunc(x))
         return x;
     // Decimal digits and exponent of x at 15 significant digits.
     char buf[64];
