@@ -4,6 +4,7 @@
 #include "foundation/ui/capsedit.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/refreshhold.h"
 #include "margin/exposurepercenttable.h"
 
 #include <QComboBox>
@@ -34,9 +35,10 @@ QString numberText(const std::optional<double>& v)
 
 } // namespace
 
-ExpoMgnPer::ExpoMgnPer(Con3& con, QWidget* parent)
+ExpoMgnPer::ExpoMgnPer(Con3& con, QTimer* refreshTimer, QWidget* parent)
     : QDialog(parent)
     , m_con(con)
+    , m_refreshTimer(refreshTimer)
 {
     setObjectName("ExpoMgnPer");
     setWindowTitle("Exposure Margin Percentage  Entry/Edit");
@@ -115,6 +117,7 @@ QString ExpoMgnPer::cellText(int row, int column) const
 
 void ExpoMgnPer::Command1_Click()
 {
+    const RefreshHold hold(m_refreshTimer);
     std::vector<margin::ExposurePercentLine> lines;
     const int count = Grid1->rowCount();
     for (int r = 0; r < count; ++r) {

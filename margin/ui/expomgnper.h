@@ -6,6 +6,7 @@ class Con3;
 class QComboBox;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 
 // "Exposure Margin Percentage  Entry/Edit": the exposure-margin percentage of
 // each instrument, edited in a grid and saved to COMTMPER. Lines carry the id
@@ -13,7 +14,8 @@ class QTableWidget;
 class ExpoMgnPer : public QDialog {
     Q_OBJECT
 public:
-    explicit ExpoMgnPer(Con3& con, QWidget* parent = nullptr);
+    // `refreshTimer`: the main window's, held still while a save writes.
+    explicit ExpoMgnPer(Con3& con, QTimer* refreshTimer = nullptr, QWidget* parent = nullptr);
 
     // Reloads the grid from the table, filtered by the symbol box.
     void showlist();
@@ -42,4 +44,5 @@ private:
     QString cellText(int row, int column) const;
 
     Con3& m_con;
+    QTimer* m_refreshTimer;
 };

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,6 +159,23 @@ TEST_P(ExpoMgnPerTest, EscAndEnterDoNothing)
     EXPECT_TRUE(screen.isVisible());
     screen.Command2->click();
     EXPECT_FALSE(screen.isVisible());
+}
+
+// A refresh waits while the save writes and its box is up, then goes on.
+TEST_P(ExpoMgnPerTest, RefreshWaitsForTheSave)
+{
+    QTimer refresh;
+    refresh.start(60000);
+    bool runningDuringBox = true;
+    const auto previous = messages::setHandler([&](const messages::Box&) {
+        runningDuringBox = refresh.isActive();
+        return true;
+    });
+    ExpoMgnPer screen(con, &refresh);
+    screen.Command1->click();
+    messages::setHandler(previous);
+    EXPECT_FALSE(runningDuringBox);
+    EXPECT_TRUE(refresh.isActive());
 }
 
 INSTANTIATE_DB_TEST(ExpoMgnPerTest);
