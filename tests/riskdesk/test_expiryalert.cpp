@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 class ExpiryAlertTest : public DisplayTest {
 protected:
@@ -142,9 +145,34 @@ TEST_P(ExpiryAlertTest, TwelveDatesFillThirteenRowsAndTheReportsMenuOpensTheForm
 
 TEST_P(ExpiryAlertTest, TwoDesksSavingAtOnceLeaveOneList)
 {
-    Con3 other;
-    other.open(settings());
-    SaveAlertDates(con, {QDate(2024, 1, 1), QDate(2024, 1, 2)});
-    SaveAlertDates(other, {QDate(2024, 2, 1)});
-    EXPECT_EQ(savedDates(), QStringList{"01-02-2024"});
+    addAlert(QDate(2023, 1, 1));
+    // Another desk is halfway through its save: the old list gone, its own
+    // dates written, not yet committed.
+    std::atomic<bool> saving{false};
+    QString otherError;
+    std::thread other([&] {
+        try {
+            Con3 desk;
+            desk.open(settings());
+            Transaction t(desk);
+            desk.lockExclusive(QStringLiteral("EXPALERT"));
+            desk.exec("DELETE FROM EXPALERT");
+            desk.exec(QStringLiteral("INSERT INTO EXPALERT (EXPIRYDATE) VALUES (%1)").arg(desk.dateParameter()),
+                      {QDate(2024, 1, 1)});
+            saving = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            t.commit();
+        } catch (const DbError& e) {
+            otherError = e.message();
+            saving = true;
+        }
+    });
+    while (!saving)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    SaveAlertDates(con, {QDate(2024, 2, 1), QDate(2024, 2, 2)});
+    other.join();
+    EXPECT_EQ(otherError, QString());
+    QStringList saved = savedDates();
+    saved.sort();
+    EXPECT_EQ(saved, (QStringList{"01-02-2024", "02-02-2024"}));
 }
