@@ -161,7 +161,7 @@ void Con3::begin()
 {
     if (m_inTransaction)
         throw DbError("A transaction is already open on this connection");
-    execRaw(dialect().beginStatement());
+    dialect().begin(*this);
     m_inTransaction = true;
 }
 

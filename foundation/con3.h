@@ -63,6 +63,10 @@ public:
     bool sequenceExists(const QString& upperName) { return dialect().sequenceExists(*this, upperName); }
     QStringList tableNames() { return dialect().tableNames(*this); }
     QStringList columnNames(const QString& table) { return dialect().columnNames(*this, table); }
+    bool uniqueIndexExists(const QString& table, const QString& index)
+    {
+        return dialect().uniqueIndexExists(*this, table, index);
+    }
 
     // Serial numbers of SYSDBSEQUENCE (a PostgreSQL sequence; a one-row
     // counter table on SQLite). createSequence makes it when missing.

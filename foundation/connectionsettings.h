@@ -16,6 +16,10 @@ struct ConnectionSettings {
     QString user = "SYSTEM";       // default user of the original installation
     QString serviceAlias = "TALVEX";
     QString schema = "sysadm";     // PostgreSQL schema holding the desk's tables
+    // How long one SQLite statement waits for another connection's write lock
+    // before it fails. Beginning a transaction waits on without limit, as a
+    // lock on the server does (SqliteDialect::begin). Not kept in the file.
+    int sqliteBusyTimeoutMs = 10000;
 
     // Reads the settings file, creating it with defaults (mode 0600) when missing.
     static ConnectionSettings load(const QString& iniPath = defaultIniPath());

@@ -56,7 +56,9 @@ public:
     virtual void configure(QSqlDatabase& db, const ConnectionSettings& settings) const = 0;
     // Statements run once the connection is open (pragmas, search path).
     virtual void prepareSession(Con3& con) const = 0;
-    virtual QString beginStatement() const = 0;
+    // Starts a transaction that writes. Waits without limit while another
+    // connection holds the lock it needs.
+    virtual void begin(Con3& con) const = 0;
 
     // ---- data dictionary of the desk's own schema ----
     virtual bool tableExists(Con3& con, const QString& upperName) const = 0;
@@ -69,6 +71,8 @@ public:
     // Each column of a table with the type as the engine declares it: pairs
     // of upper-case name and declared type text, in physical order.
     virtual QList<std::pair<QString, QString>> declaredColumns(Con3& con, const QString& table) const = 0;
+    // True when `table` has a unique index named `index` (names compare upper-case).
+    virtual bool uniqueIndexExists(Con3& con, const QString& table, const QString& index) const = 0;
 
     // ---- serial numbers (SYSDBSEQUENCE) ----
     virtual void createSequence(Con3& con) const = 0;

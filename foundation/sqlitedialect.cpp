@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -89,7 +90,7 @@ void SqliteDialect::configure(QSqlDatabase& db, const ConnectionSettings& settin
 {
     QDir().mkpath(QFileInfo(settings.sqlitePath).absolutePath());
     db.setDatabaseName(settings.sqlitePath);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(0, settings.sqliteBusyTimeoutMs)));
 }
 
 void SqliteDialect::prepareSession(Con3& con) const
@@ -103,10 +104,22 @@ void SqliteDialect::prepareSession(Con3& con) const
     con.exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
 }
 
-QString SqliteDialect::beginStatement() const
+void SqliteDialect::begin(Con3& con) const
 {
-    // Take the write lock now, not halfway through.
-    return QStringLiteral("BEGIN IMMEDIATE");
+    // The write lock is taken now, not halfway through. Another desk may hold
+    // it for longer than the busy timeout (a first capture of a full day's
+    // file): each try waits that long, and the begin tries again until the
+    // lock is free, as a server's lock is waited for.
+    sqlite3* db = nativeHandle(con);
+    for (;;) {
+        const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return;
+        if (rc != SQLITE_BUSY)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        // A try that came back at once must not spin.
+        sqlite3_sleep(10);
+    }
 }
 
 bool SqliteDialect::tableExists(Con3& con, const QString& upperName) const
@@ -159,6 +172,12 @@ QList<std::pair<QString, QString>> SqliteDialect::declaredColumns(Con3& con, con
     while (q.next())
         cols.append({q.value(0).toString(), q.value(1).toString()});
     return cols;
+}
+
+bool SqliteDialect::uniqueIndexExists(Con3& con, const QString& table, const QString& index) const
+{
+    return con.exists("SELECT 1 FROM pragma_index_list(?) WHERE upper(name) = ? AND \"unique\" = 1",
+                      {table.toUpper(), index.toUpper()});
 }
 
 void SqliteDialect::createSequence(Con3& con) const

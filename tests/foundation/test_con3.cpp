@@ -1,6 +1,9 @@
 #include "tests/support/dbfixture.h"
 
 #include <QSet>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 class Con3Test : public DbTest {};
 INSTANTIATE_DB_TEST(Con3Test);
@@ -232,4 +235,44 @@ TEST_P(Con3Test, OpensOnItsOwnSchemaWithoutTheRightToCreateSchemas)
     ASSERT_NO_THROW(second.open(settings()));
     second.exec("CREATE TABLE T (A INTEGER)");
     EXPECT_TRUE(con.tableExists("T"));
+}
+
+TEST_P(Con3Test, AWriterWaitsForAnotherDesksLockPastTheBusyTimeout)
+{
+    // A statement gives up on a busy database after a tenth of a second here;
+    // the first desk holds its lock for several times that.
+    ConnectionSettings patient = settings();
+    patient.sqliteBusyTimeoutMs = 100;
+    Con3 first;
+    first.open(patient);
+    first.begin();
+    first.lockExclusive("a test's lock");
+
+    std::atomic<bool> trying{false};
+    std::atomic<bool> released{false};
+    bool releasedWhenTaken = false;
+    QString error;
+    std::thread second([&] {
+        try {
+            Con3 desk;
+            desk.open(patient);
+            trying = true;
+            Transaction tx(desk);
+            desk.lockExclusive("a test's lock");
+            releasedWhenTaken = released;
+            desk.exec("CREATE TABLE TAKEN (A INTEGER)");
+            tx.commit();
+        } catch (const DbError& e) {
+            error = e.message();
+        }
+    });
+    while (!trying)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    released = true;
+    first.commit();
+    second.join();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(releasedWhenTaken) << "the second desk took the lock while the first held it";
+    EXPECT_TRUE(con.tableExists("TAKEN"));
 }
