@@ -229,7 +229,7 @@ CopiedColumn stagedTradeDateIs(const NewTrades& seen, const QDate& date)
     return c;
 }
 
-void addNewBulkTrades(Con3& con, const BulkLayout& layout, const DayTable& day, const AcceptedIds& accepted,
+void addNewBulkTrades(Con3& con, const BulkLayout& layout, const TradeRows& rows, const AcceptedIds& accepted,
                       const QList<CopiedColumn>& dayRow)
 {
     QStringList names;
@@ -240,9 +240,9 @@ void addNewBulkTrades(Con3& con, const BulkLayout& layout, const DayTable& day, 
         values << c.expression;
         dayRowParams += c.params;
     }
-    con.exec(day.sql(QStringLiteral("INSERT INTO {day} (") + names.join(", ") + QStringLiteral(") SELECT ")
+    con.exec(rows.sql(QStringLiteral("INSERT INTO {day} (") + names.join(", ") + QStringLiteral(") SELECT ")
                      + values.join(", ") + QStringLiteral(" FROM ") + privateStaging(con, layout)
-                     + QStringLiteral(" t LEFT JOIN COCONTRACTS c ON c.EXCHANGE = '") + day.exchangeCode()
+                     + QStringLiteral(" t LEFT JOIN COCONTRACTS c ON c.EXCHANGE = '") + rows.exchangeCode()
                      + QStringLiteral("' AND c.CONTNAME = ") + stagedContractName(layout)
                      + QStringLiteral(" WHERE t.TRADENO IS NOT NULL")
                      + accepted.sql(layout.userIdExpr, QStringLiteral("t.ORGCLIENTID"))),

@@ -49,9 +49,13 @@ void EnsureImpFlagIndex(Con3& con, const DayTable& day)
     con.exec(day.sql(u"CREATE INDEX IF NOT EXISTS {day}_IDX1 ON {day} (IMP_FLAG)"));
 }
 
-void EnsureTradeKeyIndex(Con3& con, const DayTable& day)
+namespace {
+
+// `index` is "{day}_IDX" or "{day}_KEY".
+void createTradeKeyIndex(Con3& con, const DayTable& day, const QString& index)
 {
-    const QString create = day.sql(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS {day}_KEY ON {day} (")
+    const QString create = day.sql(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ") + index
+                                   + QStringLiteral(" ON {day} (")
                                    + tradeKeyParts(day.exchange(), QString()).join(QStringLiteral(", "))
                                    + QStringLiteral(")"));
     try {
@@ -61,6 +65,20 @@ void EnsureTradeKeyIndex(Con3& con, const DayTable& day)
                                      "made unique; remove the extra rows and refresh again (%2)")
                           .arg(day.name(), e.message()));
     }
+}
+
+} // namespace
+
+void EnsureUniqueKeyIndex(Con3& con, const DayTable& day)
+{
+    createTradeKeyIndex(con, day, QStringLiteral("{day}_IDX"));
+}
+
+void EnsureTradeKeyIndex(Con3& con, const DayTable& day)
+{
+    if (con.uniqueIndexExists(day.name(), day.sql(u"{day}_IDX")))
+        return;
+    createTradeKeyIndex(con, day, QStringLiteral("{day}_KEY"));
 }
 
 QString heldTradeKeySql(const QString& stagedOrderNo, const QString& stagedTime)
@@ -76,18 +94,22 @@ bool hasUncopiedRows(Con3& con, const DayTable& day)
     return con.tableExists(day.name()) && con.exists(day.sql(u"SELECT 1 FROM {day} WHERE IMP_FLAG IS NULL LIMIT 1"));
 }
 
-QStringList CheckMissingContracts(Con3& con, const DayTable& day)
+QStringList CheckMissingContracts(Con3& con, const DayTable& day, const TradeRows& newRows)
 {
-    // Distinct names first: the day's table is large, its contracts few.
-    QSqlQuery q = con.exec(day.sql(u"SELECT x.SECURITYNAME FROM (SELECT DISTINCT SECURITYNAME FROM {day}) x "
-                                   u"WHERE NOT EXISTS (SELECT 1 FROM COCONTRACTS c WHERE "
-                                   u"c.CONTNAME = x.SECURITYNAME AND c.EXCHANGE = ?) ORDER BY 1"),
+    // Distinct names first: the tables are large, their contracts few.
+    QString names = newRows.sql(u"SELECT DISTINCT SECURITYNAME FROM {day}");
+    const bool held = con.tableExists(day.name());
+    if (held)
+        names += day.sql(u" UNION SELECT DISTINCT SECURITYNAME FROM {day}");
+    QSqlQuery q = con.exec(QStringLiteral("SELECT x.SECURITYNAME FROM (") + names
+                               + QStringLiteral(") x WHERE NOT EXISTS (SELECT 1 FROM COCONTRACTS c WHERE "
+                                                "c.CONTNAME = x.SECURITYNAME AND c.EXCHANGE = ?) ORDER BY 1"),
                            {day.exchangeCode()});
     QStringList missing;
     while (q.next())
         missing << q.value(0).toString();
     q.finish();
-    if (missing.isEmpty())
+    if (missing.isEmpty() || !held)
         return missing;
     con.exec(day.sql(u"DELETE FROM {day} WHERE IMP_FLAG IS NULL"));
     if (!con.exists(day.sql(u"SELECT 1 FROM {day}")))
@@ -95,7 +117,7 @@ QStringList CheckMissingContracts(Con3& con, const DayTable& day)
     return missing;
 }
 
-void applyContractValues(Con3& con, const DayTable& day, const Condition& scope,
+void applyContractValues(Con3& con, const TradeRows& rows, const Condition& scope,
                          const std::optional<Condition>& unitsScope, bool emptyWhenMissing)
 {
     KeyedUpdate u;
@@ -104,7 +126,7 @@ void applyContractValues(Con3& con, const DayTable& day, const Condition& scope,
     u.dayKeys = {QStringLiteral("d.SECURITYNAME")};
     u.keyNames = {QStringLiteral("contract")};
     u.lookup = QStringLiteral("COCONTRACTS l");
-    u.match = QStringLiteral("l.EXCHANGE = '") + day.exchangeCode() + QStringLiteral("' AND l.CONTNAME = {K0}");
+    u.match = QStringLiteral("l.EXCHANGE = '") + rows.exchangeCode() + QStringLiteral("' AND l.CONTNAME = {K0}");
     u.values = {QStringLiteral("l.COMULTIPLIER"), QStringLiteral("l.MKTLOT")};
     u.valueTypes = {QStringLiteral("NUMERIC"), QStringLiteral("NUMERIC")};
     u.assignments = {QStringLiteral("MULTIPLIER = {V0}")};
@@ -113,7 +135,7 @@ void applyContractValues(Con3& con, const DayTable& day, const Condition& scope,
                              + QStringLiteral(" THEN d.TRN_QTY * {V1} ELSE d.TRN_QTY END");
         u.assignmentParams = unitsScope->params;
     }
-    applyKeyedUpdate(con, day, u);
+    applyKeyedUpdate(con, rows, u);
     if (!emptyWhenMissing)
         return;
     QString set = QStringLiteral("MULTIPLIER = NULL");
@@ -122,18 +144,18 @@ void applyContractValues(Con3& con, const DayTable& day, const Condition& scope,
         set += QStringLiteral(", TRN_QTY = CASE WHEN ") + unitsScope->sql + QStringLiteral(" THEN NULL ELSE d.TRN_QTY END");
         params = unitsScope->params;
     }
-    con.exec(day.sql(QStringLiteral("UPDATE {day} AS d SET ") + set
+    con.exec(rows.sql(QStringLiteral("UPDATE {day} AS d SET ") + set
                      + QStringLiteral(" WHERE d.IMP_FLAG IS NULL AND (") + scope.sql
                      + QStringLiteral(") AND NOT EXISTS (SELECT 1 FROM COCONTRACTS c WHERE c.EXCHANGE = ? "
                                       "AND c.CONTNAME = d.SECURITYNAME)")),
-             params + scope.params + QVariantList{day.exchangeCode()});
+             params + scope.params + QVariantList{rows.exchangeCode()});
 }
 
-qint64 CopyNewTrades(Con3& con, const DayTable& day, const QList<CopiedColumn>& columns)
+qint64 CopyNewTrades(Con3& con, const TradeRows& rows, const QList<CopiedColumn>& columns)
 {
     const QString where = QStringLiteral("d.IMP_FLAG IS NULL");
-    const qint64 rows = con.scalar(day.sql(u"SELECT COUNT(*) FROM {day} d WHERE d.IMP_FLAG IS NULL")).toLongLong();
-    if (rows == 0)
+    const qint64 count = con.scalar(rows.sql(u"SELECT COUNT(*) FROM {day} d WHERE d.IMP_FLAG IS NULL")).toLongLong();
+    if (count == 0)
         return 0;
     QStringList names;
     QStringList values;
@@ -144,12 +166,12 @@ qint64 CopyNewTrades(Con3& con, const DayTable& day, const QList<CopiedColumn>& 
         params += c.params;
     }
     names << QStringLiteral("TRN_SLNO");
-    values << con.serialsInStoredOrder(day.name(), QStringLiteral("d"), where, {}, rows);
-    con.exec(day.sql(QStringLiteral("INSERT INTO COTRNMAST (") + names.join(QStringLiteral(", "))
+    values << con.serialsInStoredOrder(rows.name(), QStringLiteral("d"), where, {}, count);
+    con.exec(rows.sql(QStringLiteral("INSERT INTO COTRNMAST (") + names.join(QStringLiteral(", "))
                      + QStringLiteral(") SELECT ") + values.join(QStringLiteral(", "))
                      + QStringLiteral(" FROM {day} d WHERE ") + where),
              params);
-    return rows;
+    return count;
 }
 
 void MarkCopied(Con3& con, const DayTable& day)
@@ -170,6 +192,52 @@ QString textForColumn(const QHash<QString, ColumnLimits>& columns, const QString
     if (columns.value(column).kind == ColumnLimits::Kind::Number)
         return QStringLiteral("CAST(") + expr + QStringLiteral(" AS NUMERIC)");
     return expr;
+}
+
+TradeRows freshNewRows(Con3& con, const DayTable& day, qint64* takenOver)
+{
+    const TradeRows rows(day.exchange(), con.tempTable(QStringLiteral("CAPTURE_NEWROWS")));
+    con.exec(QStringLiteral("DROP TABLE IF EXISTS ") + rows.name());
+    // The day's table is an empty copy of the trade table when it is made.
+    const bool held = con.tableExists(day.name());
+    con.exec(QStringLiteral("CREATE TEMP TABLE CAPTURE_NEWROWS AS SELECT * FROM ")
+             + (held ? day.name() : QStringLiteral("COTRNMAST")) + QStringLiteral(" WHERE 1 = 0"));
+    qint64 taken = 0;
+    if (hasUncopiedRows(con, day)) {
+        taken = con.exec(QStringLiteral("INSERT INTO ") + rows.name()
+                         + day.sql(u" SELECT * FROM {day} WHERE IMP_FLAG IS NULL"))
+                    .numRowsAffected();
+        con.exec(day.sql(u"DELETE FROM {day} WHERE IMP_FLAG IS NULL"));
+    }
+    if (takenOver)
+        *takenOver = taken;
+    return rows;
+}
+
+void storeCopiedRows(Con3& con, const DayTable& day, const TradeRows& newRows)
+{
+    const QStringList keyColumns = {"TRADENO", "ORDERNO", "TRADE_TIME"};
+    const bool made = EnsureDayTable(con, day, keyColumns, false);
+    QStringList names;
+    QStringList values;
+    for (const QString& c : con.columnNames(day.name())) {
+        // The day's table numbers its own rows, in the order they come.
+        if (c == QLatin1String("ROW_ID"))
+            continue;
+        names << Con3::checkedIdentifier(c);
+        values << (c == QLatin1String("IMP_FLAG") ? QStringLiteral("'Y'") : names.last());
+    }
+    con.exec(day.sql(QStringLiteral("INSERT INTO {day} (") + names.join(QStringLiteral(", "))
+                     + QStringLiteral(") SELECT ") + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM "))
+             + newRows.name());
+    // A new table's indexes are built in one pass each, after its rows.
+    if (made) {
+        EnsureUniqueKeyIndex(con, day);
+    } else {
+        EnsureKeyIndex(con, day, keyColumns);
+        EnsureTradeKeyIndex(con, day);
+    }
+    EnsureImpFlagIndex(con, day);
 }
 
 } // namespace capture

@@ -50,6 +50,13 @@ TEST(DayTable, NamedOnceAndPutIntoStatementsInOnePass)
     EXPECT_THROW(DayTable(Exchange::Mcx, QDate()), DbError);
 }
 
+TEST(TradeRows, APrivateTableOfRowsIsNamedCheckedToo)
+{
+    const TradeRows rows(Exchange::Mcx, "temp.CAPTURE_NEWROWS");
+    EXPECT_EQ(rows.sql(u"UPDATE {day} SET X = 1"), "UPDATE temp.CAPTURE_NEWROWS SET X = 1");
+    EXPECT_THROW(TradeRows(Exchange::Mcx, "X; DROP TABLE COTRNMAST"), DbError);
+}
+
 TEST(TradeKeys, WholeNumbersReadExactlyFromText)
 {
     EXPECT_EQ(exactWholeNumber("1000000"), 1000000);
