@@ -229,7 +229,7 @@ CopiedColumn stagedTradeDateIs(const NewTrades& seen, const QDate& date)
     return c;
 }
 
-void addNewBulkTrades(Con3& con, const BulkLayout& layout, const TradeRows& rows, const AcceptedIds& accepted,
+qint64 addNewBulkTrades(Con3& con, const BulkLayout& layout, const TradeRows& rows, const AcceptedIds& accepted,
                       const QList<CopiedColumn>& dayRow)
 {
     QStringList names;
@@ -240,7 +240,7 @@ void addNewBulkTrades(Con3& con, const BulkLayout& layout, const TradeRows& rows
         values << c.expression;
         dayRowParams += c.params;
     }
-    con.exec(rows.sql(QStringLiteral("INSERT INTO {day} (") + names.join(", ") + QStringLiteral(") SELECT ")
+    return con.execCounted(rows.sql(QStringLiteral("INSERT INTO {day} (") + names.join(", ") + QStringLiteral(") SELECT ")
                      + values.join(", ") + QStringLiteral(" FROM ") + privateStaging(con, layout)
                      + QStringLiteral(" t LEFT JOIN COCONTRACTS c ON c.EXCHANGE = '") + rows.exchangeCode()
                      + QStringLiteral("' AND c.CONTNAME = ") + stagedContractName(layout)

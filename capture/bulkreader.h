@@ -64,9 +64,9 @@ CopiedColumn stagedTradeDateIs(const NewTrades& seen, const QDate& date);
 // Adds the staged trades with a trade number that the accepted-id filters let
 // through to `rows` (the run's new rows, freshNewRows()), as `dayRow` gives
 // them; `dayRow` may read the trade's contract as c (NULL when the contract
-// master lacks it) and binds its own values. Run inside the capture's
-// transaction.
-void addNewBulkTrades(Con3& con, const BulkLayout& layout, const TradeRows& rows, const AcceptedIds& accepted,
+// master lacks it) and binds its own values; returns how many it added. Run
+// inside the capture's transaction.
+qint64 addNewBulkTrades(Con3& con, const BulkLayout& layout, const TradeRows& rows, const AcceptedIds& accepted,
                       const QList<CopiedColumn>& dayRow);
 
 // A decimal number written plainly: sign, digits and one point.

@@ -46,7 +46,7 @@ void EnsureKeyIndex(Con3& con, const DayTable& day, const QStringList& keyColumn
 
 void EnsureImpFlagIndex(Con3& con, const DayTable& day)
 {
-    con.exec(day.sql(u"CREATE INDEX IF NOT EXISTS {day}_IDX1 ON {day} (IMP_FLAG)"));
+    con.exec(day.sql(u"CREATE INDEX IF NOT EXISTS {day}_IDX1 ON {day} (IMP_FLAG) WHERE IMP_FLAG IS NULL"));
 }
 
 namespace {
@@ -151,10 +151,12 @@ void applyContractValues(Con3& con, const TradeRows& rows, const Condition& scop
              params + scope.params + QVariantList{rows.exchangeCode()});
 }
 
-qint64 CopyNewTrades(Con3& con, const TradeRows& rows, const QList<CopiedColumn>& columns)
+namespace {
+
+// Copies `count` rows chosen by `where` (over d; empty for all) into COTRNMAST.
+qint64 copyRows(Con3& con, const TradeRows& rows, const QString& where, qint64 count,
+                const QList<CopiedColumn>& columns)
 {
-    const QString where = QStringLiteral("d.IMP_FLAG IS NULL");
-    const qint64 count = con.scalar(rows.sql(u"SELECT COUNT(*) FROM {day} d WHERE d.IMP_FLAG IS NULL")).toLongLong();
     if (count == 0)
         return 0;
     QStringList names;
@@ -168,10 +170,23 @@ qint64 CopyNewTrades(Con3& con, const TradeRows& rows, const QList<CopiedColumn>
     names << QStringLiteral("TRN_SLNO");
     values << con.serialsInStoredOrder(rows.name(), QStringLiteral("d"), where, {}, count);
     con.exec(rows.sql(QStringLiteral("INSERT INTO COTRNMAST (") + names.join(QStringLiteral(", "))
-                     + QStringLiteral(") SELECT ") + values.join(QStringLiteral(", "))
-                     + QStringLiteral(" FROM {day} d WHERE ") + where),
+                      + QStringLiteral(") SELECT ") + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM {day} d")
+                      + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)),
              params);
     return count;
+}
+
+} // namespace
+
+qint64 CopyNewTrades(Con3& con, const TradeRows& rows, const QList<CopiedColumn>& columns)
+{
+    const qint64 count = con.scalar(rows.sql(u"SELECT COUNT(*) FROM {day} d WHERE d.IMP_FLAG IS NULL")).toLongLong();
+    return copyRows(con, rows, QStringLiteral("d.IMP_FLAG IS NULL"), count, columns);
+}
+
+qint64 CopyNewRows(Con3& con, const TradeRows& newRows, qint64 count, const QList<CopiedColumn>& columns)
+{
+    return copyRows(con, newRows, QString(), count, columns);
 }
 
 void MarkCopied(Con3& con, const DayTable& day)
@@ -204,9 +219,8 @@ TradeRows freshNewRows(Con3& con, const DayTable& day, qint64* takenOver)
              + (held ? day.name() : QStringLiteral("COTRNMAST")) + QStringLiteral(" WHERE 1 = 0"));
     qint64 taken = 0;
     if (hasUncopiedRows(con, day)) {
-        taken = con.exec(QStringLiteral("INSERT INTO ") + rows.name()
-                         + day.sql(u" SELECT * FROM {day} WHERE IMP_FLAG IS NULL"))
-                    .numRowsAffected();
+        taken = con.execCounted(QStringLiteral("INSERT INTO ") + rows.name()
+                                + day.sql(u" SELECT * FROM {day} WHERE IMP_FLAG IS NULL"));
         con.exec(day.sql(u"DELETE FROM {day} WHERE IMP_FLAG IS NULL"));
     }
     if (takenOver)

@@ -31,9 +31,9 @@ void EnsureKeyIndex(Con3& con, const DayTable& day, const QStringList& keyColumn
 // key as EnsureTradeKeyIndex makes it, so that one index both finds the
 // trades held and refuses a second copy of one.
 void EnsureUniqueKeyIndex(Con3& con, const DayTable& day);
-// The index on IMP_FLAG that the steps picking rows not yet copied use. The
-// readers make it at the end of their run: on a new table it is then built
-// in one pass instead of being kept up row by row while every row changes.
+// The index on IMP_FLAG that the steps picking rows not yet copied use. It
+// holds those rows alone, the only ones ever looked up by it: after a run
+// there are none, and on a full new table it is built at once.
 void EnsureImpFlagIndex(Con3& con, const DayTable& day);
 // The unique index on the trade key, the last guard against a trade stored
 // twice; made at the end of a run like the flag index, and on a table made
@@ -64,6 +64,8 @@ void applyContractValues(Con3& con, const TradeRows& rows, const Condition& scop
 // Copies the rows not yet copied into COTRNMAST, each with the next
 // SYSDBSEQUENCE value as TRN_SLNO; returns how many.
 qint64 CopyNewTrades(Con3& con, const TradeRows& rows, const QList<CopiedColumn>& columns);
+// The same for every one of the run's `count` new rows (freshNewRows()).
+qint64 CopyNewRows(Con3& con, const TradeRows& newRows, qint64 count, const QList<CopiedColumn>& columns);
 void MarkCopied(Con3& con, const DayTable& day);
 
 // The bulk readers' new rows are gathered in a private table of the day

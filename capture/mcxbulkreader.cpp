@@ -154,7 +154,7 @@ CaptureResult mcximportCSV(Con3& con, const CaptureSettings& s)
     const TradeRows rows = freshNewRows(con, day, &uncopied);
     if (uncopied > 0)
         completeUncopiedRows(con, rows, s);
-    addNewBulkTrades(con, mcx, rows, accepted, dayRow(con, s, seen));
+    const qint64 added = addNewBulkTrades(con, mcx, rows, accepted, dayRow(con, s, seen));
 
     // The mark stays where it was: the trades taken out are read again.
     result.missingContracts = CheckMissingContracts(con, day, rows);
@@ -170,7 +170,7 @@ CaptureResult mcximportCSV(Con3& con, const CaptureSettings& s)
         mapClientCodes(con, rows, s);
     if (s.CtclIdFlag == QLatin1String("Y"))
         showUserIdNames(con, rows);
-    result.copiedTrades = CopyNewTrades(con, rows, sameNamed(kCopied));
+    result.copiedTrades = CopyNewRows(con, rows, uncopied + added, sameNamed(kCopied));
     storeCopiedRows(con, day, rows);
     mark.save(con, seen.readEnd, seen.linesEnd);
     tx.commit();

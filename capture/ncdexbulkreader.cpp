@@ -129,10 +129,10 @@ CaptureResult NCDEXCSVIMPORT(Con3& con, const CaptureSettings& s)
             fileClientIdsAsCodes(con, rows);
         applyContractValues(con, rows, Condition{}, std::nullopt);
     }
-    addNewBulkTrades(con, ncdex, rows, accepted, dayRow(con, s, seen));
+    const qint64 added = addNewBulkTrades(con, ncdex, rows, accepted, dayRow(con, s, seen));
     if (s.userIdImport)
         mapClientCodes(con, rows, s);
-    result.copiedTrades = CopyNewTrades(con, rows, copiedColumns());
+    result.copiedTrades = CopyNewRows(con, rows, uncopied + added, copiedColumns());
     storeCopiedRows(con, day, rows);
     mark.save(con, seen.readEnd, seen.linesEnd);
     tx.commit();

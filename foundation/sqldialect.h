@@ -84,7 +84,8 @@ public:
     // order of `orderBy` where the engine numbers a block.
     virtual QString serialExpression(Con3& con, qint64 rows, const QString& orderBy) const = 0;
     // The same for rows of `table` (alias `alias`) chosen by `where`, numbered
-    // in the order they were stored.
+    // in the order they were stored; an empty `where` chooses every row, and
+    // `rows` is then the table's count.
     virtual QString serialsInStoredOrder(Con3& con, const QString& table, const QString& alias, const QString& where,
                                          const QVariantList& params, qint64 rows) const = 0;
 

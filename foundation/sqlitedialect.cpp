@@ -218,9 +218,15 @@ QString SqliteDialect::serialsInStoredOrder(Con3& con, const QString& table, con
         return QStringLiteral("NULL");
     // Rows stored together have consecutive row ids, and then a row's serial
     // follows from its row id, which is much cheaper than numbering rows.
-    QSqlQuery span = con.exec(QStringLiteral("SELECT MIN(%1.rowid), MAX(%1.rowid), COUNT(*) FROM %2 %1 WHERE %3")
-                                  .arg(alias, table, where),
-                              params);
+    // Without a condition the rows are the whole table: its first and last
+    // row ids are found without reading it.
+    QSqlQuery span = where.isEmpty()
+        ? con.exec(QStringLiteral("SELECT (SELECT MIN(rowid) FROM %1), (SELECT MAX(rowid) FROM %1), %2")
+                       .arg(table)
+                       .arg(rows))
+        : con.exec(QStringLiteral("SELECT MIN(%1.rowid), MAX(%1.rowid), COUNT(*) FROM %2 %1 WHERE %3")
+                       .arg(alias, table, where),
+                   params);
     span.next();
     const qint64 firstRow = span.value(0).toLongLong();
     const bool consecutive = span.value(1).toLongLong() - firstRow + 1 == rows && span.value(2).toLongLong() == rows;

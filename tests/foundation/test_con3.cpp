@@ -115,6 +115,32 @@ TEST_P(Con3Test, SerialExpressionNumbersEachRow)
     EXPECT_GT(con.nextSequenceValue(), *std::max_element(values.begin(), values.end()));
 }
 
+TEST_P(Con3Test, SerialsInStoredOrderOfAWholeTableFollowTheStoredRows)
+{
+    con.createSequence();
+    con.exec("CREATE TABLE SRC (K VARCHAR(5))");
+    con.exec("CREATE TABLE DST (SLNO NUMERIC(12), K VARCHAR(5))");
+    const qint64 stored = con.execCounted("INSERT INTO SRC (K) SELECT 'c' UNION ALL SELECT 'a' UNION ALL SELECT 'b'");
+    EXPECT_EQ(stored, 3);
+    const qint64 before = con.nextSequenceValue();
+    {
+        Transaction tx(con);
+        const QString serial = con.serialsInStoredOrder("SRC", "s", QString(), {}, stored);
+        EXPECT_EQ(con.execCounted("INSERT INTO DST (SLNO, K) SELECT " + serial + ", s.K FROM SRC s"), 3);
+        tx.commit();
+    }
+    QSqlQuery q = con.exec("SELECT SLNO, K FROM DST ORDER BY SLNO");
+    QStringList order;
+    qint64 last = before;
+    while (q.next()) {
+        EXPECT_GT(q.value(0).toLongLong(), last);
+        last = q.value(0).toLongLong();
+        order << q.value(1).toString();
+    }
+    EXPECT_EQ(order, (QStringList{"c", "a", "b"}));
+    EXPECT_GT(con.nextSequenceValue(), last);
+}
+
 TEST_P(Con3Test, EmptyCopyKeepsColumnsAndDefaults)
 {
     con.exec("CREATE TABLE COTRN (A VARCHAR(10), FLAG VARCHAR(1) DEFAULT 'N')");
