@@ -232,8 +232,8 @@ CopiedColumn stagedTradeDateIs(const NewTrades& seen, const QDate& date)
 qint64 addNewBulkTrades(Con3& con, const BulkLayout& layout, const TradeRows& rows, const AcceptedIds& accepted,
                       const QList<CopiedColumn>& dayRow)
 {
-    QStringList names;
-    QStringList values;
+    QStringList names = {QStringLiteral("IMP_FLAG")};
+    QStringList values = {rows.flagWhenAdded()};
     QVariantList dayRowParams;
     for (const CopiedColumn& c : dayRow) {
         names << c.column;

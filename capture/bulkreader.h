@@ -62,7 +62,7 @@ CopiedColumn stagedDate(const Con3& con, const QString& column, const QString& e
 CopiedColumn stagedTradeDateIs(const NewTrades& seen, const QDate& date);
 
 // Adds the staged trades with a trade number that the accepted-id filters let
-// through to `rows` (the run's new rows, freshNewRows()), as `dayRow` gives
+// through to `rows` (rowsForNewTrades()), as `dayRow` gives
 // them; `dayRow` may read the trade's contract as c (NULL when the contract
 // master lacks it) and binds its own values; returns how many it added. Run
 // inside the capture's transaction.

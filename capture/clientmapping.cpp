@@ -24,7 +24,7 @@ QString codeOf(TradeKind kind, const QString& alias)
 KeyedUpdate chainRule(const MappingScope& scope, TradeKind kind)
 {
     KeyedUpdate u;
-    u.rows = QStringLiteral("d.CLIENTCODE IS NULL AND d.IMP_FLAG IS NULL AND d.EXCHANGE = '") + scope.rows.exchangeCode()
+    u.rows = QStringLiteral("d.CLIENTCODE IS NULL AND {uncopied} AND d.EXCHANGE = '") + scope.rows.exchangeCode()
              + QStringLiteral("' AND ") + kindCondition(kind);
     u.params = {scope.marker};
     u.assignments = {QStringLiteral("CLIENTCODE = NULLIF({V0}, '')")};
@@ -46,7 +46,7 @@ QString nonEmptySql(const QString& expr)
 
 void fileClientIdsAsCodes(Con3& con, const TradeRows& rows)
 {
-    con.exec(rows.sql(u"UPDATE {day} SET CLIENTCODE = ORGCLIENTID WHERE IMP_FLAG IS NULL"));
+    con.exec(rows.sql(u"UPDATE {day} AS d SET CLIENTCODE = d.ORGCLIENTID WHERE {uncopied}"));
 }
 
 void SubIdRule(Con3& con, const MappingScope& scope)
@@ -124,7 +124,7 @@ void UserIdRule(Con3& con, const MappingScope& scope, TradeKind kind)
 void OwnDefaultRule(Con3& con, const MappingScope& scope, const QString& proCode)
 {
     con.exec(scope.rows.sql(QStringLiteral("UPDATE {day} AS d SET CLIENTCODE = ? WHERE d.CLIENTCODE IS NULL "
-                                          "AND d.IMP_FLAG IS NULL AND d.EXCHANGE = ? AND ")
+                                          "AND {uncopied} AND d.EXCHANGE = ? AND ")
                            + kindCondition(TradeKind::Own)),
              {proCode, scope.rows.exchangeCode(), scope.marker});
 }
@@ -132,7 +132,7 @@ void OwnDefaultRule(Con3& con, const MappingScope& scope, const QString& proCode
 void FileClientRule(Con3& con, const MappingScope& scope)
 {
     con.exec(scope.rows.sql(QStringLiteral("UPDATE {day} AS d SET CLIENTCODE = d.ORGCLIENTID WHERE d.CLIENTCODE IS NULL "
-                                          "AND d.IMP_FLAG IS NULL AND ")
+                                          "AND {uncopied} AND ")
                            + kindCondition(TradeKind::Client)),
              {scope.marker});
 }

@@ -6,6 +6,8 @@
 namespace capture {
 namespace {
 
+const QStringList kBulkKeyColumns = {"TRADENO", "ORDERNO", "TRADE_TIME"};
+
 // The trade key as the unique index holds it: an empty order number or time
 // is a value of its own, equal to another empty one.
 QStringList tradeKeyParts(Exchange exchange, const QString& alias)
@@ -98,7 +100,7 @@ QStringList CheckMissingContracts(Con3& con, const DayTable& day, const TradeRow
 {
     // Distinct names first: the tables are large, their contracts few.
     QString names = newRows.sql(u"SELECT DISTINCT SECURITYNAME FROM {day}");
-    const bool held = con.tableExists(day.name());
+    const bool held = newRows.name() != day.name() && con.tableExists(day.name());
     if (held)
         names += day.sql(u" UNION SELECT DISTINCT SECURITYNAME FROM {day}");
     QSqlQuery q = con.exec(QStringLiteral("SELECT x.SECURITYNAME FROM (") + names
@@ -109,7 +111,14 @@ QStringList CheckMissingContracts(Con3& con, const DayTable& day, const TradeRow
     while (q.next())
         missing << q.value(0).toString();
     q.finish();
-    if (missing.isEmpty() || !held)
+    if (missing.isEmpty())
+        return missing;
+    // A table made by this run holds nothing else.
+    if (newRows.kind() == TradeRows::Kind::MadeByThisRun) {
+        con.dropTable(newRows.name());
+        return missing;
+    }
+    if (!held)
         return missing;
     con.exec(day.sql(u"DELETE FROM {day} WHERE IMP_FLAG IS NULL"));
     if (!con.exists(day.sql(u"SELECT 1 FROM {day}")))
@@ -121,7 +130,7 @@ void applyContractValues(Con3& con, const TradeRows& rows, const Condition& scop
                          const std::optional<Condition>& unitsScope, bool emptyWhenMissing)
 {
     KeyedUpdate u;
-    u.rows = QStringLiteral("d.IMP_FLAG IS NULL AND (") + scope.sql + QStringLiteral(")");
+    u.rows = QStringLiteral("{uncopied} AND (") + scope.sql + QStringLiteral(")");
     u.params = scope.params;
     u.dayKeys = {QStringLiteral("d.SECURITYNAME")};
     u.keyNames = {QStringLiteral("contract")};
@@ -145,7 +154,7 @@ void applyContractValues(Con3& con, const TradeRows& rows, const Condition& scop
         params = unitsScope->params;
     }
     con.exec(rows.sql(QStringLiteral("UPDATE {day} AS d SET ") + set
-                     + QStringLiteral(" WHERE d.IMP_FLAG IS NULL AND (") + scope.sql
+                     + QStringLiteral(" WHERE {uncopied} AND (") + scope.sql
                      + QStringLiteral(") AND NOT EXISTS (SELECT 1 FROM COCONTRACTS c WHERE c.EXCHANGE = ? "
                                       "AND c.CONTNAME = d.SECURITYNAME)")),
              params + scope.params + QVariantList{rows.exchangeCode()});
@@ -159,6 +168,7 @@ qint64 copyRows(Con3& con, const TradeRows& rows, const QString& where, qint64 c
 {
     if (count == 0)
         return 0;
+    const QString condition = rows.sql(where);
     QStringList names;
     QStringList values;
     QVariantList params;
@@ -168,10 +178,10 @@ qint64 copyRows(Con3& con, const TradeRows& rows, const QString& where, qint64 c
         params += c.params;
     }
     names << QStringLiteral("TRN_SLNO");
-    values << con.serialsInStoredOrder(rows.name(), QStringLiteral("d"), where, {}, count);
+    values << con.serialsInStoredOrder(rows.name(), QStringLiteral("d"), condition, {}, count);
     con.exec(rows.sql(QStringLiteral("INSERT INTO COTRNMAST (") + names.join(QStringLiteral(", "))
-                      + QStringLiteral(") SELECT ") + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM {day} d")
-                      + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)),
+                      + QStringLiteral(") SELECT ") + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM {day} d"))
+                 + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition),
              params);
     return count;
 }
@@ -180,8 +190,8 @@ qint64 copyRows(Con3& con, const TradeRows& rows, const QString& where, qint64 c
 
 qint64 CopyNewTrades(Con3& con, const TradeRows& rows, const QList<CopiedColumn>& columns)
 {
-    const qint64 count = con.scalar(rows.sql(u"SELECT COUNT(*) FROM {day} d WHERE d.IMP_FLAG IS NULL")).toLongLong();
-    return copyRows(con, rows, QStringLiteral("d.IMP_FLAG IS NULL"), count, columns);
+    const qint64 count = con.scalar(rows.sql(u"SELECT COUNT(*) FROM {day} d WHERE {uncopied}")).toLongLong();
+    return copyRows(con, rows, QStringLiteral("{uncopied}"), count, columns);
 }
 
 qint64 CopyNewRows(Con3& con, const TradeRows& newRows, qint64 count, const QList<CopiedColumn>& columns)
@@ -202,6 +212,13 @@ QList<CopiedColumn> sameNamed(const QStringList& columns)
     return out;
 }
 
+QList<CopiedColumn> copiedAsCaptured(const QStringList& columns)
+{
+    QList<CopiedColumn> out = sameNamed(columns);
+    out.push_back({QStringLiteral("IMP_FLAG"), QStringLiteral("NULL")});
+    return out;
+}
+
 QString textForColumn(const QHash<QString, ColumnLimits>& columns, const QString& column, const QString& expr)
 {
     if (columns.value(column).kind == ColumnLimits::Kind::Number)
@@ -209,14 +226,17 @@ QString textForColumn(const QHash<QString, ColumnLimits>& columns, const QString
     return expr;
 }
 
-TradeRows freshNewRows(Con3& con, const DayTable& day, qint64* takenOver)
+TradeRows rowsForNewTrades(Con3& con, const DayTable& day, qint64* takenOver)
 {
+    if (takenOver)
+        *takenOver = 0;
+    if (!con.tableExists(day.name())) {
+        EnsureDayTable(con, day, kBulkKeyColumns, false);
+        return TradeRows(day.exchange(), day.name(), TradeRows::Kind::MadeByThisRun);
+    }
     const TradeRows rows(day.exchange(), con.tempTable(QStringLiteral("CAPTURE_NEWROWS")));
     con.exec(QStringLiteral("DROP TABLE IF EXISTS ") + rows.name());
-    // The day's table is an empty copy of the trade table when it is made.
-    const bool held = con.tableExists(day.name());
-    con.exec(QStringLiteral("CREATE TEMP TABLE CAPTURE_NEWROWS AS SELECT * FROM ")
-             + (held ? day.name() : QStringLiteral("COTRNMAST")) + QStringLiteral(" WHERE 1 = 0"));
+    con.exec(day.sql(u"CREATE TEMP TABLE CAPTURE_NEWROWS AS SELECT * FROM {day} WHERE 1 = 0"));
     qint64 taken = 0;
     if (hasUncopiedRows(con, day)) {
         taken = con.execCounted(QStringLiteral("INSERT INTO ") + rows.name()
@@ -230,8 +250,13 @@ TradeRows freshNewRows(Con3& con, const DayTable& day, qint64* takenOver)
 
 void storeCopiedRows(Con3& con, const DayTable& day, const TradeRows& newRows)
 {
-    const QStringList keyColumns = {"TRADENO", "ORDERNO", "TRADE_TIME"};
-    const bool made = EnsureDayTable(con, day, keyColumns, false);
+    // A table made by this run holds its rows already; its indexes are built
+    // in one pass each, after them.
+    if (newRows.kind() == TradeRows::Kind::MadeByThisRun) {
+        EnsureUniqueKeyIndex(con, day);
+        EnsureImpFlagIndex(con, day);
+        return;
+    }
     QStringList names;
     QStringList values;
     for (const QString& c : con.columnNames(day.name())) {
@@ -244,13 +269,8 @@ void storeCopiedRows(Con3& con, const DayTable& day, const TradeRows& newRows)
     con.exec(day.sql(QStringLiteral("INSERT INTO {day} (") + names.join(QStringLiteral(", "))
                      + QStringLiteral(") SELECT ") + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM "))
              + newRows.name());
-    // A new table's indexes are built in one pass each, after its rows.
-    if (made) {
-        EnsureUniqueKeyIndex(con, day);
-    } else {
-        EnsureKeyIndex(con, day, keyColumns);
-        EnsureTradeKeyIndex(con, day);
-    }
+    EnsureKeyIndex(con, day, kBulkKeyColumns);
+    EnsureTradeKeyIndex(con, day);
     EnsureImpFlagIndex(con, day);
 }
 

@@ -49,8 +49,8 @@ bool hasUncopiedRows(Con3& con, const DayTable& day);
 
 // Contract names of the day's rows, copied or not, and of the run's new rows
 // that the contract master lacks; when there are any, the day's rows not yet
-// copied are deleted and a table left empty is dropped, so that the next run
-// reads those trades again.
+// copied are deleted and a table left empty (or made by this run) is dropped,
+// so that the next run reads those trades again.
 QStringList CheckMissingContracts(Con3& con, const DayTable& day, const TradeRows& newRows);
 
 // MULTIPLIER := the contract's multiplier on the rows not yet copied in
@@ -64,22 +64,25 @@ void applyContractValues(Con3& con, const TradeRows& rows, const Condition& scop
 // Copies the rows not yet copied into COTRNMAST, each with the next
 // SYSDBSEQUENCE value as TRN_SLNO; returns how many.
 qint64 CopyNewTrades(Con3& con, const TradeRows& rows, const QList<CopiedColumn>& columns);
-// The same for every one of the run's `count` new rows (freshNewRows()).
+// The same for every one of the run's `count` new rows (rowsForNewTrades()).
 qint64 CopyNewRows(Con3& con, const TradeRows& newRows, qint64 count, const QList<CopiedColumn>& columns);
 void MarkCopied(Con3& con, const DayTable& day);
 
-// The bulk readers' new rows are gathered in a private table of the day
-// table's shape, completed and copied there, and stored in the day's table
-// last, already marked copied: each row is written once. A fresh such table
-// takes over the day's rows an earlier run left uncopied, so that they are
-// completed and copied with the new ones; returns how many it took.
-TradeRows freshNewRows(Con3& con, const DayTable& day, qint64* takenOver);
-// Stores the new rows in the day's table (made when missing), marked copied,
-// and leaves the day's table with its indexes.
+// Where the bulk readers gather a run's new rows, complete them and copy
+// them, each row written once. A day's table the run makes takes them
+// directly, stored already marked copied. Otherwise they go into a private
+// table of the day table's shape, which first takes over the day's rows an
+// earlier run left uncopied (`takenOver` says how many), so that they are
+// completed and copied with the new ones.
+TradeRows rowsForNewTrades(Con3& con, const DayTable& day, qint64* takenOver);
+// Leaves the copied new rows in the day's table, marked copied, with the
+// table's indexes.
 void storeCopiedRows(Con3& con, const DayTable& day, const TradeRows& newRows);
 
 // Column list helper: columns copied under their own name.
 QList<CopiedColumn> sameNamed(const QStringList& columns);
+// The same, and IMP_FLAG empty, as a captured trade has it in COTRNMAST.
+QList<CopiedColumn> copiedAsCaptured(const QStringList& columns);
 
 // A text expression made fit for `column`: cast to a number for a numeric
 // column (PostgreSQL converts no text implicitly), left as it is otherwise.

@@ -83,7 +83,7 @@ QList<CopiedColumn> dayRow(Con3& con, const CaptureSettings& s, const NewTrades&
 const QStringList kCopied = {"TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE",
                              "OPTIONTYPE", "TRADEPRICE", "TRADE_TIME", "TRN_QTY", "BRANCHID", "USERID", "ORDERNO",
                              "ORGCLIENTID", "CLIENTCODE", "SECURITYNAME", "BOOKTYPE", "BOOKTYPENAME", "MKT_TYPE",
-                             "OPENCLOSFLAG", "EXCHANGE", "NETPRICE", "IMP_FLAG", "TRADESTATUS", "MULTIPLIER",
+                             "OPENCLOSFLAG", "EXCHANGE", "NETPRICE", "TRADESTATUS", "MULTIPLIER",
                              "TRN_BROK", "BROKROUND", "CTCLID"};
 
 // Client codes and contract values of the rows an earlier run left uncopied.
@@ -115,7 +115,7 @@ void showUserIdNames(Con3& con, const TradeRows& rows)
     QList<QVariantList> names;
     while (pairs.next())
         names.push_back({pairs.value(1), pairs.value(0)});
-    QSqlQuery rename = con.prepare(rows.sql(u"UPDATE {day} SET USERID = ? WHERE USERID = ? AND IMP_FLAG IS NULL"));
+    QSqlQuery rename = con.prepare(rows.sql(u"UPDATE {day} AS d SET USERID = ? WHERE d.USERID = ? AND {uncopied}"));
     for (const QVariantList& pair : names)
         Con3::execPrepared(rename, pair);
 }
@@ -151,7 +151,7 @@ CaptureResult mcximportCSV(Con3& con, const CaptureSettings& s)
     // Rows an earlier run left uncopied first, completed, then the new rows,
     // complete as they are added.
     qint64 uncopied = 0;
-    const TradeRows rows = freshNewRows(con, day, &uncopied);
+    const TradeRows rows = rowsForNewTrades(con, day, &uncopied);
     if (uncopied > 0)
         completeUncopiedRows(con, rows, s);
     const qint64 added = addNewBulkTrades(con, mcx, rows, accepted, dayRow(con, s, seen));
@@ -170,7 +170,7 @@ CaptureResult mcximportCSV(Con3& con, const CaptureSettings& s)
         mapClientCodes(con, rows, s);
     if (s.CtclIdFlag == QLatin1String("Y"))
         showUserIdNames(con, rows);
-    result.copiedTrades = CopyNewRows(con, rows, uncopied + added, sameNamed(kCopied));
+    result.copiedTrades = CopyNewRows(con, rows, uncopied + added, copiedAsCaptured(kCopied));
     storeCopiedRows(con, day, rows);
     mark.save(con, seen.readEnd, seen.linesEnd);
     tx.commit();

@@ -63,10 +63,10 @@ QList<CopiedColumn> dayRow(Con3& con, const CaptureSettings& s, const NewTrades&
 QList<CopiedColumn> copiedColumns()
 {
     QList<CopiedColumn> columns{{"EXCHANGE", "'NCDEX'"}};
-    columns += sameNamed({"TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE",
+    columns += copiedAsCaptured({"TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE",
                           "OPTIONTYPE", "TRADEPRICE", "TRADE_TIME", "TRN_QTY", "BRANCHID", "USERID", "ORDERNO",
                           "ORGCLIENTID", "CLIENTCODE", "SECURITYNAME", "BOOKTYPE", "BOOKTYPENAME", "MKT_TYPE",
-                          "OPENCLOSFLAG", "NETPRICE", "IMP_FLAG", "TRADESTATUS", "TRN_BROK", "BROKROUND",
+                          "OPENCLOSFLAG", "NETPRICE", "TRADESTATUS", "TRN_BROK", "BROKROUND",
                           "MULTIPLIER", "CTCLID", "TMID", "BUYSELLIND"});
     return columns;
 }
@@ -123,7 +123,7 @@ CaptureResult NCDEXCSVIMPORT(Con3& con, const CaptureSettings& s)
     // Rows an earlier run left uncopied first, completed, then the new rows,
     // complete as they are added.
     qint64 uncopied = 0;
-    const TradeRows rows = freshNewRows(con, day, &uncopied);
+    const TradeRows rows = rowsForNewTrades(con, day, &uncopied);
     if (uncopied > 0) {
         if (!s.userIdImport)
             fileClientIdsAsCodes(con, rows);
