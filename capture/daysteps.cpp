@@ -98,15 +98,21 @@ bool hasUncopiedRows(Con3& con, const DayTable& day)
 
 QStringList CheckMissingContracts(Con3& con, const DayTable& day, const TradeRows& newRows)
 {
-    // Distinct names first: the tables are large, their contracts few.
-    QString names = newRows.sql(u"SELECT DISTINCT SECURITYNAME FROM {day}");
+    // Distinct names of each table first: the tables are large, their
+    // contracts few.
+    static const QString missingOf = QStringLiteral(
+        "SELECT x.SECURITYNAME FROM (SELECT DISTINCT SECURITYNAME FROM {day}) x WHERE NOT EXISTS "
+        "(SELECT 1 FROM COCONTRACTS c WHERE c.CONTNAME = x.SECURITYNAME AND c.EXCHANGE = ?)");
+    QString missingNames = newRows.sql(missingOf);
+    QVariantList params = {day.exchangeCode()};
     const bool held = newRows.name() != day.name() && con.tableExists(day.name());
-    if (held)
-        names += day.sql(u" UNION SELECT DISTINCT SECURITYNAME FROM {day}");
-    QSqlQuery q = con.exec(QStringLiteral("SELECT x.SECURITYNAME FROM (") + names
-                               + QStringLiteral(") x WHERE NOT EXISTS (SELECT 1 FROM COCONTRACTS c WHERE "
-                                                "c.CONTNAME = x.SECURITYNAME AND c.EXCHANGE = ?) ORDER BY 1"),
-                           {day.exchangeCode()});
+    if (held) {
+        missingNames += QStringLiteral(" UNION ") + day.sql(missingOf);
+        params << day.exchangeCode();
+    }
+    QSqlQuery q = con.exec(QStringLiteral("SELECT y.SECURITYNAME FROM (") + missingNames
+                               + QStringLiteral(") y ORDER BY 1"),
+                           params);
     QStringList missing;
     while (q.next())
         missing << q.value(0).toString();
