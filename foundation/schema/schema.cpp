@@ -164,28 +164,61 @@ void StartupColumnUpgrades(Con3& con)
         runner.run(s);
 }
 
+namespace {
+
+// Table, indexes and seed rows; the caller's transaction makes them come
+// together or not at all, so that a second call finishes what a failed one left.
+void createTableWithIndexes(Con3& con, const Table& table)
+{
+    con.exec(createTableSql(con, table));
+    for (const Index& index : table.indexes) {
+        QStringList cols;
+        for (const QString& c : index.columns)
+            cols << Con3::checkedIdentifier(c);
+        con.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                     .arg(Con3::checkedIdentifier(index.name), Con3::checkedIdentifier(table.name), cols.join(", ")));
+    }
+    for (const SeedRow& row : table.seeds)
+        insertRow(con, table.name, row);
+}
+
+} // namespace
+
 void CreateBackOfficeTables(Con3& con)
 {
     for (const Table& table : backOfficeTables()) {
         if (TableExists(con, table.name))
             continue;
-        // Table, indexes and seed rows come together or not at all, so that a
-        // second call finishes what a failed one left.
         Transaction tx(con);
-        con.exec(createTableSql(con, table));
-        for (const Index& index : table.indexes) {
-            QStringList cols;
-            for (const QString& c : index.columns)
-                cols << Con3::checkedIdentifier(c);
-            con.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                         .arg(Con3::checkedIdentifier(index.name), Con3::checkedIdentifier(table.name),
-                              cols.join(", ")));
-        }
-        for (const SeedRow& row : table.seeds)
-            insertRow(con, table.name, row);
+        createTableWithIndexes(con, table);
         tx.commit();
     }
     con.createSequence();
+}
+
+void CreateBroadcastTables(Con3& con)
+{
+    for (const Table& table : broadcastTables()) {
+        if (TableExists(con, table.name) && ColumnExists(con, table.name, QStringLiteral("STRIKE")))
+            continue;
+        // Another desk may be making the same table: one at a time, and the
+        // second finds it made.
+        Transaction tx(con);
+        con.lockExclusive(table.name);
+        if (!TableExists(con, table.name)) {
+            createTableWithIndexes(con, table);
+        } else {
+            for (const char* added : {"CALLPUT", "STRIKE"}) {
+                const QString column = QString::fromLatin1(added);
+                if (ColumnExists(con, table.name, column))
+                    continue;
+                for (const Column& c : table.columns)
+                    if (c.name == column)
+                        con.addColumn(table.name, column, sqlType(con, c.type));
+            }
+        }
+        tx.commit();
+    }
 }
 
 void PrepareDatabase(Con3& con)

@@ -10,6 +10,8 @@
 #include "riskdesk/feeder.h"
 #include "riskdesk/localcodes.h"
 #include "riskdesk/startup.h"
+#include "foundation/dates.h"
+#include "prices/rates/ui/liveratespanel.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -300,17 +302,11 @@ QWidget* Main::buildTabs()
     clientLayout->addWidget(Grid4);
     SSTab1->addTab(clients, "Client Summary");
 
-    auto* rates = new QWidget(SSTab1);
-    auto* rateLayout = new QVBoxLayout(rates);
-    Text5 = textBox(rates, "Text5", 16);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->addWidget(label(rates, "Label5", "Symbol"));
-    searchRow->addWidget(Text5);
-    searchRow->addStretch();
-    Grid7 = deskgrid::make(rates, "Grid7", 6, 10, {"Exchange", "Symbol", "OptionType", "Strike", "Expiry", "Rate"});
-    deskgrid::setColumnKind(Grid7, 6, CellKind::TwoDecimals);
-    rateLayout->addLayout(searchRow);
-    rateLayout->addWidget(Grid7, 1);
+    auto* rates = new LiveRatesPanel(SSTab1);
+    m_liveRates = rates;
+    Text5 = rates->Text5;
+    Grid7 = rates->Grid7;
+    rates->setSearchHandler([this] { showLiveRatesAsked(); });
     SSTab1->addTab(rates, "Live Rates");
 
     auto* trades = new QWidget(SSTab1);
@@ -327,6 +323,10 @@ QWidget* Main::buildTabs()
     tradeLayout->addWidget(Grid_Trade);
     tradeLayout->addStretch();
     SSTab1->addTab(trades, "Trade Details");
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            showLiveRatesAsked();
+    });
     return SSTab1;
 }
 
@@ -614,8 +614,12 @@ void Main::applyStart(const DeskStart& start)
     Label14->setText(StartupCountdownText(m_countdown.value()));
     Grid1->setSortingEnabled(true);
     Grid1->horizontalHeader()->setSortIndicatorShown(true);
-    // A live spreadsheet to attach to does not exist here: the rate workbook
-    // file is read directly by the rate import.
+    // The live-rate workbook is read from its file: attaching is finding it readable.
+    if (m_desk.settings.McxPriceMode == QLatin1String("Y")) {
+        const QString problem = m_rateWorkbook.InitRateExcel(m_desk.settings.McxPriceFile);
+        if (!problem.isEmpty())
+            ShowErrMsg(problem, this);
+    }
     if (m_desk.edition.ydk)
         applyYdkPositionLayout();
     updateMenuStates();
@@ -718,6 +722,15 @@ void Main::applyLogin(login::Outcome outcome)
     }
 }
 
+void Main::applyReloadedSettings(const DeskSettings& settings, const QString& realtimeFinancial,
+                                 double refTimeMinutes)
+{
+    m_desk.settings = settings;
+    m_desk.RealtimeFinancial = realtimeFinancial;
+    Check1->setChecked(settings.UserIdWiseImport);
+    m_countdown.set(CountdownSeconds(refTimeMinutes, m_desk.edition.ydk, CountdownMoment::ParameterScreenExit));
+}
+
 // ---- refresh timer and cycle ----
 
 void Main::DataTimer_Timer()
@@ -802,6 +815,23 @@ void Main::displayStoredData()
 {
     // The client grid, totals, live rates, trade status, drill-down, deposit
     // strip, expiry alert and margin-exceeded panel are drawn here.
+    ShowLiveRates();
+}
+
+void Main::ShowLiveRates()
+{
+    m_liveRates->ShowLiveRates(m_con, dates::fromDmy(m_desk.WorkDate).value_or(QDate::currentDate()));
+}
+
+void Main::showLiveRatesAsked()
+{
+    if (!m_con.isOpen())
+        return;
+    try {
+        ShowLiveRates();
+    } catch (const DbError& e) {
+        withTimerHeld([&] { ShowErrMsg(e.message(), this); });
+    }
 }
 
 void Main::showCaptureResult(const CaptureResult& result)

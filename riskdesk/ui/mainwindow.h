@@ -4,6 +4,7 @@
 #include "riskdesk/countdown.h"
 #include "riskdesk/desk.h"
 #include "riskdesk/refreshcycle.h"
+#include "prices/rates/liveworkbook.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -11,6 +12,7 @@
 #include <functional>
 
 class FeederLauncher;
+class LiveRatesPanel;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -52,10 +54,19 @@ public:
     // enables the menu items that show it.
     void registerScreen(const QString& formName, ScreenFactory factory);
 
+    // Puts settings read again from PARAMETER in force (the parameter
+    // screen's Exit) and counts down to the next refresh from the interval.
+    void applyReloadedSettings(const DeskSettings& settings, const QString& realtimeFinancial,
+                               double refTimeMinutes);
+
     Con3& connection() { return m_con; }
     Desk& desk() { return m_desk; }
     RefreshCountdown& refreshCountdown() { return m_countdown; }
     bool BroadcastReading() const { return m_broadcastReading; }
+    // The live-rate workbook attached at start-up (price mode "Y").
+    prices::rates::LiveRateWorkbook& RateWorkbook() { return m_rateWorkbook; }
+    // Fills the "Live Rates" tab with the working date's prices. Throws DbError.
+    void ShowLiveRates();
     bool LoginPending() const { return m_loginPending; }
     QString dbuser;  // the connection's user, from the local settings
     QString fodb;    // the connection's service alias
@@ -163,6 +174,8 @@ private:
     // behind it; the timer runs again afterwards if it ran before.
     void withTimerHeld(const std::function<void()>& showBox);
     void showCaptureBoxes(const CaptureResult& result);
+    // The live rates asked for by the tab or the search box; a failure shows the error box.
+    void showLiveRatesAsked();
     void showScreen(const QString& formName, bool modal);
     void updateMenuStates();
     void endProgram();
@@ -172,6 +185,8 @@ private:
     RefreshCycle m_cycle;
     RefreshCountdown m_countdown;
     FeederLauncher* m_feeder;
+    LiveRatesPanel* m_liveRates = nullptr;
+    prices::rates::LiveRateWorkbook m_rateWorkbook;
     bool m_loginPending = true;
     bool m_broadcastReading = false;
     bool m_viewOnly = false;
