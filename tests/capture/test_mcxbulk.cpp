@@ -265,6 +265,19 @@ TEST_P(McxBulkTest, ARunStoppedBetweenItsStepsIsCompletedExactlyOnce)
     EXPECT_EQ(rows(kDay, "TRADENO, IMP_FLAG"), (QStringList{"101|Y", "102|Y"}));
 }
 
+TEST_P(McxBulkTest, TheDaysTableRefusesASecondCopyOfATrade)
+{
+    addContract("MCX", kGold, 1);
+    run({mcxLine(), mcxLine({{1, "102"}, {27, ""}})});   // the second without an order number
+    // The same trades stored again, as a faulty run would: refused.
+    const QString insert = "INSERT INTO MCX05012024 (TRADENO, ORDERNO, TRADE_TIME) VALUES (?, ?, '10:00:01')";
+    EXPECT_THROW(con.exec(insert, {101, 5001}), DbError);
+    EXPECT_THROW(con.exec(insert, {102, QVariant()}), DbError);
+    // An order number 0 is another trade than one without an order number.
+    con.exec(insert, {102, 0});
+    EXPECT_EQ(rowsOf(kDay), 3);
+}
+
 TEST_P(McxBulkTest, RowsAnEarlierRunLeftUncopiedAreCopiedOnceWithTheNewOnes)
 {
     addContract("MCX", kGold, 100, 1.5);
