@@ -8,6 +8,7 @@
 #include "positions/ui/positionsscreens.h"
 #include "prices/ui/pricesscreens.h"
 #include "riskdesk/ui/mainwindow.h"
+#include "riskdesk/ui/registerriskdesk.h"
 
 void registerAllScreens(Main& main)
 {
@@ -16,6 +17,7 @@ void registerAllScreens(Main& main)
     registerDayStartScreens(main);
     registerPricesScreens(main);
     registerRiskFileScreens(main);
+    registerRiskDeskScreens(main);
     registerMarginScreens(main);
     registerPositionsScreens(main);
 }

@@ -39,7 +39,12 @@ QTableWidget* make(QWidget* parent, const QString& objectName, int columns, int 
 
 void widenToHeading(QTableWidget* grid, int column)
 {
-    const int needed = grid->horizontalHeader()->fontMetrics().horizontalAdvance(heading(grid, column)) + 16;
+    widenToText(grid, column, heading(grid, column));
+}
+
+void widenToText(QTableView* grid, int column, const QString& text)
+{
+    const int needed = grid->horizontalHeader()->fontMetrics().horizontalAdvance(text) + 16;
     if (grid->columnWidth(column - 1) < needed)
         grid->setColumnWidth(column - 1, needed);
 }
@@ -68,7 +73,7 @@ CellKind columnKind(const QTableWidget* grid, int column)
     return static_cast<CellKind>(item->data(KindRole).toInt());
 }
 
-void setColumnWidthChars(QTableWidget* grid, int column, int characters)
+void setColumnWidthChars(QTableView* grid, int column, int characters)
 {
     // A character is as wide as a digit of the grid's font, plus the cell's margins.
     const int pixels = characters <= 0 ? 0 : grid->fontMetrics().horizontalAdvance(QString(characters, '0')) + 8;
@@ -108,6 +113,18 @@ QString cell(const QTableWidget* grid, int column, int row)
 {
     const QTableWidgetItem* item = grid->item(row - 1, column - 1);
     return item ? item->text() : QString();
+}
+
+void fitRows(QTableWidget* grid)
+{
+    int height = 2 * grid->frameWidth();
+    if (!grid->horizontalHeader()->isHidden())
+        height += grid->horizontalHeader()->sizeHint().height();
+    for (int r = 0; r < grid->rowCount(); ++r)
+        height += grid->rowHeight(r);
+    grid->setFixedHeight(height);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 int twipsToPixels(const QWidget* widget, int twips)

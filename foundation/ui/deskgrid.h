@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class QTableView;
 class QTableWidget;
 class QWidget;
 
@@ -19,17 +20,27 @@ QTableWidget* make(QWidget* parent, const QString& objectName, int columns, int 
 void setHeading(QTableWidget* grid, int column, const QString& heading);
 // Makes the column at least as wide as its heading.
 void widenToHeading(QTableWidget* grid, int column);
+// Makes the column at least as wide as a heading of that text.
+void widenToText(QTableView* grid, int column, const QString& text);
 QString heading(const QTableWidget* grid, int column);
 
 void setColumnKind(QTableWidget* grid, int column, CellKind kind);
 CellKind columnKind(const QTableWidget* grid, int column);
 
 // Widths in characters of the grid's font, the unit the layout tables use.
-void setColumnWidthChars(QTableWidget* grid, int column, int characters);
+void setColumnWidthChars(QTableView* grid, int column, int characters);
 
 // Writes a value formatted by its column's kind; NULL leaves the cell empty.
 void setCell(QTableWidget* grid, int column, int row, const QVariant& value);
 QString cell(const QTableWidget* grid, int column, int row);
+
+// Grid start sizes: a grid emptied to `startRows` rows and grown one row
+// whenever the row about to be written is its row count ends with this many
+// rows after `entries` entries.
+inline int rowsAfterFill(int entries, int startRows) { return entries < startRows ? startRows : entries + 1; }
+
+// Makes the grid exactly as tall as its heading and rows, without scroll bars.
+void fitRows(QTableWidget* grid);
 
 // Form measures were given in twips (1440 to the inch).
 int twipsToPixels(const QWidget* widget, int twips);

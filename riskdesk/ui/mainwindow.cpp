@@ -1,12 +1,22 @@
 #include "riskdesk/ui/mainwindow.h"
 
 #include "foundation/schema/schema.h"
+#include "foundation/ui/capsedit.h"
 #include "foundation/ui/firstuser.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
 #include "foundation/userlogin.h"
 #include "foundation/ui/deskgrid.h"
+#include "riskdesk/expiryalert.h"
+#include "riskdesk/ui/add_mar.h"
+#include "riskdesk/ui/clientgridpanel.h"
+#include "riskdesk/ui/depositstrippanel.h"
 #include "riskdesk/ui/dmarcode.h"
+#include "riskdesk/ui/drilldownpanel.h"
+#include "riskdesk/ui/exceededpanel.h"
+#include "riskdesk/ui/expalert.h"
+#include "riskdesk/ui/tradeinfo.h"
+#include "riskdesk/ui/tradestatuspanel.h"
 #include "riskdesk/feeder.h"
 #include "riskdesk/localcodes.h"
 #include "riskdesk/startup.h"
@@ -18,6 +28,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,17 +38,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QStyle>
+#include <QKeyEvent>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #ifndef KELVORA_REVISION
 #define KELVORA_REVISION 0
 #endif
-
-using deskgrid::CellKind;
 
 namespace {
 
@@ -73,38 +84,12 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
     return b;
 }
 
-void setKinds(QTableWidget* grid, int from, int to, CellKind kind)
-{
-    for (int c = from; c <= to; ++c)
-        deskgrid::setColumnKind(grid, c, kind);
-}
-
 // A strip of controls side by side, without margins of its own.
 QHBoxLayout* rowOf(QWidget* panel)
 {
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
     return row;
-}
-
-// A totals row starts with its data grid's column widths.
-void matchWidths(const QTableWidget* data, QTableWidget* totals)
-{
-    for (int c = 0; c < totals->columnCount() && c < data->columnCount(); ++c)
-        totals->setColumnWidth(c, data->columnWidth(c));
-}
-
-// A grid that shows all of its few rows without scrolling.
-void fitRows(QTableWidget* grid)
-{
-    int height = 2 * grid->frameWidth();
-    if (!grid->horizontalHeader()->isHidden())
-        height += grid->horizontalHeader()->sizeHint().height();
-    for (int r = 0; r < grid->rowCount(); ++r)
-        height += grid->rowHeight(r);
-    grid->setFixedHeight(height);
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 } // namespace
@@ -137,6 +122,16 @@ Main::Main(QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &Main::Command1_Click);
     connect(Check4, &QCheckBox::clicked, this, &Main::Check4_Click);
     connect(Check6, &QCheckBox::clicked, this, &Main::Check6_Click);
+    m_depositStrip->setRefreshTimer(DataTimer);
+    Frame1->setRefreshTimer(DataTimer);
+    connect(Text2, &QLineEdit::returnPressed, this, &Main::Text2_KeyPress);
+    connect(m_clientGrid, &ClientGridPanel::cellDoubleClicked, this,
+            [this](int column, int row) { showAsked([=, this] { ShowClientPositions(column, row); }); });
+    connect(m_drillDown, &DrillDownPanel::positionDoubleClicked, this, &Main::Grid2_DblClick);
+    connect(m_drillDown, &DrillDownPanel::marginDoubleClicked, this, &Main::Grid3_DblClick);
+    connect(SSTab1, &QTabWidget::currentChanged, this, &Main::SSTab1_Click);
+    Text6->installEventFilter(this);
+    Text7->installEventFilter(this);
 }
 
 Main::~Main() = default;
@@ -154,13 +149,26 @@ void Main::buildControls()
     layout->addWidget(buildFilterRow());
     layout->addWidget(buildTickBoxes());
     layout->addWidget(buildTabs(), 3);
-    layout->addWidget(buildDrillDown(), 2);
+    m_drillDown = new DrillDownPanel(central);
+    Label1 = m_drillDown->Label1;
+    Text3 = m_drillDown->Text3;
+    Grid2 = m_drillDown->Grid2;
+    Grid5 = m_drillDown->Grid5;
+    Label4 = m_drillDown->Label4;
+    Text4 = m_drillDown->Text4;
+    Grid3 = m_drillDown->Grid3;
+    Grid6 = m_drillDown->Grid6;
+    layout->addWidget(m_drillDown, 2);
 
     Text1 = textBox(central, "Text1");
     Text1->hide();
     Check1 = tickBox(central, "Check1", "UserID wise Import");
     Check1->hide();
-    buildMarginPanel(central);
+    Frame1 = new ExceededPanel(m_con, central);
+    Label11 = Frame1->Label11;
+    Picture1 = Frame1->Picture1;
+    Command2 = Frame1->Command2;
+    Grid10 = Frame1->Grid10;
     setCentralWidget(central);
 }
 
@@ -169,33 +177,11 @@ QWidget* Main::buildTopPanel()
     auto* panel = new QWidget(this);
     QHBoxLayout* row = rowOf(panel);
 
-    Grid8 = deskgrid::make(panel, "Grid8", 4, 3, {QString(), "MCX", "NCDEX", "TAVRO"});
-    deskgrid::setCell(Grid8, 1, 1, "Blank Code Trades");
-    deskgrid::setCell(Grid8, 1, 2, "Last Trade Time");
-    deskgrid::setCell(Grid8, 1, 3, "No Of Trades.");
-    deskgrid::setColumnWidthChars(Grid8, 1, 18);
-    for (int c = 2; c <= 4; ++c)
-        deskgrid::setColumnWidthChars(Grid8, c, 10);
-    fitRows(Grid8);
-    Grid8->setFixedWidth(Grid8->horizontalHeader()->length() + 2 * Grid8->frameWidth());
-
-    Grid9 = deskgrid::make(panel, "Grid9", 6, 2,
-                           {QString(), "Deposit (Lacs)", QString(), "Margin (Lacs)", "Used %", "Payin/Payout (Rs)"});
-    deskgrid::setColumnKind(Grid9, 1, CellKind::Text);
-    deskgrid::setColumnKind(Grid9, 2, CellKind::TwoDecimals);
-    setKinds(Grid9, 4, 6, CellKind::TwoDecimals);
-    deskgrid::setCell(Grid9, 1, 1, "MCX");
-    deskgrid::setCell(Grid9, 1, 2, "NCDEX");
-    for (int r = 1; r <= 2; ++r) {
-        // The strip's own Save comes with its deposit handling.
-        auto* save = button(Grid9, QStringLiteral("Grid9Save%1").arg(r), "Save");
-        save->setEnabled(false);
-        Grid9->setCellWidget(r - 1, 2, save);
-    }
-    const int widths[] = {7, 14, 6, 14, 8, 17};
-    for (int c = 1; c <= 6; ++c)
-        deskgrid::setColumnWidthChars(Grid9, c, widths[c - 1]);
-    fitRows(Grid9);
+    m_tradeStatus = new TradeStatusPanel(panel);
+    Grid8 = m_tradeStatus->Grid8;
+    m_depositStrip = new DepositStripPanel(m_con, panel);
+    Grid9 = m_depositStrip->Grid9;
+    deskgrid::fitRows(Grid9);
     Grid9->setFixedWidth(Grid9->horizontalHeader()->length() + 2 * Grid9->frameWidth());
 
     auto* refresh = new QGridLayout;
@@ -213,8 +199,8 @@ QWidget* Main::buildTopPanel()
     refresh->addWidget(Command3, 1, 2);
     refresh->addWidget(Label15, 2, 0, 1, 3);
 
-    row->addWidget(Grid8);
-    row->addWidget(Grid9);
+    row->addWidget(m_tradeStatus);
+    row->addWidget(m_depositStrip);
     row->addLayout(refresh);
     row->addStretch();
     return panel;
@@ -225,7 +211,10 @@ QWidget* Main::buildFilterRow()
     auto* panel = new QWidget(this);
     QHBoxLayout* row = rowOf(panel);
 
-    Text2 = textBox(panel, "Text2", 12);
+    auto* code = new CapsLineEdit(panel);
+    code->setObjectName("Text2");
+    code->setMaximumWidth(code->fontMetrics().averageCharWidth() * 12 + 12);
+    Text2 = code;
     Text11 = textBox(panel, "Text11", 12);
     Label8 = label(panel, "Label8", "Order by");
     Combo1 = new QComboBox(panel);
@@ -294,12 +283,12 @@ QWidget* Main::buildTabs()
     orderRow->addWidget(Combo2);
     orderRow->addWidget(Check11);
     orderRow->addStretch();
-    Grid1 = deskgrid::make(clients, "Grid1", 0, 18);
-    Grid4 = deskgrid::make(clients, "Grid4", 0, 1);
-    fitRows(Grid4);
+    m_clientGrid = new ClientGridPanel(clients);
+    Grid1 = m_clientGrid->Grid1;
+    Grid4 = m_clientGrid->Grid4;
+    deskgrid::fitRows(Grid4);
     clientLayout->addLayout(orderRow);
-    clientLayout->addWidget(Grid1, 1);
-    clientLayout->addWidget(Grid4);
+    clientLayout->addWidget(m_clientGrid, 1);
     SSTab1->addTab(clients, "Client Summary");
 
     auto* rates = new LiveRatesPanel(SSTab1);
@@ -309,123 +298,10 @@ QWidget* Main::buildTabs()
     rates->setSearchHandler([this] { showLiveRatesAsked(); });
     SSTab1->addTab(rates, "Live Rates");
 
-    auto* trades = new QWidget(SSTab1);
-    auto* tradeLayout = new QVBoxLayout(trades);
-    Grid_Trade = deskgrid::make(trades, "Grid_Trade", 8, 3,
-                                {"Exchange", "Buy Trades", "Sell Trades", "Total Trades", "Buy Turnover",
-                                 "Sell Turnover", "Total Turnover", "Last Trade Time"});
-    deskgrid::setCell(Grid_Trade, 1, 1, "MCX");
-    deskgrid::setCell(Grid_Trade, 1, 2, "NCDEX");
-    deskgrid::setCell(Grid_Trade, 1, 3, "TOTAL");
-    for (int c = 1; c <= 8; ++c)
-        deskgrid::setColumnWidthChars(Grid_Trade, c, 15);
-    fitRows(Grid_Trade);
-    tradeLayout->addWidget(Grid_Trade);
-    tradeLayout->addStretch();
-    SSTab1->addTab(trades, "Trade Details");
-    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 1)
-            showLiveRatesAsked();
-    });
+    m_tradeSummary = new TradeSummaryPanel(SSTab1);
+    Grid_Trade = m_tradeSummary->Grid_Trade;
+    SSTab1->addTab(m_tradeSummary, "Trade Details");
     return SSTab1;
-}
-
-QWidget* Main::buildDrillDown()
-{
-    auto* panel = new QWidget(this);
-    QHBoxLayout* row = rowOf(panel);
-
-    auto* positions = new QVBoxLayout;
-    auto* positionHead = new QHBoxLayout;
-    Label1 = label(panel, "Label1", "Position :");
-    Text3 = textBox(panel, "Text3", 12);
-    positionHead->addWidget(Label1);
-    positionHead->addWidget(Text3);
-    positionHead->addStretch();
-    Grid2 = deskgrid::make(panel, "Grid2", 15, 10,
-                           {"EXCH", "Symbol", "ExpDate", "OptionType", "Strikeprice", "BF Qty", "Buy Qty",
-                            "Sale Qty", "Total Net", "Rate", "MTM", "Avg Rate"});
-    setKinds(Grid2, 6, 9, CellKind::Whole);
-    setKinds(Grid2, 10, 12, CellKind::TwoDecimals);
-    Grid5 = deskgrid::make(panel, "Grid5", 12, 1);
-    setKinds(Grid5, 4, 7, CellKind::Whole);
-    setKinds(Grid5, 8, 10, CellKind::TwoDecimals);
-    matchWidths(Grid2, Grid5);
-    fitRows(Grid5);
-    positions->addLayout(positionHead);
-    positions->addWidget(Grid2, 1);
-    positions->addWidget(Grid5);
-
-    auto* margins = new QVBoxLayout;
-    auto* marginHead = new QHBoxLayout;
-    Label4 = label(panel, "Label4", "Margin Status");
-    Text4 = textBox(panel, "Text4", 12);
-    marginHead->addWidget(Label4);
-    marginHead->addWidget(Text4);
-    marginHead->addStretch();
-    Grid3 = deskgrid::make(panel, "Grid3", 6, 10,
-                           {"EXCH", "Symbol", "SPAN", "Expo Margin", "Add. + Cash Mgn", "Total Margin"});
-    setKinds(Grid3, 3, 6, CellKind::TwoDecimals);
-    Grid6 = deskgrid::make(panel, "Grid6", 6, 1);
-    setKinds(Grid6, 3, 6, CellKind::TwoDecimals);
-    deskgrid::setCell(Grid6, 1, 1, "TOTAL");
-    matchWidths(Grid3, Grid6);
-    fitRows(Grid6);
-    margins->addLayout(marginHead);
-    margins->addWidget(Grid3, 1);
-    margins->addWidget(Grid6);
-
-    row->addLayout(positions, 3);
-    row->addLayout(margins, 2);
-    return panel;
-}
-
-void Main::buildMarginPanel(QWidget* host)
-{
-    Frame1 = new QFrame(host);
-    Frame1->setObjectName("Frame1");
-    Frame1->setFrameShape(QFrame::NoFrame);
-    Frame1->setAutoFillBackground(true);
-    QPalette grey = Frame1->palette();
-    grey.setColor(QPalette::Window, QColor(128, 128, 128));
-    Frame1->setPalette(grey);
-    Frame1->resize(deskgrid::twipsToPixels(this, 9975), deskgrid::twipsToPixels(this, 4935));
-
-    auto* shape = new QFrame(Frame1);
-    shape->setObjectName("Shape1");
-    shape->setStyleSheet("QFrame#Shape1 { border: 3px solid rgb(255, 0, 0); }");
-    auto* outer = new QVBoxLayout(Frame1);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(shape);
-
-    Label11 = label(shape, "Label11", "Margin Exceeded for These Clients");
-    Label11->setAlignment(Qt::AlignCenter);
-    Label11->setAutoFillBackground(true);
-    QPalette band = Label11->palette();
-    band.setColor(QPalette::Window, QColor(255, 224, 192));
-    Label11->setPalette(band);
-    QFont bold = Label11->font();
-    bold.setBold(true);
-    Label11->setFont(bold);
-    Picture1 = label(shape, "Picture1", QString());
-    Picture1->setPixmap(style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(24, 24));
-    Picture1->setToolTip("Export to Excel");
-    Command2 = button(shape, "Command2", "Exit(Esc)");
-    Grid10 = deskgrid::make(shape, "Grid10", 6, 15,
-                            {"Client Code", "Client Name", "Total Deposit", "Margin", "Limit %", "Margin Used %"});
-    setKinds(Grid10, 1, 2, CellKind::Text);
-    setKinds(Grid10, 3, 6, CellKind::TwoDecimals);
-
-    auto* inner = new QVBoxLayout(shape);
-    inner->setContentsMargins(6, 6, 6, 6);
-    inner->addWidget(Label11);
-    inner->addWidget(Grid10, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Picture1);
-    buttons->addStretch();
-    buttons->addWidget(Command2);
-    inner->addLayout(buttons);
-    Frame1->hide();
 }
 
 // ---- menus ----
@@ -590,30 +466,28 @@ void Main::applyStart(const DeskStart& start)
         Check10->setChecked(true);
     for (QTableWidget* totals : {Grid4, Grid5, Grid6}) {
         totals->horizontalHeader()->hide();
-        fitRows(totals);
+        deskgrid::fitRows(totals);
     }
     Text1->setText(m_desk.WorkDate);
     Check1->setChecked(m_desk.settings.UserIdWiseImport);
 
     const StartupParameters& p = start.parameters;
-    deskgrid::setCell(Grid9, 2, 1, p.McxDeposit);
-    deskgrid::setCell(Grid9, 2, 2, p.NcdexDeposit);
-    deskgrid::setCell(Grid9, 4, 1, p.McxUsedDeposit);
-    deskgrid::setCell(Grid9, 4, 2, p.NcdexUsedDeposit);
+    m_depositStrip->load(p);
     if (p.Grid1Width) {
         const int width = deskgrid::twipsToPixels(this, *p.Grid1Width);
         for (QWidget* w : std::initializer_list<QWidget*>{Grid1, SSTab1, Grid4})
             w->setFixedWidth(width);
     }
 
-    layOutClientGrid(start.columns);
+    m_clientGrid->layOut(start.columns, m_desk.ViewColCount);
+    Combo1->clear();
+    for (const ClientGridColumn& column : start.columns)
+        Combo1->addItem(column.FieldName);
     Combo2->setCurrentText("Desc");
     Combo1->setCurrentIndex(-1);
 
     m_countdown.set(start.firstCountdown);
     Label14->setText(StartupCountdownText(m_countdown.value()));
-    Grid1->setSortingEnabled(true);
-    Grid1->horizontalHeader()->setSortIndicatorShown(true);
     // The live-rate workbook is read from its file: attaching is finding it readable.
     if (m_desk.settings.McxPriceMode == QLatin1String("Y")) {
         const QString problem = m_rateWorkbook.InitRateExcel(m_desk.settings.McxPriceFile);
@@ -621,52 +495,8 @@ void Main::applyStart(const DeskStart& start)
             ShowErrMsg(problem, this);
     }
     if (m_desk.edition.ydk)
-        applyYdkPositionLayout();
+        m_drillDown->applyYdkLayout();
     updateMenuStates();
-}
-
-void Main::layOutClientGrid(const std::vector<ClientGridColumn>& columns)
-{
-    Grid1->setColumnCount(m_desk.ViewColCount);
-    Grid4->setColumnCount(m_desk.ViewColCount);
-    Combo1->clear();
-    for (const ClientGridColumn& column : columns) {
-        const int c = column.FieldIndex + 1;
-        Combo1->addItem(column.FieldName);
-        if (c < 1 || c > Grid1->columnCount())
-            continue; // a gap in the indices puts the heading off the grid
-        deskgrid::setHeading(Grid1, c, column.FieldNarr);
-        for (QTableWidget* grid : {Grid1, Grid4}) {
-            if (column.FieldType == QLatin1String("CHAR"))
-                deskgrid::setColumnKind(grid, c, CellKind::Text);
-            else if (column.FieldType == QLatin1String("DOUBLE"))
-                deskgrid::setColumnKind(grid, c, CellKind::TwoDecimals);
-            if (column.FieldWidth)
-                deskgrid::setColumnWidthChars(grid, c, *column.FieldWidth);
-        }
-        if (!column.FieldWidth) {
-            deskgrid::widenToHeading(Grid1, c);
-            Grid4->setColumnWidth(c - 1, Grid1->columnWidth(c - 1));
-        }
-    }
-    if (Grid4->columnCount() > 0)
-        deskgrid::setCell(Grid4, 1, 1, "TOTALS :");
-}
-
-void Main::applyYdkPositionLayout()
-{
-    deskgrid::setHeading(Grid2, 7, "Today's Net Qty");
-    deskgrid::setHeading(Grid2, 13, "Buy Qty");
-    deskgrid::setHeading(Grid2, 14, "Sale Qty");
-    deskgrid::setHeading(Grid2, 15, "INTRA MTM");
-    deskgrid::setColumnWidthChars(Grid2, 6, 7);
-    deskgrid::setColumnWidthChars(Grid2, 7, 7);
-    deskgrid::setColumnWidthChars(Grid2, 8, 0);
-    deskgrid::setColumnWidthChars(Grid2, 10, 8);
-    deskgrid::setColumnWidthChars(Grid5, 6, 7);
-    deskgrid::setColumnWidthChars(Grid5, 7, 7);
-    deskgrid::setColumnWidthChars(Grid5, 8, 0);
-    deskgrid::setColumnWidthChars(Grid5, 9, 8);
 }
 
 void Main::showEvent(QShowEvent* event)
@@ -813,9 +643,157 @@ void Main::stopRefreshTimer()
 
 void Main::displayStoredData()
 {
-    // The client grid, totals, live rates, trade status, drill-down, deposit
-    // strip, expiry alert and margin-exceeded panel are drawn here.
+    m_desk.StepNo = QStringLiteral("22");
+    ClientGridQuery query;
+    query.includeBranch = Check5->isChecked();
+    query.orderField = Combo1->currentText();
+    query.orderDirection = Combo2->currentText();
+    m_clientGrid->fill(m_con, query);
+
+    m_desk.StepNo = QStringLiteral("23");
+    ShowGridTotal();
     ShowLiveRates();
+    ShowTradeInfo();
+    Grid1->viewport()->update();
+    Label15->setText(QString());
+    ShowClientPositions(1, 1);
+    m_depositStrip->refresh(m_desk.edition);
+    if (ExpiryAlertRaised(m_con))
+        showExpiryAlert();
+    Frame1->refresh(m_desk.edition);
+}
+
+void Main::showExpiryAlert()
+{
+    ExpAlert alert(m_con, nullptr, this);
+    alert.Form_Load();
+    alert.Command2_Click();
+    withTimerHeld([&] { alert.exec(); });
+}
+
+void Main::ShowGridTotal()
+{
+    m_clientGrid->ShowGridTotal();
+}
+
+void Main::ShowGridTotal_1()
+{
+    m_drillDown->ShowGridTotal_1();
+}
+
+void Main::ShowGridTotal_2()
+{
+    m_drillDown->ShowGridTotal_2();
+}
+
+void Main::ShowTradeInfo()
+{
+    m_tradeStatus->ShowTradeInfo(m_con);
+}
+
+void Main::ShowTradeSummary()
+{
+    m_tradeSummary->ShowTradeSummary(m_con);
+}
+
+void Main::ShowClientPositions(int column, int row)
+{
+    if (column == 1)
+        m_drillDown->showClient(m_con, m_clientGrid->text(1, row), m_desk.edition);
+    ShowGridTotal_1();
+    ShowGridTotal_2();
+}
+
+void Main::FindClientRow(const QString& code)
+{
+    m_clientGrid->FindClientRow(code);
+}
+
+void Main::Text2_KeyPress()
+{
+    const QString code = Text2->text().trimmed();
+    if (!code.isEmpty())
+        FindClientRow(code);
+}
+
+void Main::showAsked(const std::function<void()>& show)
+{
+    if (!m_con.isOpen())
+        return;
+    try {
+        show();
+    } catch (const DbError& e) {
+        withTimerHeld([&] { ShowErrMsg(e.message(), this); });
+    }
+}
+
+void Main::Grid2_DblClick(int column, int row)
+{
+    if (column != 2)
+        return;
+    const QString exchange = m_drillDown->positionText(1, row);
+    const QString symbol = m_drillDown->positionText(2, row);
+    if (exchange.isEmpty() || symbol.isEmpty())
+        return;
+    TradeInfo book(m_con, this);
+    book.Combo1->setCurrentText(exchange);
+    book.Text1->setText(Text3->text());
+    book.Text2->setText(symbol);
+    showAsked([&] {
+        book.ShowTrade();
+        book.exec();
+    });
+}
+
+void Main::Grid3_DblClick(int column, int row)
+{
+    if (column != 5)
+        return;
+    EXCH = m_drillDown->marginText(1, row);
+    SYM = m_drillDown->marginText(2, row);
+    Add_Mar details(m_con, this);
+    showAsked([&] {
+        details.Form_Load(EXCH, SYM, Text4->text());
+        details.exec();
+    });
+}
+
+void Main::SSTab1_Click(int tab)
+{
+    if (tab == 1)
+        showLiveRatesAsked();
+    else if (tab == 2)
+        showAsked([this] { ShowTradeSummary(); });
+}
+
+void Main::Command2_Click()
+{
+    Frame1->Command2_Click();
+}
+
+void Main::keyPressEvent(QKeyEvent* event)
+{
+    // Esc on the window is the margin panel's Exit, its cancel button.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Command2->click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool Main::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving a near-expiry box, not the window, puts its date in shape.
+    if (event->type() == QEvent::FocusOut && (watched == Text6 || watched == Text7) && !m_checkingDate) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            m_checkingDate = true;
+            DateBoxCheck(static_cast<QLineEdit*>(watched));
+            m_checkingDate = false;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Main::ShowLiveRates()

@@ -11,8 +11,14 @@
 #include <QPointer>
 #include <functional>
 
+class ClientGridPanel;
+class DepositStripPanel;
+class DrillDownPanel;
+class ExceededPanel;
 class FeederLauncher;
 class LiveRatesPanel;
+class TradeStatusPanel;
+class TradeSummaryPanel;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -23,9 +29,10 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 class QTimer;
-struct ClientGridColumn;
+class QToolButton;
 struct DeskStart;
 
 // The desk's main window: it starts the desk, holds the one connection and the
@@ -67,6 +74,25 @@ public:
     prices::rates::LiveRateWorkbook& RateWorkbook() { return m_rateWorkbook; }
     // Fills the "Live Rates" tab with the working date's prices. Throws DbError.
     void ShowLiveRates();
+    // The display's pieces, each also run on its own by a click or a tab.
+    // Throw DbError unless said otherwise.
+    void ShowGridTotal();
+    void ShowGridTotal_1();
+    void ShowGridTotal_2();
+    void ShowTradeInfo();
+    void ShowTradeSummary();
+    // A double-click on a cell of the client grid (columns and rows from 1):
+    // column 1 loads that client's positions and margins; any column
+    // refills the two totals rows.
+    void ShowClientPositions(int column, int row);
+    // Moves the client grid's current cell to the last row of that client.
+    void FindClientRow(const QString& code);
+    ClientGridPanel& clientGrid() { return *m_clientGrid; }
+    DrillDownPanel& drillDown() { return *m_drillDown; }
+    DepositStripPanel& depositStrip() { return *m_depositStrip; }
+    // Exchange and symbol of the margin row handed to the additional-margin form.
+    QString EXCH;
+    QString SYM;
     bool LoginPending() const { return m_loginPending; }
     // True while a refresh cycle runs: the events it lets through may reach
     // a screen, which must not start writing then.
@@ -80,6 +106,13 @@ public:
     void Command1_Click();
     void Check4_Click();
     void Check6_Click();
+    void Command2_Click();
+    void Text2_KeyPress();
+    // Double-clicks on the drill-down grids: the trade book of a position's
+    // symbol, the additional-margin details of a margin row.
+    void Grid2_DblClick(int column, int row);
+    void Grid3_DblClick(int column, int row);
+    void SSTab1_Click(int tab);
     void m_update_Click();
     void m_query_bld_Click();
     void m_dpttable_Click();
@@ -117,27 +150,27 @@ public:
     QComboBox* Combo1;
     QComboBox* Combo2;
     QTabWidget* SSTab1;
-    QTableWidget* Grid1;
+    QTableView* Grid1;
     QTableWidget* Grid4;
     QTableWidget* Grid7;
     QLineEdit* Text5;
     QTableWidget* Grid_Trade;
     QLabel* Label1;
     QLineEdit* Text3;
-    QTableWidget* Grid2;
+    QTableView* Grid2;
     QTableWidget* Grid5;
     QLabel* Label4;
     QLineEdit* Text4;
-    QTableWidget* Grid3;
+    QTableView* Grid3;
     QTableWidget* Grid6;
     QLineEdit* Text25;
     QLineEdit* Text16;
     QPushButton* Command3;
-    QFrame* Frame1;
+    ExceededPanel* Frame1;
     QLabel* Label11;
-    QLabel* Picture1;
+    QToolButton* Picture1;
     QPushButton* Command2;
-    QTableWidget* Grid10;
+    QTableView* Grid10;
     QLineEdit* Text1;
     QCheckBox* Check1;
     QTimer* DataTimer;
@@ -153,6 +186,8 @@ Q_SIGNALS:
     void programEnded();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -165,14 +200,14 @@ private:
     QWidget* buildFilterRow();
     QWidget* buildTickBoxes();
     QWidget* buildTabs();
-    QWidget* buildDrillDown();
-    void buildMarginPanel(QWidget* host);
     void buildMenus();
 
     void applyStart(const DeskStart& start);
-    void layOutClientGrid(const std::vector<ClientGridColumn>& columns);
-    void applyYdkPositionLayout();
     void runRefreshCycle();
+    // The expiry alert, over the trades it lists, until the user closes it.
+    void showExpiryAlert();
+    // A drill-down asked for by the user; a failure shows the error box.
+    void showAsked(const std::function<void()>& show);
     // Shows a box with the refresh timer stopped, so that no cycle starts
     // behind it; the timer runs again afterwards if it ran before.
     void withTimerHeld(const std::function<void()>& showBox);
@@ -189,11 +224,17 @@ private:
     RefreshCountdown m_countdown;
     FeederLauncher* m_feeder;
     LiveRatesPanel* m_liveRates = nullptr;
+    ClientGridPanel* m_clientGrid = nullptr;
+    DrillDownPanel* m_drillDown = nullptr;
+    DepositStripPanel* m_depositStrip = nullptr;
+    TradeStatusPanel* m_tradeStatus = nullptr;
+    TradeSummaryPanel* m_tradeSummary = nullptr;
     prices::rates::LiveRateWorkbook m_rateWorkbook;
     bool m_loginPending = true;
     bool m_broadcastReading = false;
     bool m_viewOnly = false;
     bool m_ended = false;
+    bool m_checkingDate = false;
     QMap<QString, ScreenFactory> m_screens;
     QMap<QString, QPointer<QDialog>> m_modeless;
     QMap<QAction*, QStringList> m_itemForms;

@@ -3,7 +3,10 @@
 #include "foundation/ui/firstuser.h"
 #include "foundation/userlogin.h"
 #include "foundation/ui/deskgrid.h"
+#include "foundation/ui/gridmodel.h"
+#include "riskdesk/ui/exceededpanel.h"
 #include "riskdesk/ui/mainwindow.h"
+#include "tests/riskdesk/displayfixture.h"
 #include "tests/riskdesk/deskfixture.h"
 
 #include <QAction>
@@ -96,11 +99,14 @@ TEST_P(MainWindowTest, StartupLaysOutTheWindow)
     EXPECT_EQ(w->dbuser, settings().user);
     EXPECT_EQ(w->fodb, "TALVEX");
 
-    EXPECT_EQ(w->Grid1->columnCount(), 10);
+    const auto* clients = static_cast<const GridModel*>(w->Grid1->model());
+    EXPECT_EQ(clients->columnCount(), 10);
     EXPECT_EQ(w->Grid4->columnCount(), 10);
-    EXPECT_EQ(deskgrid::heading(w->Grid1, 1), "CODE");
-    EXPECT_EQ(deskgrid::heading(w->Grid1, 10), "COMB_NET");
-    EXPECT_EQ(deskgrid::columnKind(w->Grid1, 1), deskgrid::CellKind::Text);
+    EXPECT_EQ(viewHeading(w->Grid1, 1), "CODE");
+    EXPECT_EQ(viewHeading(w->Grid1, 10), "COMB_NET");
+    EXPECT_EQ(clients->kind(0), deskgrid::CellKind::Text);
+    EXPECT_EQ(clients->kind(1), deskgrid::CellKind::TwoDecimals);
+    EXPECT_EQ(clients->rowCount(), 18);
     EXPECT_EQ(deskgrid::columnKind(w->Grid4, 2), deskgrid::CellKind::TwoDecimals);
     EXPECT_TRUE(w->Grid1->isSortingEnabled());
     for (QTableWidget* totals : {w->Grid4, w->Grid5, w->Grid6})
@@ -188,15 +194,15 @@ TEST_P(MainWindowTest, CompanyNameEditions)
         auto w = startMain();
         EXPECT_TRUE(w->Check10->isChecked());
         EXPECT_EQ(w->Label14->text(), "Next Data Refresh will start in: 20");
-        EXPECT_EQ(deskgrid::heading(w->Grid2, 7), "Buy Qty");
+        EXPECT_EQ(viewHeading(w->Grid2, 7), "Buy Qty");
     }
     setCompany("YDK PORTFOLIO LTD");
     setParameter("GRID1_WIDTH", 15000);
     auto w = startMain();
     EXPECT_TRUE(w->Check10->isChecked());
     EXPECT_EQ(w->Label14->text(), "Next Data Refresh will start in: 120");
-    EXPECT_EQ(deskgrid::heading(w->Grid2, 7), "Today's Net Qty");
-    EXPECT_EQ(deskgrid::heading(w->Grid2, 15), "INTRA MTM");
+    EXPECT_EQ(viewHeading(w->Grid2, 7), "Today's Net Qty");
+    EXPECT_EQ(viewHeading(w->Grid2, 15), "INTRA MTM");
     EXPECT_EQ(w->Grid2->columnWidth(7), 0); // column 8 hidden
     const int width = deskgrid::twipsToPixels(w.get(), 15000);
     EXPECT_EQ(w->Grid1->maximumWidth(), width);

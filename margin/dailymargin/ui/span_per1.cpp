@@ -4,8 +4,8 @@
 #include "foundation/ui/deskgrid.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
+#include "foundation/workbook/sheetexport.h"
 #include "margin/dailymargin/perlotmargin.h"
-#include "margin/dailymargin/sheetexport.h"
 #include "margin/dailymargin/ui/gridprint.h"
 
 #include <QAction>
@@ -245,7 +245,7 @@ void SPAN_PER1::Command4_Click()
     for (int c = 1; c <= Grid1->columnCount(); ++c)
         headings << deskgrid::heading(Grid1, c);
     try {
-        dailymargin::exportSheet(*file, QStringLiteral("Margin"), headings, m_cells);
+        workbook::exportSheet(*file, QStringLiteral("Margin"), headings, m_cells);
     } catch (const DbError& e) {
         ShowErrMsg(e.message(), this);
         return;

@@ -1,4 +1,4 @@
-#include "margin/dailymargin/sheetexport.h"
+#include "foundation/workbook/sheetexport.h"
 
 #include "foundation/dberror.h"
 
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <xlsxwriter.h>
 
-namespace dailymargin {
+namespace workbook {
 
 namespace {
 
@@ -85,4 +85,4 @@ void exportSheet(const QString& path, const QString& sheetName, const QStringLis
     partial.setAutoRemove(false);
 }
 
-} // namespace dailymargin
+} // namespace workbook

@@ -4,8 +4,9 @@
 #include <QStringList>
 #include <QVariantList>
 
-// A report grid written to an .xlsx workbook.
-namespace dailymargin {
+// A report grid written to an .xlsx workbook: the desk's one writer of
+// spreadsheet files (the reader is workbook.h).
+namespace workbook {
 
 // One sheet: the headings in its first row, then the rows. Values: text,
 // numbers, dates (shown dd-mm-yyyy); NULL leaves the cell empty. The file
@@ -15,4 +16,4 @@ namespace dailymargin {
 void exportSheet(const QString& path, const QString& sheetName, const QStringList& headings,
                  const QList<QVariantList>& rows);
 
-} // namespace dailymargin
+} // namespace workbook

@@ -1,0 +1,28 @@
+#pragma once
+#include <QDialog>
+
+class Con3;
+class GridModel;
+class QPushButton;
+class QTableView;
+
+// "Add Margin Details": the daily-margin rates behind one client's
+// additional margin on a symbol, per expiry the client holds.
+class Add_Mar : public QDialog {
+    Q_OBJECT
+public:
+    Add_Mar(Con3& con, QWidget* parent = nullptr);
+
+    // Lists the rates of `exchange` and `symbol` for `client`. Throws DbError.
+    void Form_Load(const QString& exchange, const QString& symbol, const QString& client);
+
+    QString text(int column, int row) const;
+    GridModel* model() const { return m_model; }
+
+    QTableView* fp;
+    QPushButton* Command1;
+
+private:
+    Con3& m_con;
+    GridModel* m_model;
+};
