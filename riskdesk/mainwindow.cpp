@@ -9,11 +9,13 @@
 #include "riskdesk/dmarcode.h"
 #include "riskdesk/feeder.h"
 #include "riskdesk/localcodes.h"
+#include "riskdesk/snapshot.h"
 #include "riskdesk/startup.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGridLayout>
@@ -133,6 +135,7 @@ Main::Main(QWidget* parent)
     connect(DataTimer, &QTimer::timeout, this, &Main::DataTimer_Timer);
     connect(Command4, &QPushButton::clicked, this, &Main::Command4_Click);
     connect(Command1, &QPushButton::clicked, this, &Main::Command1_Click);
+    connect(Command3, &QPushButton::clicked, this, &Main::Command3_Click);
     connect(Check4, &QCheckBox::clicked, this, &Main::Check4_Click);
     connect(Check6, &QCheckBox::clicked, this, &Main::Check6_Click);
 }
@@ -757,6 +760,15 @@ void Main::Command1_Click()
     runRefreshCycle();
 }
 
+void Main::Command3_Click()
+{
+    try {
+        SaveSameDayMargin(m_con);
+    } catch (const DbError& e) {
+        ShowErrMsg(e.message(), this);
+    }
+}
+
 void Main::runRefreshCycle()
 {
     auto timerOn = [this] {
@@ -784,6 +796,25 @@ bool Main::showSavedDataOnly() const
     return Check3->isChecked();
 }
 
+CycleBoxes Main::cycleBoxes() const
+{
+    CycleBoxes b;
+    b.ignoreImports = Check8->isChecked();
+    b.copyCnew = Check9->isChecked();
+    b.includeBranchCode = Check5->isChecked();
+    b.ignoreMarginCalculation = Check7->isChecked();
+    b.considerSpreadBenefit = Check6->isChecked();
+    b.excludeOpeningInAvgRate = Check10->isChecked();
+    b.includeTransactionTax = Check11->isChecked();
+    b.activeClientsOnly = Check2->isChecked();
+    b.broadcastReading = m_broadcastReading;
+    b.clientCode = Text2->text();
+    b.group = Text11->text();
+    b.mcxNearExpiry = Text6->text();
+    b.ncdexNearExpiry = Text7->text();
+    return b;
+}
+
 void Main::stopRefreshTimer()
 {
     DataTimer->stop();
@@ -793,6 +824,43 @@ void Main::displayStoredData()
 {
     // The client grid, totals, live rates, trade status, drill-down, deposit
     // strip, expiry alert and margin-exceeded panel are drawn here.
+}
+
+void Main::showCycleMessage(const CycleMessage& message)
+{
+    const QMessageBox::Icon icon = message.icon == CycleMessage::Icon::Critical ? QMessageBox::Critical
+        : message.icon == CycleMessage::Icon::Warning                           ? QMessageBox::Warning
+                                                                                : QMessageBox::Information;
+    messages::show(this, icon, message.title, message.text);
+}
+
+bool Main::showClosingRateEntry()
+{
+    // The closing-rate entry form is shown here once the desk has it.
+    return false;
+}
+
+void Main::showProgress(const QString& text)
+{
+    Label15->setText(text);
+    Label15->repaint();
+}
+
+void Main::showMarginStatus(const QString& text)
+{
+    Label4->setText(text);
+    Label4->repaint();
+}
+
+void Main::yieldToWindow()
+{
+    QCoreApplication::processEvents();
+}
+
+void Main::showBroadcastTimes()
+{
+    // The last broadcast tick times go into Text25 and Text16 once the
+    // broadcast rate reader is there.
 }
 
 void Main::showCaptureResult(const CaptureResult& result)

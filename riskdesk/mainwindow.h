@@ -64,6 +64,7 @@ public:
     void DataTimer_Timer();
     void Command4_Click();
     void Command1_Click();
+    void Command3_Click();
     void Check4_Click();
     void Check6_Click();
     void m_update_Click();
@@ -74,9 +75,16 @@ public:
 
     // RefreshHost
     bool showSavedDataOnly() const override;
+    CycleBoxes cycleBoxes() const override;
     void stopRefreshTimer() override;
     void displayStoredData() override;
     void showCaptureResult(const CaptureResult& result) override;
+    void showCycleMessage(const CycleMessage& message) override;
+    bool showClosingRateEntry() override;
+    void showProgress(const QString& text) override;
+    void showMarginStatus(const QString& text) override;
+    void yieldToWindow() override;
+    void showBroadcastTimes() override;
 
     // Controls, named as the forms name them.
     QLabel* Label14;

@@ -1,7 +1,16 @@
 #include "riskdesk/refreshcycle.h"
 
 #include "foundation/dates.h"
+#include "foundation/dberror.h"
+#include "riskdesk/depositrefresh.h"
 #include "riskdesk/desk.h"
+#include "riskdesk/livemargin.h"
+#include "riskdesk/marginstep.h"
+#include "riskdesk/netposition.h"
+#include "riskdesk/newclients.h"
+#include "riskdesk/pricegaps.h"
+#include "riskdesk/rateimports.h"
+#include "riskdesk/rollover.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -23,6 +32,11 @@ public:
 private:
     bool& m_flag;
 };
+
+bool yes(const QString& setting)
+{
+    return setting == QLatin1String("Y");
+}
 
 } // namespace
 
@@ -61,16 +75,39 @@ RefreshCycle::Outcome RefreshCycle::run(RefreshHost& host)
         return Outcome::AlreadyRunning;
     const RunningFlag running(m_running);
 
-    m_desk.StepNo = QStringLiteral("1");
+    const CycleBoxes boxes = host.cycleBoxes();
+    setStep("1");
     if (!host.showSavedDataOnly()) {
         importTradeFiles(host);
-        // Rates, deposits, roll-over and new clients come here.
+        importRates(host, boxes);
+        refreshDeposits(host);
+        rollOverExpiry(boxes);
+        addClients(host, boxes);
         host.stopRefreshTimer();
-        // Truncations, price gaps, positions, margins and the summary come here.
+        fillPriceGaps(host);
+        buildPositions(boxes);
+        if (!boxes.ignoreMarginCalculation)
+            runMargins(host, boxes);
+        buildSummary(boxes);
     }
-    m_desk.StepNo = QStringLiteral("22");
+    setStep("22");
     host.displayStoredData();
+    if (yes(m_desk.settings.BroadcastRates))
+        host.showBroadcastTimes();
     return Outcome::Ran;
+}
+
+void RefreshCycle::setStep(const char* stepNo)
+{
+    m_desk.StepNo = QLatin1String(stepNo);
+}
+
+QDate RefreshCycle::workDate() const
+{
+    const auto date = dates::fromDmy(m_desk.WorkDate);
+    if (!date)
+        throw DbError(QStringLiteral("The working date %1 is not a date").arg(m_desk.WorkDate));
+    return *date;
 }
 
 void RefreshCycle::importTradeFiles(RefreshHost& host)
@@ -80,4 +117,114 @@ void RefreshCycle::importTradeFiles(RefreshHost& host)
     capture::ImportTradeFiles(
         m_con, settings, [this](const QString& stepNo) { m_desk.StepNo = stepNo; },
         [&host](const CaptureResult& result) { host.showCaptureResult(result); });
+}
+
+void RefreshCycle::importRates(RefreshHost& host, const CycleBoxes& boxes)
+{
+    setStep("3");
+    const rates::RateImportPlan plan = rates::PlanRateImports(m_desk.settings, m_desk.edition, boxes);
+    for (const rates::RateImportCall& call : plan.calls) {
+        m_desk.StepNo = call.stepNo;
+        const QString failure = rates::RunRateImport(m_con, call, workDate());
+        if (!failure.isEmpty())
+            host.showCycleMessage({CycleMessage::Icon::Information, QStringLiteral("Error"), failure});
+    }
+    m_desk.StepNo = plan.stepAfter;
+}
+
+void RefreshCycle::refreshDeposits(RefreshHost& host)
+{
+    if (m_desk.settings.ComLink.isEmpty() || !yes(m_desk.RealtimeFinancial))
+        return;
+    host.showMarginStatus(QStringLiteral("Financial Update..."));
+    const DepositRefreshResult result = RefreshDepositsFromBackOffice(
+        m_con, m_desk, [&host](const QString& count) { host.showMarginStatus(count); },
+        [this](const QString& stepNo) { m_desk.StepNo = stepNo; });
+    if (result.ok)
+        return;
+    host.showCycleMessage({CycleMessage::Icon::Information, QStringLiteral("Error"), result.error});
+    host.showCycleMessage(
+        {CycleMessage::Icon::Critical, QStringLiteral("Error"), QStringLiteral("Error during Financial Update")});
+}
+
+void RefreshCycle::rollOverExpiry(const CycleBoxes& boxes)
+{
+    // Runs under the step number in force after the rate and deposit steps.
+    const DeskSettings& s = m_desk.settings;
+    if (s.OldExpiry.isEmpty() || s.NewExpiry.isEmpty())
+        return;
+    RollOverExpiry(m_con, s.OldExpiry, s.NewExpiry, boxes.copyCnew);
+}
+
+void RefreshCycle::addClients(RefreshHost& host, const CycleBoxes& boxes)
+{
+    setStep("5");
+    AddNewClients(m_con);
+    if (!boxes.includeBranchCode)
+        return;
+    if (m_desk.settings.ComLink.isEmpty()) {
+        host.showCycleMessage({CycleMessage::Icon::Information, QStringLiteral("Information"),
+                               QStringLiteral("Branch codes were not copied: \"Include Branch Code\" is ticked but no "
+                                              "back-office link is set in the parameters.")});
+        return;
+    }
+    CopyBranchCodes(m_con, m_desk.settings.ComLink);
+}
+
+void RefreshCycle::fillPriceGaps(RefreshHost& host)
+{
+    setStep("6");
+    const QDate day = workDate();
+    FillPriceGaps(m_con, day);
+    const QList<MissingPrice> missing = MissingPrices(m_con, day);
+    if (missing.isEmpty() || host.showClosingRateEntry())
+        return;
+    host.showCycleMessage({CycleMessage::Icon::Information, QStringLiteral("Information"),
+                           MissingPricesText(day, missing)});
+}
+
+void RefreshCycle::buildPositions(const CycleBoxes& boxes)
+{
+    NetPositionOptions o;
+    o.workDate = workDate();
+    o.excludeOpeningInAvgRate = boxes.excludeOpeningInAvgRate;
+    o.includeTransactionTax = boxes.includeTransactionTax;
+    o.addMarginOnNet = yes(m_desk.settings.AddMarginOnNet);
+    o.chargeCtt = !(m_desk.edition.gorla || m_desk.edition.keldan);
+    BuildNetPositions(m_con, o, [this](const QString& stepNo) { m_desk.StepNo = stepNo; });
+}
+
+void RefreshCycle::runMargins(RefreshHost& host, const CycleBoxes& boxes)
+{
+    const DeskSettings& s = m_desk.settings;
+    MarginPassInput in;
+    in.workDate = workDate();
+    in.mcxNearExpiry = boxes.mcxNearExpiry;
+    in.ncdexNearExpiry = boxes.ncdexNearExpiry;
+    in.clientCode = boxes.clientCode;
+    in.group = boxes.group;
+    in.considerSpreadBenefit = boxes.considerSpreadBenefit;
+    in.ExpoMarginMode = s.ExpoMarginMode;
+    in.NcdexSpread = s.NcdexSpread;
+    in.DivideBy = s.DivideBy;
+    in.MultiplyBy = s.MultiplyBy;
+    in.edition = m_desk.edition;
+    MarginPassHooks hooks;
+    hooks.onStep = [this](const QString& stepNo) { m_desk.StepNo = stepNo; };
+    hooks.onClient = [&host](const QString& client) {
+        host.showProgress(QStringLiteral("Calculating Data : ") + client);
+        host.yieldToWindow();
+    };
+    setStep("8");
+    runMarginPass(m_con, in, hooks);
+}
+
+void RefreshCycle::buildSummary(const CycleBoxes& boxes)
+{
+    setStep("21");
+    ClientSummaryOptions o;
+    o.clientCode = boxes.clientCode;
+    o.activeClientsOnly = boxes.activeClientsOnly;
+    o.edition = m_desk.edition;
+    BuildLiveMarginAndSummary(m_con, o);
 }

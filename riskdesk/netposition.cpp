@@ -1,0 +1,224 @@
+#include "riskdesk/netposition.h"
+
+#include "foundation/con3.h"
+#include "riskdesk/cyclesql.h"
+
+using cyclesql::emptyAs;
+
+namespace {
+
+// The trades of each client and contract summed once; everything the position
+// needs of its trades comes from these sums. A '13' row is an opening
+// position; every other status (NULL included) is a trade of the day.
+const char* const kTradeSums = R"(
+SELECT t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME,
+       t.OPTIONTYPE, t.STRIKEPRICE, t.MULTIPLIER AS TRADE_MULT,
+       ROUND(COALESCE(SUM(t.TRN_QTY), 0), 4) AS N,
+       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN t.TRN_QTY ELSE 0 END), 0) AS BF,
+       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0 WHEN t.TRN_QTY > 0 THEN t.TRN_QTY ELSE 0 END), 0) AS BUY_QTY,
+       COALESCE(SUM(CASE WHEN t.TRN_QTY > 0 THEN t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER ELSE 0 END), 0) AS BUY_VALUE,
+       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0 WHEN t.TRN_QTY < 0 THEN -t.TRN_QTY ELSE 0 END), 0) AS SELL_QTY,
+       COALESCE(SUM(CASE WHEN t.TRN_QTY < 0 THEN -t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER ELSE 0 END), 0) AS SELL_VALUE,
+       COALESCE(SUM(t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER), 0) AS NET_VALUE,
+       COALESCE(SUM(t.TRN_QTY * t.MULTIPLIER), 0) AS NET_UNITS,
+       ROUND(COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0 ELSE t.TRN_QTY END), 0), 4) AS DAY_N,
+       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0 ELSE t.TRN_QTY * t.MULTIPLIER END), 0) AS DAY_UNITS,
+       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0 ELSE t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER END), 0) AS DAY_VALUE,
+       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0
+                         ELSE ABS(t.TRN_QTY) * t.TRADEPRICE * t.MULTIPLIER END), 0) AS DAY_TURNOVER,
+       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0
+                         WHEN t.TRN_QTY < 0 THEN -t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER ELSE 0 END), 0) AS DAY_SELL_VALUE
+FROM COTRNMAST t
+WHERE t.TRADE_DATE <= ? AND t.EXPIRYDATE >= ?
+  AND (t.SECURITYNAME LIKE 'FUT%' OR t.SECURITYNAME LIKE 'OPT%')
+GROUP BY t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME,
+         t.OPTIONTYPE, t.STRIKEPRICE, t.MULTIPLIER)";
+
+// One price per key of the working date (the highest where rows repeat):
+// futures by contract and strike, options also by option type.
+const char* const kFuturesPrices =
+    "SELECT EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0) AS STRIKE, MAX(CLOSPRICE) AS CLOSPRICE "
+    "FROM CODAILYPRICE WHERE WDATE = ? GROUP BY EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0)";
+const char* const kOptionPrices =
+    "SELECT EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0) AS STRIKE, OPTIONTYPE, MAX(CLOSPRICE) AS CLOSPRICE "
+    "FROM CODAILYPRICE WHERE WDATE = ? GROUP BY EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0), OPTIONTYPE";
+
+QString rate(const QString& table, const char* column)
+{
+    return QStringLiteral("COALESCE(%1.%2, 0)").arg(table, QLatin1String(column));
+}
+
+// Percentages of the additional margin charged on each side; extreme-loss
+// rates and, on the platform, the initial margin take part per contract.
+QString shortRates(const QString& d)
+{
+    return QStringList{rate(d, "ADDMARGS"), rate(d, "CASHMGNSHORT"), rate(d, "DLYMARGIN"), rate(d, "TENMGN"),
+                       rate(d, "PREEXP")}
+        .join(QStringLiteral(" + "));
+}
+
+QString longRates(const QString& d)
+{
+    return QStringList{rate(d, "ADDMARGL"), rate(d, "CASHMGNLNG"), rate(d, "DLYMARGIN"), rate(d, "TENMGN"),
+                       rate(d, "PREEXP")}
+        .join(QStringLiteral(" + "));
+}
+
+QString platformInitialMargin()
+{
+    return QStringLiteral("CASE WHEN a.EXCHANGE = 'TAVRO' THEN %1 ELSE 0 END").arg(rate("dm", "INITMARGIN"));
+}
+
+// Trades summed, then set against the contract, the client, the price and
+// the daily-margin rates.
+QString positionsSql(const Con3& con)
+{
+    Q_UNUSED(con);
+    return QStringLiteral(R"(
+SELECT a.*, c.MKTLOT AS LOT, c.COMULTIPLIER AS CONTRACT_MULT,
+       COALESCE(CASE WHEN a.INSTRUMENT_TYPE LIKE 'FUT%' THEN pf.CLOSPRICE ELSE po.CLOSPRICE END, 0) AS RATE,
+       COALESCE(pm.TRX_PER, 0) AS TRX_PER,
+       %1 + %2 + %3 AS SHORT_RATE,
+       %4 + %5 + %3 AS LONG_RATE
+FROM (%6) a
+JOIN COCONTRACTS c ON c.EXCHANGE = a.EXCHANGE AND c.CONTNAME = a.SECURITYNAME
+JOIN PARTYMST pm ON pm.PAR_CODE = a.CLIENTCODE AND %7 = 'ACTIVE'
+LEFT JOIN (%8) pf ON pf.EXCHANGE = a.EXCHANGE AND pf.CONTNAME = a.SECURITYNAME AND pf.STRIKE = COALESCE(a.STRIKEPRICE, 0)
+LEFT JOIN (%9) po ON po.EXCHANGE = a.EXCHANGE AND po.CONTNAME = a.SECURITYNAME AND po.STRIKE = COALESCE(a.STRIKEPRICE, 0)
+                 AND po.OPTIONTYPE = a.OPTIONTYPE
+LEFT JOIN (%10) dm ON dm.EXCHANGE = a.EXCHANGE AND dm.SYMBOL = a.SYMBOL AND dm.EXPIRYDATE = a.EXPIRYDATE)")
+        .arg(shortRates("dm"), rate("dm", "ELM_SHORT"), platformInitialMargin(), longRates("dm"),
+             rate("dm", "ELM_LONG"), QLatin1String(kTradeSums), emptyAs("pm.STATUS", "'ACTIVE'"),
+             QLatin1String(kFuturesPrices), QLatin1String(kOptionPrices))
+        .arg(DailyMarginAsOf(QStringLiteral("?")));
+}
+
+// With the additional margin on the net: per client and MCX symbol the net
+// over all expiries, the nearest expiry, and the one row of that expiry that
+// carries the charge (the future first, then by contract name).
+QString withSymbolNet(const QString& positions)
+{
+    return QStringLiteral(R"(
+SELECT g.*,
+       SUM(ROUND(g.N, 0)) OVER (PARTITION BY g.EXCHANGE, g.CLIENTCODE, g.SYMBOL) AS SYMBOL_NET,
+       MIN(g.EXPIRYDATE) OVER (PARTITION BY g.EXCHANGE, g.CLIENTCODE, g.SYMBOL) AS NEAR_EXPIRY,
+       ROW_NUMBER() OVER (PARTITION BY g.EXCHANGE, g.CLIENTCODE, g.SYMBOL, g.EXPIRYDATE
+                          ORDER BY CASE WHEN g.INSTRUMENT_TYPE LIKE 'FUT%' THEN 0 ELSE 1 END,
+                                   g.INSTRUMENT_TYPE NULLS FIRST, g.STRIKEPRICE NULLS FIRST,
+                                   g.OPTIONTYPE NULLS FIRST, g.TRADE_MULT NULLS FIRST) AS EXPIRY_RANK
+FROM (%1) g)")
+        .arg(positions);
+}
+
+QString inContracts(const QString& quantity)
+{
+    return QStringLiteral("CASE WHEN COALESCE(w.LOT, 0) = 0 THEN 0 ELSE ROUND(1.0 * %1 / w.LOT, 0) END").arg(quantity);
+}
+
+QString insertSql(const Con3& con, const NetPositionOptions& o)
+{
+    const QString m = QStringLiteral("COALESCE(w.TRADE_MULT, 0)");
+    const QString mtm = QStringLiteral("ROUND(w.RATE * w.NET_UNITS - w.NET_VALUE, 2)");
+    const QString mtmColumn = o.includeTransactionTax
+        ? QStringLiteral("ROUND(%1 - ABS(%1 * w.TRX_PER / 100.0), 2)").arg(mtm)
+        : mtm;
+    const QString avgRate = o.excludeOpeningInAvgRate
+        ? QStringLiteral("CASE WHEN w.DAY_N * %1 = 0 THEN 0 ELSE ROUND(1.0 * w.DAY_VALUE / (w.DAY_N * %1), 2) END").arg(m)
+        : QStringLiteral("CASE WHEN w.N * %1 = 0 THEN 0 ELSE ROUND(1.0 * w.NET_VALUE / (w.N * %1), 2) END").arg(m);
+    const QString perContract =
+        QStringLiteral("CASE WHEN w.N < 0 THEN ROUND(w.SHORT_RATE * ABS(w.N * %1 * w.RATE) / 100.0, 2) "
+                       "WHEN w.N > 0 THEN ROUND(w.LONG_RATE * ABS(w.N * %1 * w.RATE) / 100.0, 2) END")
+            .arg(m);
+    QString addMargin = perContract;
+    QString from = QStringLiteral("(%1) w").arg(positionsSql(con));
+    if (o.addMarginOnNet) {
+        const QString onNet =
+            QStringLiteral("CASE WHEN w.EXPIRY_RANK = 1 AND w.EXPIRYDATE = w.NEAR_EXPIRY AND dn.SYMBOL IS NOT NULL "
+                           "AND w.SYMBOL_NET <> 0 THEN ROUND(ABS(w.SYMBOL_NET) * "
+                           "(CASE WHEN w.SYMBOL_NET < 0 THEN %1 ELSE %2 END) * ROUND(w.RATE, 2) * "
+                           "COALESCE(ROUND(w.CONTRACT_MULT, 9), 0) / 100.0, 2) END")
+                .arg(shortRates("dn"), longRates("dn"));
+        addMargin = QStringLiteral("CASE WHEN w.EXCHANGE = 'MCX' THEN %1 ELSE %2 END").arg(onNet, perContract);
+        from = QStringLiteral("(%1) w LEFT JOIN (%2) dn ON w.EXCHANGE = 'MCX' AND dn.EXCHANGE = 'MCX' "
+                              "AND dn.SYMBOL = w.SYMBOL AND dn.EXPIRYDATE = w.NEAR_EXPIRY")
+                   .arg(withSymbolNet(positionsSql(con)), DailyMarginAsOf(QStringLiteral("?")));
+    }
+    const QString netQty = QStringLiteral("ROUND(w.N, 0)");
+    const QString lotsExchanges = QStringLiteral("w.EXCHANGE IN ('MCX', 'TAVRO')");
+
+    QStringList columns;
+    QStringList values;
+    auto put = [&](const char* column, const QString& value) {
+        columns << QLatin1String(column);
+        values << value;
+    };
+    put("EXCHANGE", QStringLiteral("w.EXCHANGE"));
+    put("CODE", QStringLiteral("w.CLIENTCODE"));
+    put("INSTRUMENT_TYPE", QStringLiteral("w.INSTRUMENT_TYPE"));
+    put("SYMBOL", QStringLiteral("w.SYMBOL"));
+    put("EXPIRYDATE", QStringLiteral("w.EXPIRYDATE"));
+    put("OPTIONTYPE", emptyAs("w.OPTIONTYPE", "'FF'"));
+    put("STRIKEPRICE", QStringLiteral("w.STRIKEPRICE"));
+    // Brought-forward and net quantities in contracts for MCX and the platform.
+    put("BFQTY", QStringLiteral("CASE WHEN %1 THEN %2 ELSE ROUND(w.BF, 0) END")
+                     .arg(lotsExchanges, inContracts(QStringLiteral("ROUND(w.BF, 0)"))));
+    put("PURQTY", QStringLiteral("ROUND(w.BUY_QTY, 0)"));
+    put("PUR_VALUE", QStringLiteral("ROUND(w.BUY_VALUE, 2)"));
+    put("SALEQTY", QStringLiteral("ROUND(w.SELL_QTY, 0)"));
+    put("SALE_VALUE", QStringLiteral("ROUND(w.SELL_VALUE, 2)"));
+    put("NET_QTY", netQty);
+    put("NET_VALUE", QStringLiteral("ROUND(w.NET_VALUE, 2)"));
+    put("CLOSE_RATE", QStringLiteral("ROUND(w.RATE, 2)"));
+    put("MTM", mtmColumn);
+    put("EXPO", QStringLiteral("ROUND(w.N * %1 * w.RATE, 2)").arg(m));
+    put("LOTSIZE", QStringLiteral("ROUND(w.LOT, 0)"));
+    put("SAMEDAY_PL", QStringLiteral("ROUND(w.RATE * w.DAY_UNITS - w.DAY_VALUE, 2)"));
+    put("MULTIPLIER", QStringLiteral("ROUND(w.CONTRACT_MULT, 9)"));
+    put("AVGRATE", avgRate);
+    put("ADDMARGIN", addMargin);
+    put("SAMEDAY_NETVALUE", QStringLiteral("ROUND(w.DAY_VALUE, 2)"));
+    put("TRNXCHRG", QStringLiteral("ROUND(w.DAY_TURNOVER * w.TRX_PER / 100.0, 2)"));
+    put("CTT", o.chargeCtt ? QStringLiteral("ROUND(w.DAY_SELL_VALUE * 0.0001, 2)") : QStringLiteral("0"));
+    put("MKTLOT", QStringLiteral("CASE WHEN %1 THEN %2 WHEN w.EXCHANGE = 'NCDEX' THEN %3 END")
+                      .arg(lotsExchanges, inContracts(netQty), netQty));
+    return QStringLiteral("INSERT INTO NETPOS (%1) SELECT %2 FROM %3")
+        .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), from);
+}
+
+} // namespace
+
+QString DailyMarginAsOf(const QString& dateParam)
+{
+    QStringList rates;
+    for (const char* c : {"ADDMARGL", "ADDMARGS", "CASHMGNLNG", "CASHMGNSHORT", "DLYMARGIN", "TENMGN", "PREEXP",
+                          "ELM_LONG", "ELM_SHORT", "INITMARGIN", "EXPMARGIN"})
+        rates << QStringLiteral("MAX(d.%1) AS %1").arg(QLatin1String(c));
+    return QStringLiteral("SELECT d.EXCHANGE, d.SYMBOL, d.EXPIRYDATE, %1 FROM DLYMGN d "
+                          "JOIN (SELECT EXCHANGE, SYMBOL, EXPIRYDATE, MAX(MDATE) AS MDATE FROM DLYMGN "
+                          "      WHERE MDATE <= %2 GROUP BY EXCHANGE, SYMBOL, EXPIRYDATE) l "
+                          "ON l.EXCHANGE = d.EXCHANGE AND l.SYMBOL = d.SYMBOL AND l.EXPIRYDATE = d.EXPIRYDATE "
+                          "AND l.MDATE = d.MDATE "
+                          "GROUP BY d.EXCHANGE, d.SYMBOL, d.EXPIRYDATE")
+        .arg(rates.join(QStringLiteral(", ")), dateParam);
+}
+
+void BuildNetPositions(Con3& con, const NetPositionOptions& options,
+                       const std::function<void(const QString&)>& onStep)
+{
+    auto step = [&](const char* number) {
+        if (onStep)
+            onStep(QLatin1String(number));
+    };
+    if (!options.workDate.isValid())
+        throw DbError(QStringLiteral("The working date is not a date"));
+    const QString sql = insertSql(con, options);
+    // Every value the statement binds is the working date.
+    const QVariantList params(sql.count(QLatin1Char('?')), options.workDate);
+
+    Transaction tx(con);
+    step("6");
+    con.truncateTable(QStringLiteral("NETPOS"));
+    step("9");
+    con.exec(sql, params);
+    tx.commit();
+}

@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+class Con3;
+
+// Every client code met in the trades that the client master lacks gets a
+// PARTYMST row: its code as its name, group 'Sundry Debtors/Creditors', the
+// rest empty (an empty status counts as active). Returns how many were added.
+// Safe when two desks add the same client at once.
+int AddNewClients(Con3& con);
+
+// PARTYMST.BRANCHIND := the back office's branch of the same client code, read
+// over the link `comLink`; codes the back office lacks keep theirs.
+void CopyBranchCodes(Con3& con, const QString& comLink);
