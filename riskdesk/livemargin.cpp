@@ -4,61 +4,62 @@
 
 namespace {
 
-const char* const kLiveMargin = R"(
-INSERT INTO LIVEMARGIN (EXCHANGE, CLIENTCD, SPAN, MTMVALUE, FINBAL, PL)
-SELECT u.EXCHANGE, u.CLIENTCD, ROUND(COALESCE(SUM(u.SPAN), 0), 2), ROUND(COALESCE(SUM(u.MTMVALUE), 0), 2),
-       ROUND(COALESCE(SUM(u.FINBAL), 0), 2), ROUND(COALESCE(SUM(u.PL), 0), 2)
-FROM (SELECT m.EXCHANGE, m.CLIENTCD, m.SPAN - COALESCE(m.SPAN_BEN, 0) AS SPAN, m.MTMVALUE, 0 AS FINBAL, 0 AS PL
+// Per client code and exchange, the figures of the three sources side by
+// side (a source without a row gives 0): the margins, the ledger balance, and
+// the positions' MTM, same-day profit and charges. Both tables are built from
+// these, so each source is read once. IN_SUMMARY marks the codes the summary
+// takes: a ledger or margin row, or a position of a known client.
+const char* const kClientFigures = R"(
+INSERT INTO CYCLE_CLIENT_FIGURES (CODE, EXCHANGE, SPAN, SPAN_BEN, MTMVALUE, ADDMARGIN, FINBAL, PL, CLIENT_PL,
+    SAMEDAY, TRNXCHRG, CTT, IN_SUMMARY)
+SELECT u.CODE, u.EXCHANGE, SUM(u.SPAN), SUM(u.SPAN_BEN), SUM(u.MTMVALUE), SUM(u.ADDMARGIN), SUM(u.FINBAL),
+       SUM(u.PL), SUM(u.CLIENT_PL), SUM(u.SAMEDAY), SUM(u.TRNXCHRG), SUM(u.CTT), MAX(u.IN_SUMMARY)
+FROM (SELECT m.CLIENTCD AS CODE, m.EXCHANGE, COALESCE(m.SPAN, 0) AS SPAN, COALESCE(m.SPAN_BEN, 0) AS SPAN_BEN,
+             COALESCE(m.MTMVALUE, 0) AS MTMVALUE, COALESCE(m.ADDMARGIN, 0) AS ADDMARGIN, 0 AS FINBAL, 0 AS PL,
+             0 AS CLIENT_PL, 0 AS SAMEDAY, 0 AS TRNXCHRG, 0 AS CTT, 1 AS IN_SUMMARY
       FROM SYMBOLMARGIN m
       UNION ALL
-      SELECT r.EXCHANGE, r.PARTY_CD, 0, 0, COALESCE(r.CREDIT, 0) - COALESCE(r.DEBIT, 0), 0
+      SELECT r.PARTY_CD, r.EXCHANGE, 0, 0, 0, 0, COALESCE(r.CREDIT, 0) - COALESCE(r.DEBIT, 0), 0, 0, 0, 0, 0, 1
       FROM PARTYTRN r
       UNION ALL
-      SELECT n.EXCHANGE, n.CODE, 0, 0, 0, n.MTM
-      FROM NETPOS n) u
-GROUP BY u.EXCHANGE, u.CLIENTCD)";
+      SELECT n.CODE, n.EXCHANGE, 0, 0, 0, 0, 0, COALESCE(n.MTM, 0),
+             CASE WHEN p.PAR_CODE IS NULL THEN 0 ELSE COALESCE(n.MTM, 0) END,
+             CASE WHEN p.PAR_CODE IS NULL THEN 0 ELSE COALESCE(n.SAMEDAY_PL, 0) END,
+             CASE WHEN p.PAR_CODE IS NULL THEN 0 ELSE COALESCE(n.TRNXCHRG, 0) END,
+             CASE WHEN p.PAR_CODE IS NULL THEN 0 ELSE COALESCE(n.CTT, 0) END,
+             CASE WHEN p.PAR_CODE IS NULL THEN 0 ELSE 1 END
+      FROM NETPOS n LEFT JOIN PARTYMST p ON p.PAR_CODE = n.CODE) u
+GROUP BY u.CODE, u.EXCHANGE)";
 
-// Per client code, the figures of the three sources side by side (a source
-// without a row for the code gives 0), each summed and kept to 2 decimals.
-const char* const kClientFigures = R"(
-SELECT u.CODE,
-       ROUND(SUM(u.MCX_DEP), 2) AS MCX_DEP, ROUND(SUM(u.NCDEX_DEP), 2) AS NCDEX_DEP,
-       ROUND(SUM(u.TAVRO_DEP), 2) AS TAVRO_DEP, ROUND(SUM(u.CAP_DEP), 2) AS CAP_DEP,
-       ROUND(SUM(u.MCX_MGN), 2) AS MCX_MGN, ROUND(SUM(u.NCDEX_MGN), 2) AS NCDEX_MGN,
-       ROUND(CASE WHEN SUM(u.TAVRO_SPAN) < 0 THEN 0 ELSE SUM(u.TAVRO_SPAN) END + SUM(u.TAVRO_OTHER), 2) AS TAVRO_MGN,
-       ROUND(SUM(u.MCX_MTM), 2) AS MCX_MTM, ROUND(SUM(u.NCDEX_MTM), 2) AS NCDEX_MTM,
-       ROUND(SUM(u.TAVRO_MTM), 2) AS TAVRO_MTM,
-       ROUND(SUM(u.MCX_SAMEDAY), 2) AS MCX_SAMEDAY, ROUND(SUM(u.NCDEX_SAMEDAY), 2) AS NCDEX_SAMEDAY,
-       ROUND(SUM(u.TRNXCHRG), 2) AS TRNXCHRG, ROUND(SUM(u.CTT), 2) AS CTT
-FROM (SELECT n.CODE AS CODE, 0 AS MCX_DEP, 0 AS NCDEX_DEP, 0 AS TAVRO_DEP, 0 AS CAP_DEP,
-             0 AS MCX_MGN, 0 AS NCDEX_MGN, 0 AS TAVRO_SPAN, 0 AS TAVRO_OTHER,
-             CASE WHEN n.EXCHANGE = 'MCX' THEN COALESCE(n.MTM, 0) ELSE 0 END AS MCX_MTM,
-             CASE WHEN n.EXCHANGE = 'NCDEX' THEN COALESCE(n.MTM, 0) ELSE 0 END AS NCDEX_MTM,
-             CASE WHEN n.EXCHANGE = 'TAVRO' THEN COALESCE(n.MTM, 0) ELSE 0 END AS TAVRO_MTM,
-             CASE WHEN n.EXCHANGE = 'MCX' THEN COALESCE(n.SAMEDAY_PL, 0) ELSE 0 END AS MCX_SAMEDAY,
-             CASE WHEN n.EXCHANGE = 'NCDEX' THEN COALESCE(n.SAMEDAY_PL, 0) ELSE 0 END AS NCDEX_SAMEDAY,
-             COALESCE(n.TRNXCHRG, 0) AS TRNXCHRG, COALESCE(n.CTT, 0) AS CTT
-      FROM NETPOS n JOIN PARTYMST p ON p.PAR_CODE = n.CODE
-      UNION ALL
-      SELECT r.PARTY_CD,
-             CASE WHEN r.EXCHANGE = 'MCX' THEN COALESCE(r.CREDIT, 0) - COALESCE(r.DEBIT, 0) ELSE 0 END,
-             CASE WHEN r.EXCHANGE = 'NCDEX' THEN COALESCE(r.CREDIT, 0) - COALESCE(r.DEBIT, 0) ELSE 0 END,
-             CASE WHEN r.EXCHANGE = 'TAVRO' THEN COALESCE(r.CREDIT, 0) - COALESCE(r.DEBIT, 0) ELSE 0 END,
-             CASE WHEN r.EXCHANGE = 'NSE' THEN COALESCE(r.CREDIT, 0) - COALESCE(r.DEBIT, 0) ELSE 0 END,
-             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
-      FROM PARTYTRN r
-      UNION ALL
-      SELECT m.CLIENTCD, 0, 0, 0, 0,
-             CASE WHEN m.EXCHANGE = 'MCX'
-                  THEN COALESCE(m.SPAN, 0) - COALESCE(m.SPAN_BEN, 0) + COALESCE(m.MTMVALUE, 0) + COALESCE(m.ADDMARGIN, 0)
-                  ELSE 0 END,
-             CASE WHEN m.EXCHANGE = 'NCDEX'
-                  THEN COALESCE(m.SPAN, 0) + COALESCE(m.MTMVALUE, 0) + COALESCE(m.ADDMARGIN, 0) ELSE 0 END,
-             CASE WHEN m.EXCHANGE = 'TAVRO' THEN COALESCE(m.SPAN, 0) ELSE 0 END,
-             CASE WHEN m.EXCHANGE = 'TAVRO' THEN COALESCE(m.MTMVALUE, 0) + COALESCE(m.ADDMARGIN, 0) ELSE 0 END,
-             0, 0, 0, 0, 0, 0, 0
-      FROM SYMBOLMARGIN m) u
-GROUP BY u.CODE)";
+const char* const kLiveMargin = R"(
+INSERT INTO LIVEMARGIN (EXCHANGE, CLIENTCD, SPAN, MTMVALUE, FINBAL, PL)
+SELECT f.EXCHANGE, f.CODE, ROUND(f.SPAN - f.SPAN_BEN, 2), ROUND(f.MTMVALUE, 2), ROUND(f.FINBAL, 2), ROUND(f.PL, 2)
+FROM CYCLE_CLIENT_FIGURES f)";
+
+// Per client, each exchange's deposit, margin, MTM and same-day profit, kept
+// to 2 decimals as stored. The MCX margin takes the pair benefit off, the
+// NCDEX margin does not, and a negative platform SPAN total counts 0.
+const char* const kClientTotals = R"(
+SELECT f.CODE,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'MCX' THEN f.FINBAL ELSE 0 END), 2) AS MCX_DEP,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NCDEX' THEN f.FINBAL ELSE 0 END), 2) AS NCDEX_DEP,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.FINBAL ELSE 0 END), 2) AS TAVRO_DEP,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NSE' THEN f.FINBAL ELSE 0 END), 2) AS CAP_DEP,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'MCX' THEN f.SPAN - f.SPAN_BEN + f.MTMVALUE + f.ADDMARGIN ELSE 0 END), 2)
+           AS MCX_MGN,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NCDEX' THEN f.SPAN + f.MTMVALUE + f.ADDMARGIN ELSE 0 END), 2) AS NCDEX_MGN,
+       ROUND(CASE WHEN SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.SPAN ELSE 0 END) < 0 THEN 0
+                  ELSE SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.SPAN ELSE 0 END) END
+             + SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.MTMVALUE + f.ADDMARGIN ELSE 0 END), 2) AS TAVRO_MGN,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'MCX' THEN f.CLIENT_PL ELSE 0 END), 2) AS MCX_MTM,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NCDEX' THEN f.CLIENT_PL ELSE 0 END), 2) AS NCDEX_MTM,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.CLIENT_PL ELSE 0 END), 2) AS TAVRO_MTM,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'MCX' THEN f.SAMEDAY ELSE 0 END), 2) AS MCX_SAMEDAY,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NCDEX' THEN f.SAMEDAY ELSE 0 END), 2) AS NCDEX_SAMEDAY,
+       ROUND(SUM(f.TRNXCHRG), 2) AS TRNXCHRG, ROUND(SUM(f.CTT), 2) AS CTT
+FROM CYCLE_CLIENT_FIGURES f
+GROUP BY f.CODE
+HAVING MAX(f.IN_SUMMARY) = 1)";
 
 // x * 100 / d, or 0 when d is 0 (or when `zeroWhen`, a further amount, is
 // 0). Amounts are compared to 2 decimals, as they are stored.
@@ -94,7 +95,7 @@ QString clientSummarySql(const ClientSummaryOptions& o)
     const QString depMtm = QStringLiteral("f.NCDEX_DEP + f.MCX_DEP + f.MCX_MTM + f.NCDEX_MTM");
     QString totalMargin = QStringLiteral("f.MCX_MGN + f.NCDEX_MGN + f.TAVRO_MGN");
     QString lastExpo;
-    QString from = QStringLiteral("(%1) f").arg(QLatin1String(kClientFigures));
+    QString from = QStringLiteral("(%1) f").arg(QLatin1String(kClientTotals));
     if (o.edition.muro) {
         // This firm adds the MCX margin file's extra exposure to the total.
         lastExpo = QStringLiteral("fo.LASTEXPO");
@@ -161,7 +162,14 @@ void BuildLiveMarginAndSummary(Con3& con, const ClientSummaryOptions& options)
     QVariantList params;
     if (!options.clientCode.isEmpty())
         params << options.clientCode;
+    // A temporary table: private to this connection.
+    con.exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS CYCLE_CLIENT_FIGURES (CODE VARCHAR(100), "
+                            "EXCHANGE VARCHAR(100), SPAN NUMERIC, SPAN_BEN NUMERIC, MTMVALUE NUMERIC, ADDMARGIN NUMERIC, "
+                            "FINBAL NUMERIC, PL NUMERIC, CLIENT_PL NUMERIC, SAMEDAY NUMERIC, TRNXCHRG NUMERIC, CTT NUMERIC, "
+                            "IN_SUMMARY INTEGER)"));
     Transaction tx(con);
+    con.exec(QStringLiteral("DELETE FROM CYCLE_CLIENT_FIGURES"));
+    con.exec(QLatin1String(kClientFigures));
     con.truncateTable(QStringLiteral("LIVEMARGIN"));
     con.exec(QLatin1String(kLiveMargin));
     con.truncateTable(QStringLiteral("CLIENT_SUMM"));

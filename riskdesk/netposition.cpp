@@ -2,37 +2,17 @@
 
 #include "foundation/con3.h"
 #include "riskdesk/cyclesql.h"
+#include "riskdesk/tradesums.h"
 
 using cyclesql::emptyAs;
 
 namespace {
 
-// The trades of each client and contract summed once; everything the position
-// needs of its trades comes from these sums. A '13' row is an opening
-// position; every other status (NULL included) is a trade of the day.
-const char* const kTradeSums = R"(
-SELECT t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME,
-       t.OPTIONTYPE, t.STRIKEPRICE, t.MULTIPLIER AS TRADE_MULT,
-       ROUND(COALESCE(SUM(t.TRN_QTY), 0), 4) AS N,
-       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN t.TRN_QTY ELSE 0 END), 0) AS BF,
-       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0 WHEN t.TRN_QTY > 0 THEN t.TRN_QTY ELSE 0 END), 0) AS BUY_QTY,
-       COALESCE(SUM(CASE WHEN t.TRN_QTY > 0 THEN t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER ELSE 0 END), 0) AS BUY_VALUE,
-       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0 WHEN t.TRN_QTY < 0 THEN -t.TRN_QTY ELSE 0 END), 0) AS SELL_QTY,
-       COALESCE(SUM(CASE WHEN t.TRN_QTY < 0 THEN -t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER ELSE 0 END), 0) AS SELL_VALUE,
-       COALESCE(SUM(t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER), 0) AS NET_VALUE,
-       COALESCE(SUM(t.TRN_QTY * t.MULTIPLIER), 0) AS NET_UNITS,
-       ROUND(COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0 ELSE t.TRN_QTY END), 0), 4) AS DAY_N,
-       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0 ELSE t.TRN_QTY * t.MULTIPLIER END), 0) AS DAY_UNITS,
-       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0 ELSE t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER END), 0) AS DAY_VALUE,
-       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0
-                         ELSE ABS(t.TRN_QTY) * t.TRADEPRICE * t.MULTIPLIER END), 0) AS DAY_TURNOVER,
-       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0
-                         WHEN t.TRN_QTY < 0 THEN -t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER ELSE 0 END), 0) AS DAY_SELL_VALUE
-FROM COTRNMAST t
-WHERE t.TRADE_DATE <= ? AND t.EXPIRYDATE >= ?
-  AND (t.SECURITYNAME LIKE 'FUT%' OR t.SECURITYNAME LIKE 'OPT%')
-GROUP BY t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME,
-         t.OPTIONTYPE, t.STRIKEPRICE, t.MULTIPLIER)";
+// The summed trades of open futures and options: contracts expiring on or
+// after the working date.
+const char* const kOpenContracts =
+    "SELECT s.* FROM CYCLE_TRADE_SUMS s WHERE s.EXPIRYDATE >= ? "
+    "AND (s.SECURITYNAME LIKE 'FUT%' OR s.SECURITYNAME LIKE 'OPT%')";
 
 // One price per key of the working date (the highest where rows repeat):
 // futures by contract and strike, options also by option type.
@@ -71,9 +51,8 @@ QString platformInitialMargin()
 
 // Trades summed, then set against the contract, the client, the price and
 // the daily-margin rates.
-QString positionsSql(const Con3& con)
+QString positionsSql()
 {
-    Q_UNUSED(con);
     return QStringLiteral(R"(
 SELECT a.*, c.MKTLOT AS LOT, c.COMULTIPLIER AS CONTRACT_MULT,
        COALESCE(CASE WHEN a.INSTRUMENT_TYPE LIKE 'FUT%' THEN pf.CLOSPRICE ELSE po.CLOSPRICE END, 0) AS RATE,
@@ -88,7 +67,7 @@ LEFT JOIN (%9) po ON po.EXCHANGE = a.EXCHANGE AND po.CONTNAME = a.SECURITYNAME A
                  AND po.OPTIONTYPE = a.OPTIONTYPE
 LEFT JOIN (%10) dm ON dm.EXCHANGE = a.EXCHANGE AND dm.SYMBOL = a.SYMBOL AND dm.EXPIRYDATE = a.EXPIRYDATE)")
         .arg(shortRates("dm"), rate("dm", "ELM_SHORT"), platformInitialMargin(), longRates("dm"),
-             rate("dm", "ELM_LONG"), QLatin1String(kTradeSums), emptyAs("pm.STATUS", "'ACTIVE'"),
+             rate("dm", "ELM_LONG"), QLatin1String(kOpenContracts), emptyAs("pm.STATUS", "'ACTIVE'"),
              QLatin1String(kFuturesPrices), QLatin1String(kOptionPrices))
         .arg(DailyMarginAsOf(QStringLiteral("?")));
 }
@@ -115,22 +94,24 @@ QString inContracts(const QString& quantity)
     return QStringLiteral("CASE WHEN COALESCE(w.LOT, 0) = 0 THEN 0 ELSE ROUND(1.0 * %1 / w.LOT, 0) END").arg(quantity);
 }
 
-QString insertSql(const Con3& con, const NetPositionOptions& o)
+QString insertSql(const NetPositionOptions& o)
 {
+    // Values are the summed quantity x price times the multiplier, which is
+    // the same for every trade of a position.
     const QString m = QStringLiteral("COALESCE(w.TRADE_MULT, 0)");
-    const QString mtm = QStringLiteral("ROUND(w.RATE * w.NET_UNITS - w.NET_VALUE, 2)");
+    const QString mtm = QStringLiteral("ROUND(%1 * (w.RATE * w.N - w.NET_VALUE), 2)").arg(m);
     const QString mtmColumn = o.includeTransactionTax
         ? QStringLiteral("ROUND(%1 - ABS(%1 * w.TRX_PER / 100.0), 2)").arg(mtm)
         : mtm;
     const QString avgRate = o.excludeOpeningInAvgRate
-        ? QStringLiteral("CASE WHEN w.DAY_N * %1 = 0 THEN 0 ELSE ROUND(1.0 * w.DAY_VALUE / (w.DAY_N * %1), 2) END").arg(m)
-        : QStringLiteral("CASE WHEN w.N * %1 = 0 THEN 0 ELSE ROUND(1.0 * w.NET_VALUE / (w.N * %1), 2) END").arg(m);
+        ? QStringLiteral("CASE WHEN w.DAY_N * %1 = 0 THEN 0 ELSE ROUND(1.0 * w.DAY_VALUE / w.DAY_N, 2) END").arg(m)
+        : QStringLiteral("CASE WHEN w.N * %1 = 0 THEN 0 ELSE ROUND(1.0 * w.NET_VALUE / w.N, 2) END").arg(m);
     const QString perContract =
         QStringLiteral("CASE WHEN w.N < 0 THEN ROUND(w.SHORT_RATE * ABS(w.N * %1 * w.RATE) / 100.0, 2) "
                        "WHEN w.N > 0 THEN ROUND(w.LONG_RATE * ABS(w.N * %1 * w.RATE) / 100.0, 2) END")
             .arg(m);
     QString addMargin = perContract;
-    QString from = QStringLiteral("(%1) w").arg(positionsSql(con));
+    QString from = QStringLiteral("(%1) w").arg(positionsSql());
     if (o.addMarginOnNet) {
         const QString onNet =
             QStringLiteral("CASE WHEN w.EXPIRY_RANK = 1 AND w.EXPIRYDATE = w.NEAR_EXPIRY AND dn.SYMBOL IS NOT NULL "
@@ -141,9 +122,10 @@ QString insertSql(const Con3& con, const NetPositionOptions& o)
         addMargin = QStringLiteral("CASE WHEN w.EXCHANGE = 'MCX' THEN %1 ELSE %2 END").arg(onNet, perContract);
         from = QStringLiteral("(%1) w LEFT JOIN (%2) dn ON w.EXCHANGE = 'MCX' AND dn.EXCHANGE = 'MCX' "
                               "AND dn.SYMBOL = w.SYMBOL AND dn.EXPIRYDATE = w.NEAR_EXPIRY")
-                   .arg(withSymbolNet(positionsSql(con)), DailyMarginAsOf(QStringLiteral("?")));
+                   .arg(withSymbolNet(positionsSql()), DailyMarginAsOf(QStringLiteral("?")));
     }
     const QString netQty = QStringLiteral("ROUND(w.N, 0)");
+    const QString broughtForward = QStringLiteral("ROUND(w.N - w.DAY_N, 0)");
     const QString lotsExchanges = QStringLiteral("w.EXCHANGE IN ('MCX', 'TAVRO')");
 
     QStringList columns;
@@ -160,25 +142,26 @@ QString insertSql(const Con3& con, const NetPositionOptions& o)
     put("OPTIONTYPE", emptyAs("w.OPTIONTYPE", "'FF'"));
     put("STRIKEPRICE", QStringLiteral("w.STRIKEPRICE"));
     // Brought-forward and net quantities in contracts for MCX and the platform.
-    put("BFQTY", QStringLiteral("CASE WHEN %1 THEN %2 ELSE ROUND(w.BF, 0) END")
-                     .arg(lotsExchanges, inContracts(QStringLiteral("ROUND(w.BF, 0)"))));
+    put("BFQTY", QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END")
+                     .arg(lotsExchanges, inContracts(broughtForward), broughtForward));
     put("PURQTY", QStringLiteral("ROUND(w.BUY_QTY, 0)"));
-    put("PUR_VALUE", QStringLiteral("ROUND(w.BUY_VALUE, 2)"));
-    put("SALEQTY", QStringLiteral("ROUND(w.SELL_QTY, 0)"));
-    put("SALE_VALUE", QStringLiteral("ROUND(w.SELL_VALUE, 2)"));
+    put("PUR_VALUE", QStringLiteral("ROUND(w.BUY_VALUE * %1, 2)").arg(m));
+    put("SALEQTY", QStringLiteral("ROUND(w.BUY_QTY - w.DAY_N, 0)"));
+    put("SALE_VALUE", QStringLiteral("ROUND((w.BUY_VALUE - w.NET_VALUE) * %1, 2)").arg(m));
     put("NET_QTY", netQty);
-    put("NET_VALUE", QStringLiteral("ROUND(w.NET_VALUE, 2)"));
+    put("NET_VALUE", QStringLiteral("ROUND(w.NET_VALUE * %1, 2)").arg(m));
     put("CLOSE_RATE", QStringLiteral("ROUND(w.RATE, 2)"));
     put("MTM", mtmColumn);
     put("EXPO", QStringLiteral("ROUND(w.N * %1 * w.RATE, 2)").arg(m));
     put("LOTSIZE", QStringLiteral("ROUND(w.LOT, 0)"));
-    put("SAMEDAY_PL", QStringLiteral("ROUND(w.RATE * w.DAY_UNITS - w.DAY_VALUE, 2)"));
+    put("SAMEDAY_PL", QStringLiteral("ROUND(%1 * (w.RATE * w.DAY_N - w.DAY_VALUE), 2)").arg(m));
     put("MULTIPLIER", QStringLiteral("ROUND(w.CONTRACT_MULT, 9)"));
     put("AVGRATE", avgRate);
     put("ADDMARGIN", addMargin);
-    put("SAMEDAY_NETVALUE", QStringLiteral("ROUND(w.DAY_VALUE, 2)"));
-    put("TRNXCHRG", QStringLiteral("ROUND(w.DAY_TURNOVER * w.TRX_PER / 100.0, 2)"));
-    put("CTT", o.chargeCtt ? QStringLiteral("ROUND(w.DAY_SELL_VALUE * 0.0001, 2)") : QStringLiteral("0"));
+    put("SAMEDAY_NETVALUE", QStringLiteral("ROUND(w.DAY_VALUE * %1, 2)").arg(m));
+    // The day's turnover: its purchases and its sales.
+    put("TRNXCHRG", QStringLiteral("ROUND((w.DAY_VALUE + 2 * w.DAY_SELL_VALUE) * %1 * w.TRX_PER / 100.0, 2)").arg(m));
+    put("CTT", o.chargeCtt ? QStringLiteral("ROUND(w.DAY_SELL_VALUE * %1 * 0.0001, 2)").arg(m) : QStringLiteral("0"));
     put("MKTLOT", QStringLiteral("CASE WHEN %1 THEN %2 WHEN w.EXCHANGE = 'NCDEX' THEN %3 END")
                       .arg(lotsExchanges, inContracts(netQty), netQty));
     return QStringLiteral("INSERT INTO NETPOS (%1) SELECT %2 FROM %3")
@@ -202,18 +185,16 @@ QString DailyMarginAsOf(const QString& dateParam)
         .arg(rates.join(QStringLiteral(", ")), dateParam);
 }
 
-void BuildNetPositions(Con3& con, const NetPositionOptions& options,
+void BuildNetPositions(Con3& con, const TradeSums& trades, const NetPositionOptions& options,
                        const std::function<void(const QString&)>& onStep)
 {
     auto step = [&](const char* number) {
         if (onStep)
             onStep(QLatin1String(number));
     };
-    if (!options.workDate.isValid())
-        throw DbError(QStringLiteral("The working date is not a date"));
-    const QString sql = insertSql(con, options);
+    const QString sql = insertSql(options);
     // Every value the statement binds is the working date.
-    const QVariantList params(sql.count(QLatin1Char('?')), options.workDate);
+    const QVariantList params(sql.count(QLatin1Char('?')), trades.day());
 
     Transaction tx(con);
     step("6");
@@ -221,4 +202,10 @@ void BuildNetPositions(Con3& con, const NetPositionOptions& options,
     step("9");
     con.exec(sql, params);
     tx.commit();
+}
+
+void BuildNetPositions(Con3& con, const NetPositionOptions& options,
+                       const std::function<void(const QString&)>& onStep)
+{
+    BuildNetPositions(con, TradeSums::Collect(con, options.workDate), options, onStep);
 }

@@ -4,16 +4,18 @@
 #include <functional>
 
 class Con3;
+class TradeSums;
 
 struct NetPositionOptions {
-    QDate workDate;
+    QDate workDate;                       // when the trades are not summed yet
     bool excludeOpeningInAvgRate = false; // "Exclude 13(Trades) in Avgrate"
     bool includeTransactionTax = false;   // "Include Trnx Tax": MTM less the client's charge percentage
     bool addMarginOnNet = false;          // AddMarginOnNet "Y": MCX additional margin on the net per symbol
     bool chargeCtt = true;                // false for the editions without commodity transaction tax
 };
 
-// Rebuilds NETPOS from the trades, contracts, prices of the working date,
+// Rebuilds NETPOS from the summed trades (TradeSums of the working date;
+// the overload without them sums them first), contracts, prices of the working date,
 // daily margins and clients, in one transaction: a desk reading NETPOS sees
 // the old rows or the new ones, never a half-built table. One row per active
 // client and open contract (trades up to the working date of contracts
@@ -21,6 +23,8 @@ struct NetPositionOptions {
 // daily-margin row (the latest on or before the working date), so repeated
 // rows never multiply it. `onStep` gets the step numbers as the statements
 // run. Throws DbError.
+void BuildNetPositions(Con3& con, const TradeSums& trades, const NetPositionOptions& options,
+                       const std::function<void(const QString& stepNo)>& onStep = {});
 void BuildNetPositions(Con3& con, const NetPositionOptions& options,
                        const std::function<void(const QString& stepNo)>& onStep = {});
 

@@ -3,18 +3,21 @@
 #include "foundation/con3.h"
 #include "foundation/dates.h"
 #include "riskdesk/cyclesql.h"
+#include "riskdesk/tradesums.h"
 
 using cyclesql::emptyAs;
 
-int FillPriceGaps(Con3& con, const QDate& day)
+int FillPriceGaps(Con3& con, const TradeSums& trades)
 {
+    const QDate day = trades.day();
     const QString traded = QStringLiteral(
         "SELECT t.SECURITYNAME AS CONTNAME, t.EXPIRYDATE, t.EXCHANGE, %1 AS OPTIONTYPE, "
-        "COALESCE(t.STRIKEPRICE, 0) AS STRIKEPRICE FROM COTRNMAST t WHERE t.TRADE_DATE = ? "
+        "COALESCE(t.STRIKEPRICE, 0) AS STRIKEPRICE FROM %3 t WHERE t.ON_DAY = 1 "
         "EXCEPT "
         "SELECT p.CONTNAME, p.EXPIRYDATE, p.EXCHANGE, %2, COALESCE(p.STRIKEPRICE, 0) "
         "FROM CODAILYPRICE p WHERE p.WDATE = ?")
-                               .arg(emptyAs("t.OPTIONTYPE", "'FF'"), emptyAs("p.OPTIONTYPE", "'FF'"));
+                               .arg(emptyAs("t.OPTIONTYPE", "'FF'"), emptyAs("p.OPTIONTYPE", "'FF'"),
+                                    TradeSums::table());
     // The stored price compared as stored: a price kept with an empty option
     // type or strike is no price of 'FF' or 0.
     const QString latest = QStringLiteral(
@@ -29,27 +32,38 @@ int FillPriceGaps(Con3& con, const QDate& day)
                                "      FROM (%3) m) g "
                                "WHERE g.CLOSPRICE IS NOT NULL")
                                .arg(cyclesql::dateParam(con), latest, traded),
-                           {day, day, day, day});
+                           {day, day, day});
     const int added = q.numRowsAffected();
     q.finish();
     tx.commit();
     return added;
 }
 
-QList<MissingPrice> MissingPrices(Con3& con, const QDate& day)
+int FillPriceGaps(Con3& con, const QDate& day)
+{
+    return FillPriceGaps(con, TradeSums::Collect(con, day));
+}
+
+QList<MissingPrice> MissingPrices(Con3& con, const TradeSums& trades)
 {
     QSqlQuery q = con.exec(QStringLiteral("SELECT t.EXCHANGE, t.SECURITYNAME, COALESCE(t.STRIKEPRICE, 0), %1 "
-                                          "FROM COTRNMAST t WHERE t.TRADE_DATE = ? "
+                                          "FROM %3 t WHERE t.ON_DAY = 1 "
                                           "EXCEPT "
                                           "SELECT p.EXCHANGE, p.CONTNAME, COALESCE(p.STRIKEPRICE, 0), %2 "
                                           "FROM CODAILYPRICE p WHERE p.WDATE = ? AND p.CLOSPRICE <> 0 "
                                           "ORDER BY 1, 2, 3, 4")
-                               .arg(emptyAs("t.OPTIONTYPE", "'FF'"), emptyAs("p.OPTIONTYPE", "'FF'")),
-                           {day, day});
+                               .arg(emptyAs("t.OPTIONTYPE", "'FF'"), emptyAs("p.OPTIONTYPE", "'FF'"),
+                                    TradeSums::table()),
+                           {trades.day()});
     QList<MissingPrice> missing;
     while (q.next())
         missing.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toString()});
     return missing;
+}
+
+QList<MissingPrice> MissingPrices(Con3& con, const QDate& day)
+{
+    return MissingPrices(con, TradeSums::Collect(con, day));
 }
 
 QString MissingPricesText(const QDate& day, const QList<MissingPrice>& missing, int maxLines)

@@ -11,6 +11,7 @@
 #include "riskdesk/pricegaps.h"
 #include "riskdesk/rateimports.h"
 #include "riskdesk/rollover.h"
+#include "riskdesk/tradesums.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -84,8 +85,10 @@ RefreshCycle::Outcome RefreshCycle::run(RefreshHost& host)
         rollOverExpiry(boxes);
         addClients(host, boxes);
         host.stopRefreshTimer();
-        fillPriceGaps(host);
-        buildPositions(boxes);
+        setStep("6");
+        const TradeSums trades = TradeSums::Collect(m_con, workDate());
+        fillPriceGaps(host, trades);
+        buildPositions(boxes, trades);
         if (!boxes.ignoreMarginCalculation)
             runMargins(host, boxes);
         buildSummary(boxes);
@@ -171,27 +174,24 @@ void RefreshCycle::addClients(RefreshHost& host, const CycleBoxes& boxes)
     CopyBranchCodes(m_con, m_desk.settings.ComLink);
 }
 
-void RefreshCycle::fillPriceGaps(RefreshHost& host)
+void RefreshCycle::fillPriceGaps(RefreshHost& host, const TradeSums& trades)
 {
-    setStep("6");
-    const QDate day = workDate();
-    FillPriceGaps(m_con, day);
-    const QList<MissingPrice> missing = MissingPrices(m_con, day);
+    FillPriceGaps(m_con, trades);
+    const QList<MissingPrice> missing = MissingPrices(m_con, trades);
     if (missing.isEmpty() || host.showClosingRateEntry())
         return;
     host.showCycleMessage({CycleMessage::Icon::Information, QStringLiteral("Information"),
-                           MissingPricesText(day, missing)});
+                           MissingPricesText(trades.day(), missing)});
 }
 
-void RefreshCycle::buildPositions(const CycleBoxes& boxes)
+void RefreshCycle::buildPositions(const CycleBoxes& boxes, const TradeSums& trades)
 {
     NetPositionOptions o;
-    o.workDate = workDate();
     o.excludeOpeningInAvgRate = boxes.excludeOpeningInAvgRate;
     o.includeTransactionTax = boxes.includeTransactionTax;
     o.addMarginOnNet = yes(m_desk.settings.AddMarginOnNet);
     o.chargeCtt = !(m_desk.edition.gorla || m_desk.edition.keldan);
-    BuildNetPositions(m_con, o, [this](const QString& stepNo) { m_desk.StepNo = stepNo; });
+    BuildNetPositions(m_con, trades, o, [this](const QString& stepNo) { m_desk.StepNo = stepNo; });
 }
 
 void RefreshCycle::runMargins(RefreshHost& host, const CycleBoxes& boxes)

@@ -6,6 +6,7 @@
 #include <QString>
 
 class Con3;
+class TradeSums;
 struct Desk;
 
 // A box the cycle shows, after which it goes on.
@@ -84,8 +85,8 @@ private:
     void refreshDeposits(RefreshHost& host);
     void rollOverExpiry(const CycleBoxes& boxes);
     void addClients(RefreshHost& host, const CycleBoxes& boxes);
-    void fillPriceGaps(RefreshHost& host);
-    void buildPositions(const CycleBoxes& boxes);
+    void fillPriceGaps(RefreshHost& host, const TradeSums& trades);
+    void buildPositions(const CycleBoxes& boxes, const TradeSums& trades);
     void runMargins(RefreshHost& host, const CycleBoxes& boxes);
     void buildSummary(const CycleBoxes& boxes);
 

@@ -1,0 +1,211 @@
+// The refresh cycle's steps from the roll-over to the client summary (the
+// margin pass excluded) on a generated broker's day (5,000 clients, 1,000
+// contracts, 500,000 trades) in SQLite, each step and all of them together,
+// against one plain GROUP BY of the trades by client and contract. Prints the
+// ratios to the GROUP BY at the end.
+#include "foundation/con3.h"
+#include "foundation/schema/schema.h"
+#include "riskdesk/livemargin.h"
+#include "riskdesk/netposition.h"
+#include "riskdesk/newclients.h"
+#include "riskdesk/pricegaps.h"
+#include "riskdesk/rollover.h"
+#include "riskdesk/tradesums.h"
+#include "tools/brokerday/brokerday.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+const brokerday::BrokerDay kDay{};
+
+// The generated day in a prepared database, with the working day's price gaps
+// filled once (as the first cycle of the day does) and margins standing in
+// for the margin pass: one SYMBOLMARGIN row per client, symbol and exchange.
+class Desk {
+public:
+    Desk()
+    {
+        if (!m_dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        ConnectionSettings cs;
+        cs.sqlitePath = m_dir.filePath("desk.db");
+        con.open(cs);
+        PrepareDatabase(con);
+        const brokerday::Counts n = brokerday::fill(con, kDay);
+        std::printf("generated day: %lld clients, %lld contracts, %lld prices, %lld daily margins, %lld trades\n",
+                    n.clients, n.contracts, n.prices, n.dailyMargins, n.trades);
+        FillPriceGaps(con, kDay.tradeDate);
+        BuildNetPositions(con, positionOptions());
+        con.exec("INSERT INTO SYMBOLMARGIN (CLIENTCD, SYMBOL, EXCHANGE, SPAN, MTMVALUE, ADDMARGIN) "
+                 "SELECT CODE, SYMBOL, EXCHANGE, ROUND(ABS(SUM(EXPO)) * 0.05, 2), ROUND(ABS(SUM(EXPO)) * 0.02, 2), "
+                 "SUM(COALESCE(ADDMARGIN, 0)) FROM NETPOS GROUP BY CODE, SYMBOL, EXCHANGE");
+        std::printf("positions: %lld, margin rows: %lld\n", con.scalar("SELECT COUNT(*) FROM NETPOS").toLongLong(),
+                    con.scalar("SELECT COUNT(*) FROM SYMBOLMARGIN").toLongLong());
+        con.exec("ANALYZE");
+    }
+
+    static NetPositionOptions positionOptions()
+    {
+        NetPositionOptions o;
+        o.workDate = kDay.tradeDate;
+        return o;
+    }
+
+    Con3 con;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+Desk& desk()
+{
+    static std::unique_ptr<Desk> d;
+    if (!d)
+        d = std::make_unique<Desk>();
+    return *d;
+}
+
+// Dates that stay set after a roll-over: the step runs every cycle, finding
+// nothing more to move.
+void rollOver(Con3& con)
+{
+    RollOverExpiry(con, "21-01-2024", "22-01-2024", false);
+}
+
+void newClients(Con3& con)
+{
+    AddNewClients(con);
+}
+
+void tradeSums(Con3& con)
+{
+    TradeSums::Collect(con, kDay.tradeDate);
+}
+
+
+void summary(Con3& con)
+{
+    BuildLiveMarginAndSummary(con, ClientSummaryOptions{});
+}
+
+// The steps as a normal cycle runs them (no roll-over dates set): the trades
+// summed once for the price gaps and the positions.
+void allSteps(Con3& con)
+{
+    newClients(con);
+    const TradeSums trades = TradeSums::Collect(con, kDay.tradeDate);
+    FillPriceGaps(con, trades);
+    MissingPrices(con, trades);
+    BuildNetPositions(con, trades, Desk::positionOptions());
+    summary(con);
+}
+
+void allStepsRollingOver(Con3& con)
+{
+    rollOver(con);
+    allSteps(con);
+}
+
+void groupBy(Con3& con)
+{
+    QSqlQuery q = con.exec("SELECT CLIENTCODE, SECURITYNAME, SUM(TRN_QTY), SUM(TRN_QTY * TRADEPRICE * MULTIPLIER) "
+                           "FROM COTRNMAST GROUP BY CLIENTCODE, SECURITYNAME");
+    qint64 rows = 0;
+    while (q.next())
+        ++rows;
+    benchmark::DoNotOptimize(rows);
+}
+
+void measure(benchmark::State& state, const std::function<void(Con3&)>& step)
+{
+    Desk& d = desk();
+    ::sync();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        step(d.con);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+}
+
+void BM_GroupByClientAndContract(benchmark::State& s) { measure(s, groupBy); }
+void BM_RollOver(benchmark::State& s) { measure(s, rollOver); }
+void BM_NewClients(benchmark::State& s) { measure(s, newClients); }
+void BM_TradeSums(benchmark::State& s) { measure(s, tradeSums); }
+void BM_PriceGaps(benchmark::State& s)
+{
+    Desk& d = desk();
+    for (auto _ : s) {
+        const TradeSums trades = TradeSums::Collect(d.con, kDay.tradeDate);
+        QElapsedTimer t;
+        t.start();
+        FillPriceGaps(d.con, trades);
+        MissingPrices(d.con, trades);
+        s.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+}
+void BM_NetPositions(benchmark::State& s)
+{
+    Desk& d = desk();
+    for (auto _ : s) {
+        const TradeSums trades = TradeSums::Collect(d.con, kDay.tradeDate);
+        QElapsedTimer t;
+        t.start();
+        BuildNetPositions(d.con, trades, Desk::positionOptions());
+        s.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+}
+void BM_LiveMarginAndSummary(benchmark::State& s) { measure(s, summary); }
+void BM_CycleSteps(benchmark::State& s) { measure(s, allSteps); }
+void BM_CycleStepsRollingOver(benchmark::State& s) { measure(s, allStepsRollingOver); }
+
+BENCHMARK(BM_GroupByClientAndContract)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RollOver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NewClients)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TradeSums)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PriceGaps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NetPositions)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LiveMarginAndSummary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CycleSteps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CycleStepsRollingOver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Keeps each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred)
+                seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto base = reporter.seconds.find("BM_GroupByClientAndContract/iterations:5/manual_time");
+    if (base != reporter.seconds.end() && base->second > 0) {
+        std::printf("\nRatio to one GROUP BY of the trades by client and contract (%.3f s):\n", base->second);
+        for (const auto& [name, secs] : reporter.seconds)
+            std::printf("  %-52s %.3f s  %.2fx\n", name.c_str(), secs, secs / base->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

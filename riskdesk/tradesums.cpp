@@ -1,0 +1,48 @@
+#include "riskdesk/tradesums.h"
+
+#include "foundation/con3.h"
+
+namespace {
+
+// A quantity or value summed; '13' rows are opening positions, every other
+// status (NULL included) a trade.
+const char* const kSums = R"(
+INSERT INTO CYCLE_TRADE_SUMS (EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME, OPTIONTYPE,
+    STRIKEPRICE, TRADE_MULT, ON_DAY, N, DAY_N, BUY_QTY, BUY_VALUE, NET_VALUE, DAY_VALUE, DAY_SELL_VALUE)
+SELECT t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME, t.OPTIONTYPE,
+       t.STRIKEPRICE, t.MULTIPLIER,
+       MAX(CASE WHEN t.TRADE_DATE = ? THEN 1 ELSE 0 END),
+       ROUND(COALESCE(SUM(t.TRN_QTY), 0), 4),
+       ROUND(COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0 ELSE t.TRN_QTY END), 0), 4),
+       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' OR t.TRN_QTY < 0 THEN 0 ELSE t.TRN_QTY END), 0),
+       COALESCE(SUM(CASE WHEN t.TRN_QTY > 0 THEN t.TRN_QTY * t.TRADEPRICE ELSE 0 END), 0),
+       COALESCE(SUM(t.TRN_QTY * t.TRADEPRICE), 0),
+       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0 ELSE t.TRN_QTY * t.TRADEPRICE END), 0),
+       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' OR t.TRN_QTY > 0 THEN 0 ELSE -t.TRN_QTY * t.TRADEPRICE END), 0)
+FROM COTRNMAST t
+WHERE t.TRADE_DATE <= ?
+GROUP BY t.SECURITYNAME, t.CLIENTCODE, t.EXCHANGE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE,
+         t.STRIKEPRICE, t.MULTIPLIER)";
+
+} // namespace
+
+QString TradeSums::table()
+{
+    return QStringLiteral("CYCLE_TRADE_SUMS");
+}
+
+TradeSums TradeSums::Collect(Con3& con, const QDate& day)
+{
+    if (!day.isValid())
+        throw DbError(QStringLiteral("The working date is not a date"));
+    // A temporary table: private to this connection, and found before any
+    // table of the desk's schema by the same name.
+    con.exec(QStringLiteral(
+        "CREATE TEMPORARY TABLE IF NOT EXISTS CYCLE_TRADE_SUMS (EXCHANGE VARCHAR(100), CLIENTCODE VARCHAR(100), "
+        "INSTRUMENT_TYPE VARCHAR(100), SYMBOL VARCHAR(100), EXPIRYDATE DATE, SECURITYNAME VARCHAR(100), "
+        "OPTIONTYPE VARCHAR(100), STRIKEPRICE NUMERIC, TRADE_MULT NUMERIC, ON_DAY INTEGER, N NUMERIC, DAY_N NUMERIC, "
+        "BUY_QTY NUMERIC, BUY_VALUE NUMERIC, NET_VALUE NUMERIC, DAY_VALUE NUMERIC, DAY_SELL_VALUE NUMERIC)"));
+    con.exec(QStringLiteral("DELETE FROM CYCLE_TRADE_SUMS"));
+    con.exec(QLatin1String(kSums), {day, day});
+    return TradeSums(day);
+}
