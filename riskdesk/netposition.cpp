@@ -15,13 +15,14 @@ const char* const kOpenContracts =
     "AND (s.SECURITYNAME LIKE 'FUT%' OR s.SECURITYNAME LIKE 'OPT%')";
 
 // One price per key of the working date (the highest where rows repeat):
-// futures by contract and strike, options also by option type.
-const char* const kFuturesPrices =
-    "SELECT EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0) AS STRIKE, MAX(CLOSPRICE) AS CLOSPRICE "
-    "FROM CODAILYPRICE WHERE WDATE = ? GROUP BY EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0)";
-const char* const kOptionPrices =
-    "SELECT EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0) AS STRIKE, OPTIONTYPE, MAX(CLOSPRICE) AS CLOSPRICE "
-    "FROM CODAILYPRICE WHERE WDATE = ? GROUP BY EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0), OPTIONTYPE";
+// a future's by contract and strike (PRICE_KEY '*'), an option's also by
+// option type.
+const char* const kPrices =
+    "SELECT EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0) AS STRIKE, '*' AS PRICE_KEY, MAX(CLOSPRICE) AS CLOSPRICE "
+    "FROM CODAILYPRICE WHERE WDATE = ? GROUP BY EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0) "
+    "UNION ALL "
+    "SELECT EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0), OPTIONTYPE, MAX(CLOSPRICE) "
+    "FROM CODAILYPRICE WHERE WDATE = ? AND OPTIONTYPE IS NOT NULL GROUP BY EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0), OPTIONTYPE";
 
 QString rate(const QString& table, const char* column)
 {
@@ -55,21 +56,19 @@ QString positionsSql()
 {
     return QStringLiteral(R"(
 SELECT a.*, c.MKTLOT AS LOT, c.COMULTIPLIER AS CONTRACT_MULT,
-       COALESCE(CASE WHEN a.INSTRUMENT_TYPE LIKE 'FUT%' THEN pf.CLOSPRICE ELSE po.CLOSPRICE END, 0) AS RATE,
+       COALESCE(pr.CLOSPRICE, 0) AS RATE,
        COALESCE(pm.TRX_PER, 0) AS TRX_PER,
        %1 + %2 + %3 AS SHORT_RATE,
        %4 + %5 + %3 AS LONG_RATE
 FROM (%6) a
 JOIN COCONTRACTS c ON c.EXCHANGE = a.EXCHANGE AND c.CONTNAME = a.SECURITYNAME
 JOIN PARTYMST pm ON pm.PAR_CODE = a.CLIENTCODE AND %7 = 'ACTIVE'
-LEFT JOIN (%8) pf ON pf.EXCHANGE = a.EXCHANGE AND pf.CONTNAME = a.SECURITYNAME AND pf.STRIKE = COALESCE(a.STRIKEPRICE, 0)
-LEFT JOIN (%9) po ON po.EXCHANGE = a.EXCHANGE AND po.CONTNAME = a.SECURITYNAME AND po.STRIKE = COALESCE(a.STRIKEPRICE, 0)
-                 AND po.OPTIONTYPE = a.OPTIONTYPE
-LEFT JOIN (%10) dm ON dm.EXCHANGE = a.EXCHANGE AND dm.SYMBOL = a.SYMBOL AND dm.EXPIRYDATE = a.EXPIRYDATE)")
+LEFT JOIN (%8) pr ON pr.EXCHANGE = a.EXCHANGE AND pr.CONTNAME = a.SECURITYNAME AND pr.STRIKE = COALESCE(a.STRIKEPRICE, 0)
+                 AND pr.PRICE_KEY = CASE WHEN a.INSTRUMENT_TYPE LIKE 'FUT%' THEN '*' ELSE a.OPTIONTYPE END
+LEFT JOIN (%9) dm ON dm.EXCHANGE = a.EXCHANGE AND dm.SYMBOL = a.SYMBOL AND dm.EXPIRYDATE = a.EXPIRYDATE)")
         .arg(shortRates("dm"), rate("dm", "ELM_SHORT"), platformInitialMargin(), longRates("dm"),
              rate("dm", "ELM_LONG"), QLatin1String(kOpenContracts), emptyAs("pm.STATUS", "'ACTIVE'"),
-             QLatin1String(kFuturesPrices), QLatin1String(kOptionPrices))
-        .arg(DailyMarginAsOf(QStringLiteral("?")));
+             QLatin1String(kPrices), DailyMarginAsOf(QStringLiteral("?")));
 }
 
 // With the additional margin on the net: per client and MCX symbol the net

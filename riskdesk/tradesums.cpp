@@ -44,5 +44,8 @@ TradeSums TradeSums::Collect(Con3& con, const QDate& day)
         "BUY_QTY NUMERIC, BUY_VALUE NUMERIC, NET_VALUE NUMERIC, DAY_VALUE NUMERIC, DAY_SELL_VALUE NUMERIC)"));
     con.exec(QStringLiteral("DELETE FROM CYCLE_TRADE_SUMS"));
     con.exec(QLatin1String(kSums), {day, day});
+    // Fresh statistics, so that the joins on it are planned for its real
+    // size (a server keeps none for temporary tables by itself).
+    con.exec(QStringLiteral("ANALYZE CYCLE_TRADE_SUMS"));
     return TradeSums(day);
 }
