@@ -2,7 +2,9 @@
 // margin pass excluded) on a generated broker's day (5,000 clients, 1,000
 // contracts, 500,000 trades) in SQLite, each step and all of them together,
 // against one plain GROUP BY of the trades by client and contract. Prints the
-// ratios to the GROUP BY at the end.
+// ratios to the GROUP BY at the end. The machine is shared, so each step is
+// timed by the processor time it takes (SQLite works in the calling thread,
+// on pages the system keeps cached); wall-clock time is shown beside it.
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
 #include "riskdesk/livemargin.h"
@@ -21,7 +23,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -67,12 +71,19 @@ private:
     QTemporaryDir m_dir;
 };
 
-Desk& desk()
+// Made on first use; released before the program's end, while the
+// database drivers are still there.
+std::unique_ptr<Desk>& deskSlot()
 {
     static std::unique_ptr<Desk> d;
-    if (!d)
-        d = std::make_unique<Desk>();
-    return *d;
+    return d;
+}
+
+Desk& desk()
+{
+    if (!deskSlot())
+        deskSlot() = std::make_unique<Desk>();
+    return *deskSlot();
 }
 
 // Dates that stay set after a roll-over: the step runs every cycle, finding
@@ -126,45 +137,62 @@ void groupBy(Con3& con)
     benchmark::DoNotOptimize(rows);
 }
 
-void measure(benchmark::State& state, const std::function<void(Con3&)>& step)
+double processorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Times `step` alone, after `prepare` (untimed) on each iteration.
+void measure(benchmark::State& state, const std::function<void(Con3&)>& step,
+             const std::function<void(Con3&)>& prepare = {})
 {
     Desk& d = desk();
     ::sync();
+    double wall = 0;
     for (auto _ : state) {
+        if (prepare)
+            prepare(d.con);
         QElapsedTimer t;
         t.start();
+        const double cpu = processorSeconds();
         step(d.con);
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(processorSeconds() - cpu);
+        wall += double(t.nsecsElapsed()) / 1e9;
     }
+    state.counters["wall_ms"] = benchmark::Counter(wall * 1e3 / double(state.iterations()));
 }
 
 void BM_GroupByClientAndContract(benchmark::State& s) { measure(s, groupBy); }
 void BM_RollOver(benchmark::State& s) { measure(s, rollOver); }
 void BM_NewClients(benchmark::State& s) { measure(s, newClients); }
 void BM_TradeSums(benchmark::State& s) { measure(s, tradeSums); }
+
+// The two steps that read the summed trades, on sums collected untimed.
+void measureOnSums(benchmark::State& state, const std::function<void(Con3&, const TradeSums&)>& step)
+{
+    std::optional<TradeSums> trades;
+    measure(
+        state, [&](Con3& con) { step(con, *trades); },
+        [&](Con3& con) { trades = TradeSums::Collect(con, kDay.tradeDate); });
+}
+
 void BM_PriceGaps(benchmark::State& s)
 {
-    Desk& d = desk();
-    for (auto _ : s) {
-        const TradeSums trades = TradeSums::Collect(d.con, kDay.tradeDate);
-        QElapsedTimer t;
-        t.start();
-        FillPriceGaps(d.con, trades);
-        MissingPrices(d.con, trades);
-        s.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-    }
+    measureOnSums(s, [](Con3& con, const TradeSums& trades) {
+        FillPriceGaps(con, trades);
+        MissingPrices(con, trades);
+    });
 }
+
 void BM_NetPositions(benchmark::State& s)
 {
-    Desk& d = desk();
-    for (auto _ : s) {
-        const TradeSums trades = TradeSums::Collect(d.con, kDay.tradeDate);
-        QElapsedTimer t;
-        t.start();
-        BuildNetPositions(d.con, trades, Desk::positionOptions());
-        s.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-    }
+    measureOnSums(s, [](Con3& con, const TradeSums& trades) {
+        BuildNetPositions(con, trades, Desk::positionOptions());
+    });
 }
+
 void BM_LiveMarginAndSummary(benchmark::State& s) { measure(s, summary); }
 void BM_CycleSteps(benchmark::State& s) { measure(s, allSteps); }
 void BM_CycleStepsRollingOver(benchmark::State& s) { measure(s, allStepsRollingOver); }
@@ -206,6 +234,8 @@ int main(int argc, char** argv)
         for (const auto& [name, secs] : reporter.seconds)
             std::printf("  %-52s %.3f s  %.2fx\n", name.c_str(), secs, secs / base->second);
     }
+    std::fflush(stdout);
+    deskSlot().reset();
     benchmark::Shutdown();
     return 0;
 }
