@@ -1,5 +1,6 @@
+#include "app/screens.h"
 #include "foundation/connectionsettings.h"
-#include "riskdesk/mainwindow.h"
+#include "riskdesk/ui/mainwindow.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Kelvora");
 
     Main window;
+    registerAllScreens(window);
     if (!window.Form_Load(ConnectionSettings::load()))
         return 1;
     QObject::connect(&window, &Main::programEnded, &app, [] { QCoreApplication::exit(0); });

@@ -1,22 +1,19 @@
 #include "capture/bulkloader.h"
 
-#include "capture/columntypes.h"
 #include "capture/controlfile.h"
 #include "capture/linereader.h"
+#include "capture/linetext.h"
 #include "foundation/con3.h"
 #include "foundation/rounding.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSqlError>
-#include <QSqlDriver>
 #include <QVarLengthArray>
 #include <charconv>
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <sqlite3.h>
 #include <vector>
 
 namespace capture {
@@ -24,14 +21,13 @@ namespace {
 
 struct PlannedField {
     ControlField field;
-    ColumnType type;
+    ColumnLimits type;
     double limit = 0; // numbers must stay below it; 0 for no limit
 };
 
 using Value = LoadedValue;
 
-// Copies that a row's values may point into: unescaped enclosures, text
-// re-encoded from the system code page.
+// Copies that a row's values may point into: unescaped enclosures, cut texts.
 class Scratch {
 public:
     Scratch() { m_parts.reserve(kMax); }
@@ -197,12 +193,6 @@ QString convert(const PlannedField& p, QByteArrayView raw, Scratch& scratch, Val
 {
     out = Value{};
     QByteArrayView text = raw;
-    if (!isAscii(text)) {
-        // Text in the system code page, kept as UTF-8.
-        QByteArray& copy = scratch.next();
-        copy = QString::fromLocal8Bit(text).toUtf8();
-        text = copy;
-    }
     if (p.field.substrStart > 0) {
         if (isAscii(text)) {
             text = text.sliced(std::min<qsizetype>(p.field.substrStart - 1, text.size()));
@@ -216,7 +206,7 @@ QString convert(const PlannedField& p, QByteArrayView raw, Scratch& scratch, Val
     if (p.field.trim)
         text = trimBlanks(text);
 
-    if (p.type.kind == ColumnType::Kind::Number) {
+    if (p.type.kind == ColumnLimits::Kind::Number) {
         text = trimSpace(text);
         if (text.isEmpty())
             return {};
@@ -241,129 +231,26 @@ QString convert(const PlannedField& p, QByteArrayView raw, Scratch& scratch, Val
     }
     if (text.isEmpty())
         return {};
-    if (p.type.kind == ColumnType::Kind::Text && p.type.length > 0 && characters(text) > p.type.length)
+    if (p.type.kind == ColumnLimits::Kind::Text && p.type.length > 0 && characters(text) > p.type.length)
         return QStringLiteral("value \"%1\" is longer than %2 characters").arg(QString::fromUtf8(text)).arg(p.type.length);
     out.kind = Value::Kind::Text;
     out.text = text;
     return {};
 }
 
-// Where loaded rows go: the engine's own prepared insert.
-class RowSink {
-public:
-    virtual ~RowSink() = default;
-    virtual void add(const Value* row) = 0;
-    virtual void finish() = 0;
-};
-
-QString insertText(const QString& table, const QStringList& columns, int rows)
+// Hands a converted row to the engine's bulk insert.
+void insertRow(BulkInserter& out, const Value* row, int columns)
 {
-    QString one = QStringLiteral("(");
-    for (int c = 0; c < columns.size(); ++c)
-        one += c ? QStringLiteral(", ?") : QStringLiteral("?");
-    one += ')';
-    QStringList all;
-    for (int r = 0; r < rows; ++r)
-        all << one;
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-        .arg(table, columns.join(QStringLiteral(", ")), all.join(QStringLiteral(", ")));
-}
-
-// SQLite: the connection's own handle, so that binding costs no conversion.
-class SqliteSink : public RowSink {
-public:
-    SqliteSink(sqlite3* db, const QString& table, const QStringList& columns)
-        : m_db(db), m_columns(int(columns.size()))
-    {
-        const QByteArray sql = insertText(table, columns, 1).toUtf8();
-        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-            fail();
-    }
-    ~SqliteSink() override { sqlite3_finalize(m_stmt); }
-
-    void add(const Value* row) override
-    {
-        for (int c = 0; c < m_columns; ++c) {
-            const Value& v = row[c];
-            int rc = SQLITE_OK;
-            switch (v.kind) {
-            case Value::Kind::Null: rc = sqlite3_bind_null(m_stmt, c + 1); break;
-            case Value::Kind::Text:
-                rc = sqlite3_bind_text(m_stmt, c + 1, v.text.data(), int(v.text.size()), SQLITE_STATIC);
-                break;
-            case Value::Kind::Integer: rc = sqlite3_bind_int64(m_stmt, c + 1, v.integer); break;
-            case Value::Kind::Real: rc = sqlite3_bind_double(m_stmt, c + 1, v.real); break;
-            }
-            if (rc != SQLITE_OK)
-                fail();
-        }
-        if (sqlite3_step(m_stmt) != SQLITE_DONE)
-            fail();
-        sqlite3_reset(m_stmt);
-    }
-
-    void finish() override {}
-
-private:
-    [[noreturn]] void fail() { throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db))); }
-
-    sqlite3* m_db;
-    int m_columns;
-    sqlite3_stmt* m_stmt = nullptr;
-};
-
-// Other engines: many rows per prepared statement, to save round trips.
-class BatchSink : public RowSink {
-public:
-    static constexpr int kRows = 64;
-
-    BatchSink(Con3& con, const QString& table, const QStringList& columns)
-        : m_con(con), m_table(table), m_columns(columns), m_full(con.prepare(insertText(table, columns, kRows)))
-    {
-    }
-
-    void add(const Value* row) override
-    {
-        for (int c = 0; c < m_columns.size(); ++c)
-            m_pending << row[c].toVariant();
-        if (m_pending.size() == kRows * m_columns.size()) {
-            Con3::execPrepared(m_full, m_pending);
-            m_pending.clear();
+    for (int c = 0; c < columns; ++c) {
+        const Value& v = row[c];
+        switch (v.kind) {
+        case Value::Kind::Null: out.addNull(); break;
+        case Value::Kind::Text: out.addText(v.text); break;
+        case Value::Kind::Integer: out.addInteger(v.integer); break;
+        case Value::Kind::Real: out.addReal(v.real); break;
         }
     }
-
-    void finish() override
-    {
-        if (m_pending.isEmpty())
-            return;
-        QSqlQuery rest = m_con.prepare(insertText(m_table, m_columns, int(m_pending.size() / m_columns.size())));
-        Con3::execPrepared(rest, m_pending);
-        m_pending.clear();
-    }
-
-private:
-    Con3& m_con;
-    QString m_table;
-    QStringList m_columns;
-    QSqlQuery m_full;
-    QVariantList m_pending;
-};
-
-sqlite3* nativeSqlite(Con3& con)
-{
-    if (!con.isSqlite())
-        return nullptr;
-    const QVariant handle = con.database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
-std::unique_ptr<RowSink> makeSink(Con3& con, const QString& table, const QStringList& columns)
-{
-    if (sqlite3* db = nativeSqlite(con))
-        return std::make_unique<SqliteSink>(db, table, columns);
-    return std::make_unique<BatchSink>(con, table, columns);
+    out.endRow();
 }
 
 QString summaryText(const LoadReport& r)
@@ -384,8 +271,8 @@ void writeLog(const QString& logFile, const QString& text)
 
 class Load {
 public:
-    Load(Con3& con, const QString& controlFile, const SkipRule& skip)
-        : m_con(con), m_controlFile(controlFile), m_skip(skip) {}
+    Load(Con3& con, const QString& controlFile, const LoadTarget& target, const SkipRule& skip)
+        : m_con(con), m_controlFile(controlFile), m_target(target), m_skip(skip) {}
 
     LoadReport run(QString& logHead)
     {
@@ -394,28 +281,38 @@ public:
         if (!control.open(QIODevice::ReadOnly | QIODevice::Text))
             return fatal(report, 500, QStringLiteral("cannot open the control file %1: %2")
                                           .arg(m_controlFile, control.errorString()));
-        ControlSpec spec;
+        ControlSpec ctl;
         try {
-            spec = parseControlText(QString::fromLocal8Bit(control.readAll()));
+            ctl = parseControlText(QString::fromLocal8Bit(control.readAll()));
         } catch (const ControlSyntaxError& e) {
             return fatal(report, 350, QStringLiteral("syntax error in the control file: %1").arg(e.text()));
         }
         logHead = QStringLiteral("Kelvora bulk loader\nControl file: %1\nData file:    %2\nTable:        %3%4\n\n")
-                      .arg(m_controlFile, spec.dataFile, spec.table,
-                           spec.truncate ? QStringLiteral(" (emptied before the load)") : QString());
-        if (spec.separator.unicode() > 127 || spec.enclosure.unicode() > 127)
+                      .arg(m_controlFile, ctl.dataFile, ctl.table,
+                           ctl.truncate ? QStringLiteral(" (emptied before the load)") : QString());
+        // Only the table the caller asked for: an edited control file must
+        // not be able to empty and fill any other.
+        const QString expected = m_target.expectedTable.toUpper();
+        if (ctl.table != expected)
+            return fatal(report, 951, QStringLiteral("the control file names table %1, but this load may only fill %2; "
+                                                     "nothing was loaded")
+                                          .arg(ctl.table, expected));
+        if (ctl.separator.unicode() > 127 || ctl.enclosure.unicode() > 127)
             return fatal(report, 350, QStringLiteral("separator and enclosure must be plain ASCII characters"));
 
         QVector<PlannedField> plan;
         QStringList columns;
         try {
-            const QHash<QString, ColumnType> types = columnTypes(m_con, spec.table);
+            if (!m_con.tableExists(expected))
+                return fatal(report, 941, QStringLiteral("table %1 does not exist").arg(ctl.table));
+            const QHash<QString, ColumnLimits> types =
+                m_target.limits.isEmpty() ? declaredLimits(m_con, expected) : m_target.limits;
             if (types.isEmpty())
-                return fatal(report, 941, QStringLiteral("table %1 does not exist").arg(spec.table));
-            for (const ControlField& f : spec.fields) {
+                return fatal(report, 941, QStringLiteral("table %1 does not exist").arg(ctl.table));
+            for (const ControlField& f : ctl.fields) {
                 if (!types.contains(f.column))
-                    return fatal(report, 941, QStringLiteral("column %1 is not in table %2").arg(f.column, spec.table));
-                const ColumnType type = types.value(f.column);
+                    return fatal(report, 941, QStringLiteral("column %1 is not in table %2").arg(f.column, ctl.table));
+                const ColumnLimits type = types.value(f.column);
                 const double limit = type.precision > 0 ? std::pow(10.0, type.precision - std::max(0, type.scale)) : 0;
                 plan.push_back({f, type, limit});
                 columns << f.column;
@@ -432,39 +329,48 @@ public:
             keyIndexes << at;
         }
 
-        LineReader reader(spec.dataFile);
-        if (!reader.open())
-            return fatal(report, 500, QStringLiteral("cannot open the data file %1: %2").arg(spec.dataFile, reader.error()));
+        LineReader reader(ctl.dataFile);
+        reader.setCompleteLinesOnly(m_target.completeLinesOnly);
+        if (!reader.open(m_target.from, m_target.linesBefore))
+            return fatal(report, 500, QStringLiteral("cannot open the data file %1: %2").arg(ctl.dataFile, reader.error()));
 
+        const QString into = m_target.into.isEmpty() ? expected : m_target.into;
         try {
-            Transaction tx(m_con);
-            if (spec.truncate)
-                m_con.truncateTable(spec.table);
-            std::unique_ptr<RowSink> sink = makeSink(m_con, spec.table, columns);
-            loadLines(reader, spec, plan, keyIndexes, *sink, report);
+            std::optional<Transaction> tx;
+            if (!m_con.inTransaction())
+                tx.emplace(m_con);
+            if (ctl.truncate)
+                m_con.exec(QStringLiteral("DELETE FROM ") + Con3::checkedTableName(into));
+            std::unique_ptr<BulkInserter> sink = m_con.bulkInsert(into, columns);
+            loadLines(reader, ctl, plan, keyIndexes, *sink, report);
             sink->finish();
-            tx.commit();
+            if (tx)
+                tx->commit();
         } catch (const DbError& e) {
             report = LoadReport{};
             return fatal(report, 700, e.message());
         }
+        report.readEnd = reader.endOfLastLine();
+        report.linesEnd = reader.lineNumber();
         report.ran = true;
         return report;
     }
 
 private:
-    void loadLines(LineReader& reader, const ControlSpec& spec, const QVector<PlannedField>& plan,
-                   const QVector<int>& keyIndexes, RowSink& sink, LoadReport& report)
+    void loadLines(LineReader& reader, const ControlSpec& ctl, const QVector<PlannedField>& plan,
+                   const QVector<int>& keyIndexes, BulkInserter& sink, LoadReport& report)
     {
-        const char sep = char(spec.separator.unicode());
-        const char encl = char(spec.enclosure.unicode());
+        const char sep = char(ctl.separator.unicode());
+        const char encl = char(ctl.enclosure.unicode());
         QVarLengthArray<QByteArrayView, 64> raw;
         std::vector<Value> row(plan.size());
         Scratch scratch;
         std::vector<Value> key(keyIndexes.size());
+        QByteArray decoded;
         QByteArrayView line;
         while (reader.next(line)) {
             ++report.read;
+            line = lineAsUtf8(line, decoded);
             auto reject = [&](const QString& why) {
                 ++report.rejected;
                 if (report.firstRejection.isEmpty())
@@ -476,7 +382,7 @@ private:
                 reject(why);
                 continue;
             }
-            if (raw.size() < plan.size() && !spec.trailingNullCols) {
+            if (raw.size() < plan.size() && !ctl.trailingNullCols) {
                 reject(QStringLiteral("column %1 not found before the end of the line").arg(plan[raw.size()].field.column));
                 continue;
             }
@@ -506,7 +412,7 @@ private:
                     continue;
                 }
             }
-            sink.add(row.data());
+            insertRow(sink, row.data(), int(plan.size()));
             ++report.loaded;
         }
     }
@@ -520,6 +426,7 @@ private:
 
     Con3& m_con;
     QString m_controlFile;
+    const LoadTarget& m_target;
     const SkipRule& m_skip;
 };
 
@@ -536,11 +443,12 @@ QVariant LoadedValue::toVariant() const
     return {};
 }
 
-LoadReport runBulkLoad(Con3& con, const QString& controlFile, const QString& logFile, const SkipRule& skip)
+LoadReport runBulkLoad(Con3& con, const QString& controlFile, const QString& logFile, const LoadTarget& target,
+                       const SkipRule& skip)
 {
     QFile::remove(logFile);
     QString head;
-    Load load(con, controlFile, skip);
+    Load load(con, controlFile, target, skip);
     LoadReport report = load.run(head);
     QString text = head;
     if (!report.ran) {

@@ -1,5 +1,9 @@
 #include "capture/bulkreader.h"
 
+#include "capture/bulkloader.h"
+#include "capture/daysteps.h"
+#include "capture/loaderverdict.h"
+#include "capture/tradekeys.h"
 #include "foundation/con3.h"
 #include "foundation/dates.h"
 
@@ -12,37 +16,6 @@
 
 namespace capture {
 
-LoaderVerdict readLoaderVerdict(const QString& logFile)
-{
-    LoaderVerdict verdict;
-    QFile log(logFile);
-    if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
-        return verdict;
-    static const QRegularExpression error(QRegularExpression::wildcardToRegularExpression(
-        QStringLiteral("*Loader-*: Error*"), QRegularExpression::UnanchoredWildcardConversion));
-    static const QRegularExpression summary(QRegularExpression::wildcardToRegularExpression(
-        QStringLiteral("*Total logical records rejected:*"), QRegularExpression::UnanchoredWildcardConversion));
-    while (!log.atEnd()) {
-        QString line = QString::fromUtf8(log.readLine());
-        if (line.endsWith(QLatin1Char('\n')))
-            line.chop(1);
-        if (error.match(line).hasMatch()) {
-            verdict.kind = LoaderVerdict::Kind::Error;
-            verdict.line = line;
-            return verdict;
-        }
-        if (summary.match(line).hasMatch()) {
-            bool counted = false;
-            verdict.line = line.trimmed();
-            verdict.rejected = verdict.line.section(QLatin1Char(':'), 1).trimmed().toLongLong(&counted);
-            // A count that cannot be read is no verdict.
-            verdict.kind = counted ? LoaderVerdict::Kind::Summary : LoaderVerdict::Kind::None;
-            return verdict;
-        }
-    }
-    return verdict;
-}
-
 std::optional<CaptureMessage> missingTradeFile(const QString& path)
 {
     if (!path.isEmpty() && QFileInfo(path).isFile())
@@ -52,14 +25,17 @@ std::optional<CaptureMessage> missingTradeFile(const QString& path)
 }
 
 std::optional<CaptureMessage> loadTradeFile(Con3& con, const QString& folder, const LoaderFiles& files,
-                                            const ControlWriter& writeControl, const SkipRule& skip)
+                                            const ControlWriter& writeControl, const LoadTarget& target,
+                                            const SkipRule& skip, LoadReport* report)
 {
     if (folder.isEmpty() || !QDir(folder).exists())
         throw DbError(QStringLiteral("The loader's folder \"%1\" does not exist").arg(folder));
     const QString control = QDir(folder).filePath(files.control);
     const QString log = QDir(folder).filePath(files.log);
     writeControl(control);
-    runBulkLoad(con, control, log, skip);
+    const LoadReport loaded = runBulkLoad(con, control, log, target, skip);
+    if (report)
+        *report = loaded;
 
     const LoaderVerdict verdict = readLoaderVerdict(log);
     switch (verdict.kind) {
@@ -77,131 +53,6 @@ std::optional<CaptureMessage> loadTradeFile(Con3& con, const QString& folder, co
     return std::nullopt;
 }
 
-namespace {
-
-std::optional<qint64> wholeNumber(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return v.toLongLong();
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        return d == std::floor(d) ? std::optional<qint64>(qint64(d)) : std::nullopt;
-    }
-    default:
-        break;
-    }
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    if (!ok || d != std::floor(d))
-        return std::nullopt;
-    return qint64(d);
-}
-
-std::optional<qint64> wholeNumber(const LoadedValue& v)
-{
-    switch (v.kind) {
-    case LoadedValue::Kind::Integer: return v.integer;
-    case LoadedValue::Kind::Real:
-        return v.real == std::floor(v.real) ? std::optional<qint64>(qint64(v.real)) : std::nullopt;
-    default: return std::nullopt;
-    }
-}
-
-} // namespace
-
-namespace {
-
-size_t slotHash(qint64 tradeNo, qint64 orderNo, QByteArrayView time)
-{
-    size_t h = size_t(tradeNo) * 0x9E3779B97F4A7C15ULL;
-    h ^= size_t(orderNo) + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
-    for (char c : time)
-        h = (h ^ uchar(c)) * 0x100000001B3ULL;
-    return h ^ (h >> 29);
-}
-
-} // namespace
-
-bool TradeKeys::insert(qint64 tradeNo, std::optional<qint64> orderNo, QByteArrayView time)
-{
-    if (time.size() > qsizetype(sizeof(Slot::time))) {
-        std::string k(reinterpret_cast<const char*>(&tradeNo), sizeof tradeNo);
-        const qint64 order = orderNo.value_or(0);
-        k.append(reinterpret_cast<const char*>(&order), sizeof order);
-        k.push_back(orderNo ? '1' : '0');
-        k.append(time.data(), size_t(time.size()));
-        return m_long.insert(std::move(k)).second;
-    }
-    if ((m_used + 1) * 10 > m_slots.size() * 7)
-        grow();
-    const qint64 order = orderNo.value_or(0);
-    const quint8 state = quint8(1 | (orderNo ? 2 : 0));
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = slotHash(tradeNo, order, time) & mask;; i = (i + 1) & mask) {
-        Slot& slot = m_slots[i];
-        if (slot.state == 0) {
-            slot.tradeNo = tradeNo;
-            slot.orderNo = order;
-            slot.state = state;
-            slot.timeLength = quint8(time.size());
-            std::copy(time.begin(), time.end(), slot.time);
-            ++m_used;
-            return true;
-        }
-        if (slot.tradeNo == tradeNo && slot.orderNo == order && slot.state == state
-            && QByteArrayView(slot.time, slot.timeLength) == time)
-            return false;
-    }
-}
-
-void TradeKeys::grow()
-{
-    std::vector<Slot> old(std::max<size_t>(1024, m_slots.size() * 2));
-    old.swap(m_slots);
-    m_used = 0;
-    const size_t mask = m_slots.size() - 1;
-    for (const Slot& s : old) {
-        if (s.state == 0)
-            continue;
-        size_t i = slotHash(s.tradeNo, s.orderNo, QByteArrayView(s.time, s.timeLength)) & mask;
-        while (m_slots[i].state != 0)
-            i = (i + 1) & mask;
-        m_slots[i] = s;
-        ++m_used;
-    }
-}
-
-TradeKeys TradeKeys::ofDayTable(Con3& con, const QString& table)
-{
-    TradeKeys keys;
-    if (!con.tableExists(table))
-        return keys;
-    QSqlQuery q = con.exec(QStringLiteral("SELECT TRADENO, ORDERNO, TRADE_TIME FROM %1").arg(table));
-    while (q.next()) {
-        const std::optional<qint64> tradeNo = wholeNumber(q.value(0));
-        if (!tradeNo)
-            continue; // no staged line can equal it
-        const QVariant order = q.value(1);
-        const std::optional<qint64> orderNo = wholeNumber(order);
-        if (!order.isNull() && !orderNo)
-            continue;
-        keys.insert(*tradeNo, orderNo, q.value(2).toString().toUtf8());
-    }
-    return keys;
-}
-
-bool TradeKeys::seenBefore(const LoadedValue& tradeNo, const LoadedValue& orderNo, QByteArrayView tradeTime)
-{
-    const std::optional<qint64> trade = wholeNumber(tradeNo);
-    if (!trade)
-        return false;
-    return !insert(*trade, wholeNumber(orderNo), tradeTime);
-}
-
 bool isPlainNumber(const QString& text)
 {
     static const QRegularExpression plain(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
@@ -210,8 +61,9 @@ bool isPlainNumber(const QString& text)
 
 QString stagedContractName(const BulkLayout& layout)
 {
-    return QStringLiteral("NULLIF(COALESCE(t.INSTRUMENT_TYPE, '') || COALESCE(t.SYMBOL, '') || COALESCE(%1, ''), '')")
-        .arg(layout.upperCaseExpiryInName ? QStringLiteral("upper(t.EXPIRYDATE)") : QStringLiteral("t.EXPIRYDATE"));
+    return QStringLiteral("NULLIF(COALESCE(t.INSTRUMENT_TYPE, '') || COALESCE(t.SYMBOL, '') || COALESCE(")
+           + (layout.upperCaseExpiryInName ? QStringLiteral("upper(t.EXPIRYDATE)") : QStringLiteral("t.EXPIRYDATE"))
+           + QStringLiteral(", ''), '')");
 }
 
 namespace {
@@ -233,11 +85,36 @@ void remember(NewTrades::Texts& set, QByteArrayView text)
 
 } // namespace
 
-std::optional<CaptureMessage> loadNewBulkTrades(Con3& con, const BulkLayout& layout, const QString& tradeFile,
-                                                const QString& loaderFolder, const QString& table,
-                                                const AcceptedIds& accepted, NewTrades& seen)
+QString privateStaging(const Con3& con, const BulkLayout& layout)
 {
-    TradeKeys held = TradeKeys::ofDayTable(con, table);
+    return con.tempTable(QStringLiteral("CAPTURE_") + layout.staging);
+}
+
+namespace {
+
+// A fresh private copy of the staging table, with its columns as they are now.
+QString freshPrivateStaging(Con3& con, const BulkLayout& layout)
+{
+    const QString staging = privateStaging(con, layout);
+    con.exec(QStringLiteral("DROP TABLE IF EXISTS ") + staging);
+    // Without the shared table there is nothing to copy; the loader says so.
+    if (con.tableExists(layout.staging))
+        con.exec(QStringLiteral("CREATE TEMP TABLE CAPTURE_") + Con3::checkedIdentifier(layout.staging)
+             + QStringLiteral(" AS SELECT * FROM ") + layout.staging + QStringLiteral(" WHERE 1 = 0"));
+    return staging;
+}
+
+} // namespace
+
+std::optional<CaptureMessage> loadNewBulkTrades(Con3& con, const BulkLayout& layout, const QString& tradeFile,
+                                                const QString& loaderFolder, const DayTable& day,
+                                                const AcceptedIds& accepted, const TradeFileMark& mark,
+                                                NewTrades& seen)
+{
+    // Read whole, the file is compared with every key held; read on from the
+    // mark, the few new lines are compared in the database afterwards.
+    TradeKeys held = mark.wholeFile() ? TradeKeys::ofDayTable(con, day) : TradeKeys{};
+    const QString staging = freshPrivateStaging(con, layout);
     const bool filtered = accepted.hasUserIds || accepted.hasClientIds;
     QStringList columns = {"TRADENO", "ORDERNO", "TRADEDATE", "ORGCLIENTID", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE"};
     const int strike = int(columns.size());
@@ -269,8 +146,28 @@ std::optional<CaptureMessage> loadNewBulkTrades(Con3& con, const BulkLayout& lay
         remember(seen.contracts, QByteArrayView(name.data(), qsizetype(name.size())));
         return false;
     }};
-    return loadTradeFile(con, loaderFolder, layout.files,
-                         [&](const QString& control) { layout.writeControl(control, tradeFile); }, skip);
+    LoadTarget target;
+    target.expectedTable = layout.staging;
+    target.into = staging;
+    target.limits = upgradedLimits(layout.staging);
+    target.from = mark.from();
+    target.linesBefore = mark.linesBefore();
+    target.completeLinesOnly = true;
+    LoadReport report;
+    if (auto message = loadTradeFile(con, loaderFolder, layout.files,
+                                     [&](const QString& control) { layout.writeControl(control, tradeFile); }, target,
+                                     skip, &report))
+        return message;
+    seen.staged = report.loaded;
+    seen.readEnd = report.readEnd;
+    seen.linesEnd = report.linesEnd;
+    if (!mark.wholeFile() && seen.staged > 0 && con.tableExists(day.name())) {
+        con.exec(day.sql(QStringLiteral("DELETE FROM ") + staging + QStringLiteral(" AS t WHERE EXISTS (SELECT 1 FROM {day} d WHERE ")
+                         + heldTradeKeySql(QStringLiteral("t.ORDERNO"), QStringLiteral("NULLIF(substr(t.TRADEDATE, 13, 8), '')"))
+                         + QStringLiteral(")")));
+        seen.staged = con.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + staging).toLongLong();
+    }
+    return std::nullopt;
 }
 
 void requireStorableTrades(Con3& con, const BulkLayout& layout, const NewTrades& seen)
@@ -306,10 +203,10 @@ CopiedColumn stagedDate(const Con3& con, const QString& column, const QString& e
     CopiedColumn c{column, QStringLiteral("NULL")};
     if (texts.empty())
         return c;
-    c.expression = QStringLiteral("CASE %1").arg(expr);
+    c.expression = QStringLiteral("CASE ") + expr;
     for (const std::string& t : texts) {
         const QString text = QString::fromUtf8(t.data(), qsizetype(t.size()));
-        c.expression += QStringLiteral(" WHEN ? THEN %1").arg(dateParameter(con));
+        c.expression += QStringLiteral(" WHEN ? THEN ") + con.dateParameter();
         c.params << text << *dates::parse(text, mask);
     }
     c.expression += QStringLiteral(" END");
@@ -328,11 +225,11 @@ CopiedColumn stagedTradeDateIs(const NewTrades& seen, const QDate& date)
         }
     }
     if (!marks.isEmpty())
-        c.expression = QStringLiteral("substr(t.TRADEDATE, 1, 11) IN (%1)").arg(marks.join(", "));
+        c.expression = QStringLiteral("substr(t.TRADEDATE, 1, 11) IN (") + marks.join(", ") + QStringLiteral(")");
     return c;
 }
 
-void addNewBulkTrades(Con3& con, const BulkLayout& layout, const QString& table, const AcceptedIds& accepted,
+void addNewBulkTrades(Con3& con, const BulkLayout& layout, const DayTable& day, const AcceptedIds& accepted,
                       const QList<CopiedColumn>& dayRow)
 {
     QStringList names;
@@ -343,11 +240,12 @@ void addNewBulkTrades(Con3& con, const BulkLayout& layout, const QString& table,
         values << c.expression;
         dayRowParams += c.params;
     }
-    con.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 t LEFT JOIN COCONTRACTS c ON c.EXCHANGE = '%5' "
-                            "AND c.CONTNAME = %6 WHERE t.TRADENO IS NOT NULL%7")
-                 .arg(table, names.join(", "), values.join(", "), layout.staging, exchangeCode(layout.exchange),
-                      stagedContractName(layout),
-                      acceptedIdsSql(accepted, layout.exchange, layout.userIdExpr, QStringLiteral("t.ORGCLIENTID"))),
+    con.exec(day.sql(QStringLiteral("INSERT INTO {day} (") + names.join(", ") + QStringLiteral(") SELECT ")
+                     + values.join(", ") + QStringLiteral(" FROM ") + privateStaging(con, layout)
+                     + QStringLiteral(" t LEFT JOIN COCONTRACTS c ON c.EXCHANGE = '") + day.exchangeCode()
+                     + QStringLiteral("' AND c.CONTNAME = ") + stagedContractName(layout)
+                     + QStringLiteral(" WHERE t.TRADENO IS NOT NULL")
+                     + accepted.sql(layout.userIdExpr, QStringLiteral("t.ORGCLIENTID"))),
              dayRowParams);
 }
 

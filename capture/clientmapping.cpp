@@ -1,5 +1,7 @@
 #include "capture/clientmapping.h"
 
+#include "capture/keyedupdate.h"
+
 #include "foundation/con3.h"
 
 namespace capture {
@@ -22,8 +24,8 @@ QString codeOf(TradeKind kind, const QString& alias)
 KeyedUpdate chainRule(const MappingScope& scope, TradeKind kind)
 {
     KeyedUpdate u;
-    u.rows = QStringLiteral("d.CLIENTCODE IS NULL AND d.IMP_FLAG IS NULL AND d.EXCHANGE = '%1' AND %2")
-                 .arg(exchangeCode(scope.exchange), kindCondition(kind));
+    u.rows = QStringLiteral("d.CLIENTCODE IS NULL AND d.IMP_FLAG IS NULL AND d.EXCHANGE = '") + scope.day.exchangeCode()
+             + QStringLiteral("' AND ") + kindCondition(kind);
     u.params = {scope.marker};
     u.assignments = {QStringLiteral("CLIENTCODE = NULLIF({V0}, '')")};
     return u;
@@ -33,17 +35,18 @@ KeyedUpdate chainRule(const MappingScope& scope, TradeKind kind)
 
 QString userIdRowsSql(const QString& alias, Exchange exchange)
 {
-    return QStringLiteral("%1.EXCHANGE = '%2' AND COALESCE(%1.RECORDTYPE, '') = ''").arg(alias, exchangeCode(exchange));
+    return alias + QStringLiteral(".EXCHANGE = '") + exchangeCode(exchange) + QStringLiteral("' AND COALESCE(") + alias
+           + QStringLiteral(".RECORDTYPE, '') = ''");
 }
 
 QString nonEmptySql(const QString& expr)
 {
-    return QStringLiteral("COALESCE(%1, '') <> ''").arg(expr);
+    return QStringLiteral("COALESCE(") + expr + QStringLiteral(", '') <> ''");
 }
 
-void fileClientIdsAsCodes(Con3& con, const QString& table)
+void fileClientIdsAsCodes(Con3& con, const DayTable& day)
 {
-    con.exec(QStringLiteral("UPDATE %1 SET CLIENTCODE = ORGCLIENTID WHERE IMP_FLAG IS NULL").arg(table));
+    con.exec(day.sql(u"UPDATE {day} SET CLIENTCODE = ORGCLIENTID WHERE IMP_FLAG IS NULL"));
 }
 
 void SubIdRule(Con3& con, const MappingScope& scope)
@@ -52,16 +55,16 @@ void SubIdRule(Con3& con, const MappingScope& scope)
     r.dayKeys = {QStringLiteral("d.USERID"), QStringLiteral("d.ORGCLIENTID")};
     r.keyNames = {QStringLiteral("user id"), QStringLiteral("client id")};
     r.lookup = QStringLiteral("SUBID l");
-    r.match = QStringLiteral("l.BRANCHCODE = %1 AND l.CLIENTID = %2 AND l.EXCHANGE = '")
-              + exchangeCode(scope.exchange) + QStringLiteral("' AND ") + nonEmptySql(QStringLiteral("l.CODE"));
+    r.match = QStringLiteral("l.BRANCHCODE = {K0} AND l.CLIENTID = {K1} AND l.EXCHANGE = '")
+              + scope.day.exchangeCode() + QStringLiteral("' AND ") + nonEmptySql(QStringLiteral("l.CODE"));
     r.values = {QStringLiteral("l.CODE")};
-    applyKeyedUpdate(con, scope.table, scope.exchange, r);
+    applyKeyedUpdate(con, scope.day, r);
 }
 
 namespace {
 
 // A rule taking the code of the kind from a user-id row of COBRANCHFILE that
-// `matchTail` (over l, with %1... for `dayKeys`) picks.
+// `matchTail` (over l, with {K0}... for `dayKeys`) picks.
 void userIdRowRule(Con3& con, const MappingScope& scope, TradeKind kind, const QStringList& dayKeys,
                    const QStringList& keyNames, const QString& matchTail)
 {
@@ -69,9 +72,9 @@ void userIdRowRule(Con3& con, const MappingScope& scope, TradeKind kind, const Q
     r.dayKeys = dayKeys;
     r.keyNames = keyNames;
     r.lookup = QStringLiteral("COBRANCHFILE l");
-    r.match = userIdRowsSql("l", scope.exchange) + QStringLiteral(" AND ") + matchTail;
+    r.match = userIdRowsSql("l", scope.day.exchange()) + QStringLiteral(" AND ") + matchTail;
     r.values = {codeOf(kind, "l")};
-    applyKeyedUpdate(con, scope.table, scope.exchange, r);
+    applyKeyedUpdate(con, scope.day, r);
 }
 
 // Client trades need a user-id row with a client code; own trades take the
@@ -86,15 +89,17 @@ QString clientCodeNeeded(TradeKind kind)
 void CtclPartRule(Con3& con, const MappingScope& scope, TradeKind kind, int first, int length)
 {
     userIdRowRule(con, scope, kind,
-                  {QStringLiteral("d.USERID"), QStringLiteral("substr(d.CTCLID, %1, %2)").arg(first).arg(length)},
+                  {QStringLiteral("d.USERID"),
+                   QStringLiteral("substr(d.CTCLID, ") + QString::number(first) + QStringLiteral(", ")
+                       + QString::number(length) + QStringLiteral(")")},
                   {QStringLiteral("user id"), QStringLiteral("CTCL id")},
-                  QStringLiteral("l.BRANCHCODE = %1 AND l.CTCLID = %2") + clientCodeNeeded(kind));
+                  QStringLiteral("l.BRANCHCODE = {K0} AND l.CTCLID = {K1}") + clientCodeNeeded(kind));
 }
 
 void NoCtclRule(Con3& con, const MappingScope& scope, TradeKind kind)
 {
     userIdRowRule(con, scope, kind, {QStringLiteral("d.USERID")}, {QStringLiteral("user id")},
-                  QStringLiteral("l.BRANCHCODE = %1 AND COALESCE(l.CTCLID, '') = ''") + clientCodeNeeded(kind));
+                  QStringLiteral("l.BRANCHCODE = {K0} AND COALESCE(l.CTCLID, '') = ''") + clientCodeNeeded(kind));
 }
 
 void WholeCtclRule(Con3& con, const MappingScope& scope, TradeKind kind)
@@ -102,33 +107,33 @@ void WholeCtclRule(Con3& con, const MappingScope& scope, TradeKind kind)
     // Only trades whose own user id has a code of the kind; the code itself
     // may come from any user id's row with the same CTCL id.
     const QString ownUserIdHasCode =
-        QStringLiteral("EXISTS (SELECT 1 FROM COBRANCHFILE u WHERE ") + userIdRowsSql("u", scope.exchange)
-        + QStringLiteral(" AND u.BRANCHCODE = %2 AND ") + nonEmptySql(codeOf(kind, "u")) + QStringLiteral(")");
+        QStringLiteral("EXISTS (SELECT 1 FROM COBRANCHFILE u WHERE ") + userIdRowsSql("u", scope.day.exchange())
+        + QStringLiteral(" AND u.BRANCHCODE = {K1} AND ") + nonEmptySql(codeOf(kind, "u")) + QStringLiteral(")");
     userIdRowRule(con, scope, kind, {QStringLiteral("d.CTCLID"), QStringLiteral("d.USERID")},
                   {QStringLiteral("CTCL id"), QStringLiteral("user id")},
-                  QStringLiteral("COALESCE(%1, '') <> '' AND l.CTCLID = %1 AND ") + nonEmptySql(codeOf(kind, "l"))
+                  QStringLiteral("COALESCE({K0}, '') <> '' AND l.CTCLID = {K0} AND ") + nonEmptySql(codeOf(kind, "l"))
                       + QStringLiteral(" AND ") + ownUserIdHasCode);
 }
 
 void UserIdRule(Con3& con, const MappingScope& scope, TradeKind kind)
 {
     userIdRowRule(con, scope, kind, {QStringLiteral("d.USERID")}, {QStringLiteral("user id")},
-                  QStringLiteral("l.BRANCHCODE = %1 AND ") + nonEmptySql(codeOf(kind, "l")));
+                  QStringLiteral("l.BRANCHCODE = {K0} AND ") + nonEmptySql(codeOf(kind, "l")));
 }
 
 void OwnDefaultRule(Con3& con, const MappingScope& scope, const QString& proCode)
 {
-    con.exec(QStringLiteral("UPDATE %1 AS d SET CLIENTCODE = ? WHERE d.CLIENTCODE IS NULL AND d.IMP_FLAG IS NULL "
-                            "AND d.EXCHANGE = '%2' AND %3")
-                 .arg(scope.table, exchangeCode(scope.exchange), kindCondition(TradeKind::Own)),
-             {proCode, scope.marker});
+    con.exec(scope.day.sql(QStringLiteral("UPDATE {day} AS d SET CLIENTCODE = ? WHERE d.CLIENTCODE IS NULL "
+                                          "AND d.IMP_FLAG IS NULL AND d.EXCHANGE = ? AND ")
+                           + kindCondition(TradeKind::Own)),
+             {proCode, scope.day.exchangeCode(), scope.marker});
 }
 
 void FileClientRule(Con3& con, const MappingScope& scope)
 {
-    con.exec(QStringLiteral("UPDATE %1 AS d SET CLIENTCODE = d.ORGCLIENTID WHERE d.CLIENTCODE IS NULL "
-                            "AND d.IMP_FLAG IS NULL AND %2")
-                 .arg(scope.table, kindCondition(TradeKind::Client)),
+    con.exec(scope.day.sql(QStringLiteral("UPDATE {day} AS d SET CLIENTCODE = d.ORGCLIENTID WHERE d.CLIENTCODE IS NULL "
+                                          "AND d.IMP_FLAG IS NULL AND ")
+                           + kindCondition(TradeKind::Client)),
              {scope.marker});
 }
 

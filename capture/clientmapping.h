@@ -1,6 +1,5 @@
 #pragma once
 #include "capture/daytable.h"
-#include "capture/keyedupdate.h"
 
 #include <QString>
 
@@ -15,11 +14,11 @@ namespace capture {
 
 enum class TradeKind { Client, Own };
 
+// The rows a chain maps: a day's table and its own-account marker: a row is
+// an own trade when its ORGCLIENTID equals the marker, a client trade when it
+// has another client id. An empty marker makes neither.
 struct MappingScope {
-    QString table;
-    Exchange exchange;
-    // Own-account marker: a row is an own trade when its ORGCLIENTID equals
-    // it, a client trade when it has another client id. Empty: neither.
+    const DayTable& day;
     QString marker;
 };
 
@@ -28,7 +27,7 @@ QString userIdRowsSql(const QString& alias, Exchange exchange);
 QString nonEmptySql(const QString& expr);
 
 // Box unticked: every row not yet copied takes its file's client id.
-void fileClientIdsAsCodes(Con3& con, const QString& table);
+void fileClientIdsAsCodes(Con3& con, const DayTable& day);
 
 void SubIdRule(Con3& con, const MappingScope& scope);
 void CtclPartRule(Con3& con, const MappingScope& scope, TradeKind kind, int first, int length);

@@ -21,13 +21,13 @@ struct KeyedUpdate {
     QStringList dayKeys;            // expressions over d
     QStringList keyNames;           // what each key is, for the error text
     QString lookup;                 // table and alias, "COBRANCHFILE l"
-    QString match;                  // over l, with %1, %2 ... for the keys
+    QString match;                  // over l, with {K0}, {K1} ... for the keys
     QStringList values;             // expressions over l; {V0}, {V1} ... in the assignments
     QStringList valueTypes;         // their SQL types; VARCHAR when not given
     QStringList assignments;        // "CLIENTCODE = NULLIF({V0}, '')"
     QVariantList assignmentParams;  // of the assignments, bound before `params`
 };
 
-void applyKeyedUpdate(Con3& con, const QString& table, Exchange exchange, const KeyedUpdate& update);
+void applyKeyedUpdate(Con3& con, const DayTable& day, const KeyedUpdate& update);
 
 } // namespace capture

@@ -10,9 +10,15 @@ constexpr qint64 kBlock = 1 << 20;
 
 LineReader::LineReader(const QString& path) : m_file(path) {}
 
-bool LineReader::open()
+bool LineReader::open(qint64 from, qint64 linesBefore)
 {
-    return m_file.open(QIODevice::ReadOnly);
+    if (!m_file.open(QIODevice::ReadOnly))
+        return false;
+    if (from > 0 && !m_file.seek(from))
+        return false;
+    m_base = from;
+    m_lineNumber = linesBefore;
+    return true;
 }
 
 bool LineReader::fill()
@@ -20,6 +26,7 @@ bool LineReader::fill()
     if (m_eof)
         return false;
     m_buffer.remove(0, m_pos);
+    m_base += m_pos;
     m_pos = 0;
     const qsizetype had = m_buffer.size();
     m_buffer.resize(had + kBlock);
@@ -46,7 +53,7 @@ bool LineReader::next(QByteArrayView& line)
             return true;
         }
         if (!fill()) {
-            if (m_pos >= m_buffer.size())
+            if (m_pos >= m_buffer.size() || m_completeOnly)
                 return false;
             // Last line without a line end.
             qsizetype end = m_buffer.size();

@@ -11,8 +11,12 @@ namespace capture {
 class LineReader {
 public:
     explicit LineReader(const QString& path);
-    // False when the file cannot be opened; error() says why.
-    bool open();
+    // Only lines ended by a line break: a last line without one is still
+    // being written and is left for a later read.
+    void setCompleteLinesOnly(bool on) { m_completeOnly = on; }
+    // False when the file cannot be opened; error() says why. Reading starts
+    // at byte `from` (the start of a line), after `linesBefore` lines.
+    bool open(qint64 from = 0, qint64 linesBefore = 0);
     QString error() const { return m_file.errorString(); }
     QString path() const { return m_file.fileName(); }
     // The next line, or false at the end of the file; the view stays valid
@@ -20,14 +24,18 @@ public:
     bool next(QByteArrayView& line);
     // 1-based number of the line last returned.
     qint64 lineNumber() const { return m_lineNumber; }
+    // Byte offset just after the last line returned, its line end included.
+    qint64 endOfLastLine() const { return m_base + m_pos; }
 
 private:
     bool fill();
 
     QFile m_file;
     QByteArray m_buffer;
+    qint64 m_base = 0;      // file offset of m_buffer[0]
     qsizetype m_pos = 0;
     bool m_eof = false;
+    bool m_completeOnly = false;
     qint64 m_lineNumber = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "capture/linetrades.h"
 
+#include "capture/daysteps.h"
+#include "capture/linetext.h"
 #include "foundation/con3.h"
 #include "foundation/rounding.h"
 
@@ -9,7 +11,7 @@ namespace capture {
 
 QStringList lineFields(QByteArrayView line)
 {
-    return QString::fromLocal8Bit(line).split(QLatin1Char(','));
+    return lineText(line).split(QLatin1Char(','));
 }
 
 bool isBlankLine(QByteArrayView line)
@@ -97,24 +99,31 @@ std::optional<CaptureMessage> openAtFirstTradeLine(LineReader& reader, bool head
                           CaptureMessage::Icon::Information};
 }
 
-CaptureMessage contractsMissingMessage()
+QSet<QString> heldNumberKeys(Con3& con, const DayTable& day, const QStringList& columns)
 {
-    return {QStringLiteral("Some Contracts are Missing. Their Trades are Kept Until the Contract Master is Imported"),
-            QStringLiteral("Message"), CaptureMessage::Icon::Information};
-}
-
-QStringList copyCompletedTrades(Con3& con, Exchange exchange, const QString& table, const QDate& workDate,
-                                const QList<CopiedColumn>& columns, qint64& copied)
-{
-    const Condition waiting = awaitingContract(exchange, workDate);
-    copied = CopyNewTrades(con, table, columns, waiting);
-    MarkCopied(con, table, waiting);
-    return awaitingContractNames(con, exchange, table, workDate);
+    QStringList texts;
+    for (const QString& c : columns)
+        texts << QStringLiteral("CAST(") + Con3::checkedIdentifier(c) + QStringLiteral(" AS VARCHAR(40))");
+    QSet<QString> keys;
+    // As text: a server's NUMERIC read as a double comes back as "1e+06".
+    QSqlQuery q = con.exec(day.sql(QStringLiteral("SELECT ") + texts.join(", ") + QStringLiteral(" FROM {day}")));
+    while (q.next()) {
+        QStringList parts;
+        for (int i = 0; i < columns.size(); ++i) {
+            const std::optional<QString> key = numberKey(q.value(i).toString());
+            if (!key)
+                break;
+            parts << *key;
+        }
+        if (parts.size() == columns.size())
+            keys.insert(parts.join(QLatin1Char('/')));
+    }
+    return keys;
 }
 
 QList<CopiedColumn> lineReaderCopiedColumns(Exchange exchange)
 {
-    QList<CopiedColumn> columns{{"EXCHANGE", QStringLiteral("'%1'").arg(exchangeCode(exchange))}};
+    QList<CopiedColumn> columns{{"EXCHANGE", QStringLiteral("'") + exchangeCode(exchange) + QStringLiteral("'")}};
     columns += sameNamed({"TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE",
                           "OPTIONTYPE", "TRADEPRICE", "TRADE_TIME", "TRN_QTY", "BRANCHID", "USERID", "ORDERNO",
                           "ORGCLIENTID", "CLIENTCODE", "SECURITYNAME", "BOOKTYPE", "BOOKTYPENAME", "MKT_TYPE",

@@ -1,5 +1,6 @@
 #pragma once
 #include "capture/capture.h"
+#include "capture/copiedcolumn.h"
 #include "capture/daytable.h"
 #include "capture/linereader.h"
 
@@ -13,10 +14,11 @@
 class Con3;
 
 // What the two line readers share: fields of a line, the numbers their keys
-// compare, and the end of their run (completion, copy, marking).
+// compare, the keys a day's table holds, and the columns they copy.
 namespace capture {
 
-// The fields of one line: split on ",", no quoting.
+// The fields of one line: split on ",", no quoting; a line that is not UTF-8
+// is read as Latin-1.
 QStringList lineFields(QByteArrayView line);
 bool isBlankLine(QByteArrayView line);
 
@@ -47,14 +49,9 @@ std::optional<CaptureMessage> openAtFirstTradeLine(LineReader& reader, bool head
                                                    const std::function<std::optional<QDate>(const QString&)>& dateOf,
                                                    const QDate& workDate, QByteArrayView& line);
 
-// The message of trades kept back because their contract is missing.
-CaptureMessage contractsMissingMessage();
-
-// The end of a line reader's run: rows of the working date whose contract is
-// missing keep their quantity and wait; the others are copied and marked.
-// Returns the names of the missing contracts.
-QStringList copyCompletedTrades(Con3& con, Exchange exchange, const QString& table, const QDate& workDate,
-                                const QList<CopiedColumn>& columns, qint64& copied);
+// The number keys the day's table holds in `columns` (each row's canonical
+// texts joined by "/"), exact on both engines.
+QSet<QString> heldNumberKeys(Con3& con, const DayTable& day, const QStringList& columns);
 
 // The columns the line readers copy into COTRNMAST, after the exchange code.
 QList<CopiedColumn> lineReaderCopiedColumns(Exchange exchange);

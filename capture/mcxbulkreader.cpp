@@ -3,7 +3,7 @@
 #include "capture/capture.h"
 #include "capture/clientmapping.h"
 #include "capture/controlfile.h"
-#include "capture/daytable.h"
+#include "capture/daysteps.h"
 #include "foundation/con3.h"
 
 namespace capture {
@@ -23,6 +23,8 @@ BulkLayout layout(const CaptureSettings& s)
     BulkLayout b;
     b.exchange = Exchange::Mcx;
     b.staging = QStringLiteral("TRCOM");
+    b.reader = QStringLiteral("MCX CSV");
+    b.filters = QByteArrayLiteral("CtclIdFlag=") + s.CtclIdFlag.toUtf8();
     b.files = {QStringLiteral("imp.sql"), QStringLiteral("imp.log")};
     b.writeControl = sqlfile;
     b.userIdColumns = {QStringLiteral("USERID"), QStringLiteral("TEMP13")};
@@ -44,7 +46,7 @@ QList<CopiedColumn> dayRow(Con3& con, const CaptureSettings& s, const NewTrades&
 {
     const QString quantity = QStringLiteral("CASE t.BUYSELLIND WHEN '1' THEN t.TRN_QTY WHEN '2' THEN -t.TRN_QTY END");
     // The day's table is an empty copy of the trade table.
-    const QHash<QString, ColumnType> types = columnTypes(con, QStringLiteral("COTRNMAST"));
+    const QHash<QString, ColumnLimits> types = declaredLimits(con, QStringLiteral("COTRNMAST"));
     const CopiedColumn ofWorkDate = stagedTradeDateIs(seen, s.WorkDate);
     return {
         stagedDate(con, "TRADE_DATE", "substr(t.TRADEDATE, 1, 11)", seen.tradeDates, "dd MON yyyy"),
@@ -84,18 +86,17 @@ const QStringList kCopied = {"TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL
                              "OPENCLOSFLAG", "EXCHANGE", "NETPRICE", "IMP_FLAG", "TRADESTATUS", "MULTIPLIER",
                              "TRN_BROK", "BROKROUND", "CTCLID"};
 
-// Client codes and contract values of the rows not yet copied.
-void completeUncopiedRows(Con3& con, const QString& table, const CaptureSettings& s)
+// Client codes and contract values of the rows an earlier run left uncopied.
+void completeUncopiedRows(Con3& con, const DayTable& day, const CaptureSettings& s)
 {
     if (!s.userIdImport)
-        fileClientIdsAsCodes(con, table);
-    applyContractValues(con, Exchange::Mcx, table, Condition{QStringLiteral("d.TRADE_DATE = ?"), {s.WorkDate}},
-                        Condition{});
+        fileClientIdsAsCodes(con, day);
+    applyContractValues(con, day, Condition{QStringLiteral("d.TRADE_DATE = ?"), {s.WorkDate}}, Condition{});
 }
 
-void mapClientCodes(Con3& con, const QString& table, const CaptureSettings& s)
+void mapClientCodes(Con3& con, const DayTable& day, const CaptureSettings& s)
 {
-    const MappingScope scope{table, Exchange::Mcx, s.McxMemberId};
+    const MappingScope scope{day, s.McxMemberId};
     SubIdRule(con, scope);
     CtclPartRule(con, scope, TradeKind::Client, 1, 12);
     NoCtclRule(con, scope, TradeKind::Client);
@@ -106,7 +107,7 @@ void mapClientCodes(Con3& con, const QString& table, const CaptureSettings& s)
 }
 
 // With CTCL ids in use the day's rows show the user ids' display names.
-void showUserIdNames(Con3& con, const QString& table)
+void showUserIdNames(Con3& con, const DayTable& day)
 {
     QSqlQuery pairs = con.exec("SELECT DISTINCT b.BRANCHCODE, b.IDNAME FROM COBRANCHFILE b WHERE b.EXCHANGE = 'MCX' "
                                "AND COALESCE(b.RECORDTYPE, '') = '' AND COALESCE(b.IDNAME, '') <> '' "
@@ -114,7 +115,7 @@ void showUserIdNames(Con3& con, const QString& table)
     QList<QVariantList> names;
     while (pairs.next())
         names.push_back({pairs.value(1), pairs.value(0)});
-    QSqlQuery rename = con.prepare(QStringLiteral("UPDATE %1 SET USERID = ? WHERE USERID = ? AND IMP_FLAG IS NULL").arg(table));
+    QSqlQuery rename = con.prepare(day.sql(u"UPDATE {day} SET USERID = ? WHERE USERID = ? AND IMP_FLAG IS NULL"));
     for (const QVariantList& pair : names)
         Con3::execPrepared(rename, pair);
 }
@@ -128,26 +129,38 @@ CaptureResult mcximportCSV(Con3& con, const CaptureSettings& s)
     if ((result.message = missingTradeFile(s.McxTradeFile)))
         return result;
 
-    const QString table = DayTableName(Exchange::Mcx, s.WorkDate);
+    const DayTable day(Exchange::Mcx, s.WorkDate);
     const BulkLayout mcx = layout(s);
+    // One transaction holding the day's lock, from reading what the day holds
+    // to the copy: a second desk waits, then finds every trade held; a run
+    // stopped halfway leaves nothing half done.
+    Transaction tx(con);
+    lockDay(con, day);
     const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Mcx);
+    TradeFileMark mark = TradeFileMark::resume(con, day, mcx.reader, s.McxTradeFile, accepted.fingerprint() + mcx.filters);
     NewTrades seen;
-    if ((result.message = loadNewBulkTrades(con, mcx, s.McxTradeFile, s.loaderFolder, table, accepted, seen)))
+    if ((result.message = loadNewBulkTrades(con, mcx, s.McxTradeFile, s.loaderFolder, day, accepted, mark, seen)))
         return result;
+    if (seen.staged == 0 && con.tableExists(day.name()) && !hasUncopiedRows(con, day)) {
+        mark.save(con, seen.readEnd, seen.linesEnd);
+        tx.commit();
+        return result;
+    }
     requireStorableTrades(con, mcx, seen);
 
-    // From here on one transaction: a run stopped halfway leaves nothing
-    // half done, so no row is ever converted or copied twice.
-    Transaction tx(con);
-    EnsureDayTable(con, table, {"TRADENO", "ORDERNO", "TRADE_TIME"});
+    const QStringList keyColumns = {"TRADENO", "ORDERNO", "TRADE_TIME"};
+    EnsureDayTable(con, day, keyColumns, false);
     // Rows an earlier run left uncopied first, then the new rows complete.
-    completeUncopiedRows(con, table, s);
-    addNewBulkTrades(con, mcx, table, accepted, dayRow(con, s, seen));
+    completeUncopiedRows(con, day, s);
+    addNewBulkTrades(con, mcx, day, accepted, dayRow(con, s, seen));
 
-    result.missingContracts = CheckMissingContracts(con, Exchange::Mcx, table);
+    result.missingContracts = CheckMissingContracts(con, day);
     if (!result.missingContracts.isEmpty()) {
-        if (con.tableExists(table))
-            EnsureImpFlagIndex(con, table);
+        // The mark stays where it was: the trades taken out are read again.
+        if (con.tableExists(day.name())) {
+            EnsureKeyIndex(con, day, keyColumns);
+            EnsureImpFlagIndex(con, day);
+        }
         tx.commit();
         result.message = CaptureMessage{QStringLiteral("Trade Import is Cancelled,Some Contracts are Missing. "
                                                        "Import Contract Master then Import Trade File Again"),
@@ -156,12 +169,15 @@ CaptureResult mcximportCSV(Con3& con, const CaptureSettings& s)
     }
 
     if (s.userIdImport)
-        mapClientCodes(con, table, s);
+        mapClientCodes(con, day, s);
     if (s.CtclIdFlag == QLatin1String("Y"))
-        showUserIdNames(con, table);
-    result.copiedTrades = CopyNewTrades(con, table, sameNamed(kCopied));
-    MarkCopied(con, table);
-    EnsureImpFlagIndex(con, table);
+        showUserIdNames(con, day);
+    result.copiedTrades = CopyNewTrades(con, day, sameNamed(kCopied));
+    MarkCopied(con, day);
+    EnsureKeyIndex(con, day, keyColumns);
+    EnsureImpFlagIndex(con, day);
+    EnsureTradeKeyIndex(con, day);
+    mark.save(con, seen.readEnd, seen.linesEnd);
     tx.commit();
     return result;
 }

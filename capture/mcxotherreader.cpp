@@ -1,9 +1,12 @@
 // The MCX trade file in its alternative layout: no heading line, futures lines
 // only, read line by line into the MCX day's table the bulk reader uses too.
+#include "capture/acceptedids.h"
 #include "capture/bulkreader.h"
 #include "capture/capture.h"
 #include "capture/clientmapping.h"
-#include "capture/daytable.h"
+#include "capture/daysteps.h"
+#include "capture/keyedupdate.h"
+#include "capture/tradefilemark.h"
 #include "capture/linereader.h"
 #include "capture/linetrades.h"
 #include "foundation/con3.h"
@@ -19,16 +22,6 @@ constexpr int kLineFields = 16;
 constexpr int kFuturesFields = 25;
 constexpr int kFirstLineFields = 24;
 
-QSet<QString> heldTradeNumbers(Con3& con, const QString& table)
-{
-    QSet<QString> keys;
-    QSqlQuery q = con.exec(QStringLiteral("SELECT TRADENO FROM %1").arg(table));
-    while (q.next())
-        if (const auto key = numberKey(q.value(0).toString()))
-            keys.insert(*key);
-    return keys;
-}
-
 std::optional<QDate> tradeDateOf(const QString& field)
 {
     return dates::parse(field.trimmed().left(11), "MON DD YYYY");
@@ -36,37 +29,38 @@ std::optional<QDate> tradeDateOf(const QString& field)
 
 // Client codes: unlike the chain of the other readers each step replaces
 // whatever code the row holds.
-void completeClientCodes(Con3& con, const QString& table, const QString& proCode)
+void completeClientCodes(Con3& con, const DayTable& day, const QString& proCode)
 {
     // User ids that have a user-id row (with a client code), as one list.
-    const QString userIds = QStringLiteral("COALESCE(d.USERID IN (SELECT u.BRANCHCODE FROM COBRANCHFILE u WHERE %1%2), 1 = 0)");
-    const QString withClientCode = userIds.arg(userIdRowsSql("u", Exchange::Mcx), QStringLiteral(" AND ") + nonEmptySql("u.CLIENTID"));
-    const QString withAnyRow = userIds.arg(userIdRowsSql("u", Exchange::Mcx), QString());
+    const QString userIds = QStringLiteral("COALESCE(d.USERID IN (SELECT u.BRANCHCODE FROM COBRANCHFILE u WHERE ")
+                            + userIdRowsSql("u", Exchange::Mcx);
+    const QString withClientCode = userIds + QStringLiteral(" AND ") + nonEmptySql("u.CLIENTID") + QStringLiteral("), 1 = 0)");
+    const QString withAnyRow = userIds + QStringLiteral("), 1 = 0)");
 
     KeyedUpdate byUserId;
     byUserId.rows = QStringLiteral("d.IMP_FLAG IS NULL");
     byUserId.dayKeys = {QStringLiteral("d.USERID")};
     byUserId.keyNames = {QStringLiteral("user id")};
     byUserId.lookup = QStringLiteral("COBRANCHFILE l");
-    byUserId.match = userIdRowsSql("l", Exchange::Mcx) + QStringLiteral(" AND l.BRANCHCODE = %1 AND ") + nonEmptySql("l.CLIENTID");
+    byUserId.match = userIdRowsSql("l", Exchange::Mcx) + QStringLiteral(" AND l.BRANCHCODE = {K0} AND ") + nonEmptySql("l.CLIENTID");
     byUserId.values = {QStringLiteral("l.CLIENTID")};
     byUserId.assignments = {QStringLiteral("CLIENTCODE = {V0}")};
-    applyKeyedUpdate(con, table, Exchange::Mcx, byUserId);
+    applyKeyedUpdate(con, day, byUserId);
 
-    con.exec(QStringLiteral("UPDATE %1 AS d SET CLIENTCODE = CASE WHEN d.ORGCLIENTID IN (SELECT p.PAR_CODE FROM PARTYMST p) "
-                            "THEN d.ORGCLIENTID END WHERE d.IMP_FLAG IS NULL AND NOT %2")
-                 .arg(table, withClientCode));
+    con.exec(day.sql(QStringLiteral("UPDATE {day} AS d SET CLIENTCODE = CASE WHEN d.ORGCLIENTID IN (SELECT p.PAR_CODE "
+                                    "FROM PARTYMST p) THEN d.ORGCLIENTID END WHERE d.IMP_FLAG IS NULL AND NOT ")
+                     + withClientCode));
 
     KeyedUpdate ownByUserId = byUserId;
     ownByUserId.rows = QStringLiteral("d.IMP_FLAG IS NULL AND d.ORGCLIENTID = d.TMID");
-    ownByUserId.match = userIdRowsSql("l", Exchange::Mcx) + QStringLiteral(" AND l.BRANCHCODE = %1");
+    ownByUserId.match = userIdRowsSql("l", Exchange::Mcx) + QStringLiteral(" AND l.BRANCHCODE = {K0}");
     ownByUserId.values = {QStringLiteral("l.PROCLIENT")};
     ownByUserId.assignments = {QStringLiteral("CLIENTCODE = NULLIF({V0}, '')")};
-    applyKeyedUpdate(con, table, Exchange::Mcx, ownByUserId);
+    applyKeyedUpdate(con, day, ownByUserId);
 
-    con.exec(QStringLiteral("UPDATE %1 AS d SET CLIENTCODE = ? WHERE d.IMP_FLAG IS NULL AND d.ORGCLIENTID = d.TMID "
-                            "AND NOT %2")
-                 .arg(table, withAnyRow),
+    con.exec(day.sql(QStringLiteral("UPDATE {day} AS d SET CLIENTCODE = ? WHERE d.IMP_FLAG IS NULL "
+                                    "AND d.ORGCLIENTID = d.TMID AND NOT ")
+                     + withAnyRow),
              {proCode});
 }
 
@@ -79,24 +73,40 @@ CaptureResult mcximportTXT_other(Con3& con, const CaptureSettings& s)
     const QString& path = s.McxTradeFile;
     if ((result.message = missingTradeFile(path)))
         return result;
-    LineReader reader(path);
-    QByteArrayView line;
-    if ((result.message = openAtFirstTradeLine(reader, false, kFirstLineFields, 23, tradeDateOf, s.WorkDate, line)))
-        return result;
-
-    const QString table = DayTableName(Exchange::Mcx, s.WorkDate);
+    const DayTable day(Exchange::Mcx, s.WorkDate);
+    // One transaction holding the day's lock, shared with the MCX bulk reader.
     Transaction tx(con);
-    EnsureDayTable(con, table, {"TRADENO", "ORDERNO", "TRADE_TIME", "TRN_QTY"});
+    lockDay(con, day);
     const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Mcx);
-    QSet<QString> held = heldTradeNumbers(con, table);
-    QSqlQuery insert = con.prepare(
-        QStringLiteral("INSERT INTO %1 (TRADENO, TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, "
-                       "OPTIONTYPE, TRADEPRICE, NETPRICE, TRADE_TIME, TRN_QTY, USERID, ORGCLIENTID, CLIENTCODE, "
-                       "ORDERNO, SECURITYNAME, BOOKTYPE, BOOKTYPENAME, MKT_TYPE, OPENCLOSFLAG, EXCHANGE, TRADESTATUS, "
-                       "BROKFLAG, TMID, BUYSELLIND) VALUES (?, ?, ?, ?, ?, 0, 'FF', ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                       "'RL', 'RL', '01', 'OPEN', 'MCX', '11', 'NN', '1', ?)")
-            .arg(table));
-    for (;;) {
+    TradeFileMark mark = TradeFileMark::resume(con, day, QStringLiteral("MCX OTHER"), path, accepted.fingerprint());
+    LineReader reader(path);
+    reader.setCompleteLinesOnly(true);
+    QByteArrayView line;
+    bool haveLine = true;
+    if (mark.wholeFile()) {
+        if ((result.message = openAtFirstTradeLine(reader, false, kFirstLineFields, 23, tradeDateOf, s.WorkDate, line)))
+            return result;
+    } else {
+        // Line 1 was read and its date checked before.
+        if (!reader.open(mark.from(), mark.linesBefore()))
+            throw DbError(QStringLiteral("Cannot open the trade file %1: %2").arg(path, reader.error()));
+        haveLine = reader.next(line);
+    }
+    if (!haveLine && !hasUncopiedRows(con, day)) {
+        mark.save(con, reader.endOfLastLine(), reader.lineNumber());
+        tx.commit();
+        return result;
+    }
+
+    EnsureDayTable(con, day, {"TRADENO", "ORDERNO", "TRADE_TIME", "TRN_QTY"});
+    QSet<QString> held = heldNumberKeys(con, day, {"TRADENO"});
+    QSqlQuery insert = con.prepare(day.sql(
+        u"INSERT INTO {day} (TRADENO, TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, "
+        u"OPTIONTYPE, TRADEPRICE, NETPRICE, TRADE_TIME, TRN_QTY, USERID, ORGCLIENTID, CLIENTCODE, "
+        u"ORDERNO, SECURITYNAME, BOOKTYPE, BOOKTYPENAME, MKT_TYPE, OPENCLOSFLAG, EXCHANGE, TRADESTATUS, "
+        u"BROKFLAG, TMID, BUYSELLIND) VALUES (?, ?, ?, ?, ?, 0, 'FF', ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        u"'RL', 'RL', '01', 'OPEN', 'MCX', '11', 'NN', '1', ?)"));
+    while (haveLine) {
         if (!isBlankLine(line)) {
             const qint64 number = reader.lineNumber();
             const QStringList fields = lineFields(line);
@@ -133,19 +143,20 @@ CaptureResult mcximportTXT_other(Con3& con, const CaptureSettings& s)
                 }
             }
         }
-        if (!reader.next(line))
-            break;
+        haveLine = reader.next(line);
     }
 
-    completeClientCodes(con, table, s.ProCode);
+    completeClientCodes(con, day, s.ProCode);
+    // A trade whose contract the master lacks is copied with an empty
+    // multiplier and quantity.
     const Condition ofWorkDate{QStringLiteral("d.TRADE_DATE = ?"), {s.WorkDate}};
-    applyContractValues(con, Exchange::Mcx, table, ofWorkDate, Condition{});
-    result.missingContracts = copyCompletedTrades(con, Exchange::Mcx, table, s.WorkDate,
-                                                  lineReaderCopiedColumns(Exchange::Mcx), result.copiedTrades);
-    EnsureImpFlagIndex(con, table);
+    applyContractValues(con, day, ofWorkDate, Condition{}, true);
+    result.copiedTrades = CopyNewTrades(con, day, lineReaderCopiedColumns(Exchange::Mcx));
+    MarkCopied(con, day);
+    EnsureImpFlagIndex(con, day);
+    EnsureTradeKeyIndex(con, day);
+    mark.save(con, reader.endOfLastLine(), reader.lineNumber());
     tx.commit();
-    if (!result.missingContracts.isEmpty())
-        result.message = contractsMissingMessage();
     return result;
 }
 

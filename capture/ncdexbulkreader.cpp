@@ -4,7 +4,7 @@
 #include "capture/capture.h"
 #include "capture/clientmapping.h"
 #include "capture/controlfile.h"
-#include "capture/daytable.h"
+#include "capture/daysteps.h"
 #include "foundation/con3.h"
 
 namespace capture {
@@ -15,6 +15,7 @@ BulkLayout layout()
     BulkLayout b;
     b.exchange = Exchange::Ncdex;
     b.staging = QStringLiteral("TRCOM_NCDEX");
+    b.reader = QStringLiteral("NCDEX CSV");
     b.files = {QStringLiteral("imp_NCDEX.sql"), QStringLiteral("imp_NCDEX.log")};
     b.writeControl = sqlfile_NCDEX;
     b.userIdColumns = {QStringLiteral("USERID")};
@@ -75,9 +76,9 @@ bool startsWithCaseSensitive(const QString& text, const char* prefix)
     return text.startsWith(QLatin1String(prefix), Qt::CaseSensitive);
 }
 
-void mapClientCodes(Con3& con, const QString& table, const CaptureSettings& s)
+void mapClientCodes(Con3& con, const DayTable& day, const CaptureSettings& s)
 {
-    const MappingScope scope{table, Exchange::Ncdex, s.NcdexMemberId};
+    const MappingScope scope{day, s.NcdexMemberId};
     SubIdRule(con, scope);
     if (startsWithCaseSensitive(s.CompanyName, "KELDAN") || startsWithCaseSensitive(s.CompanyName, "MURO")) {
         CtclPartRule(con, scope, TradeKind::Client, 4, 15);
@@ -103,26 +104,37 @@ CaptureResult NCDEXCSVIMPORT(Con3& con, const CaptureSettings& s)
     if ((result.message = missingTradeFile(s.NcdexTradeFile)))
         return result;
 
-    const QString table = DayTableName(Exchange::Ncdex, s.WorkDate);
+    const DayTable day(Exchange::Ncdex, s.WorkDate);
     const BulkLayout ncdex = layout();
+    Transaction tx(con);
+    lockDay(con, day);
     const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Ncdex);
+    TradeFileMark mark = TradeFileMark::resume(con, day, ncdex.reader, s.NcdexTradeFile, accepted.fingerprint());
     NewTrades seen;
-    if ((result.message = loadNewBulkTrades(con, ncdex, s.NcdexTradeFile, s.loaderFolder, table, accepted, seen)))
+    if ((result.message = loadNewBulkTrades(con, ncdex, s.NcdexTradeFile, s.loaderFolder, day, accepted, mark, seen)))
         return result;
+    if (seen.staged == 0 && con.tableExists(day.name()) && !hasUncopiedRows(con, day)) {
+        mark.save(con, seen.readEnd, seen.linesEnd);
+        tx.commit();
+        return result;
+    }
     requireStorableTrades(con, ncdex, seen);
 
-    Transaction tx(con);
-    EnsureDayTable(con, table, {"TRADENO", "ORDERNO", "TRADE_TIME"});
+    const QStringList keyColumns = {"TRADENO", "ORDERNO", "TRADE_TIME"};
+    EnsureDayTable(con, day, keyColumns, false);
     // Rows an earlier run left uncopied first, then the new rows complete.
     if (!s.userIdImport)
-        fileClientIdsAsCodes(con, table);
-    applyContractValues(con, Exchange::Ncdex, table, Condition{}, std::nullopt);
-    addNewBulkTrades(con, ncdex, table, accepted, dayRow(con, s, seen));
+        fileClientIdsAsCodes(con, day);
+    applyContractValues(con, day, Condition{}, std::nullopt);
+    addNewBulkTrades(con, ncdex, day, accepted, dayRow(con, s, seen));
     if (s.userIdImport)
-        mapClientCodes(con, table, s);
-    result.copiedTrades = CopyNewTrades(con, table, copiedColumns());
-    MarkCopied(con, table);
-    EnsureImpFlagIndex(con, table);
+        mapClientCodes(con, day, s);
+    result.copiedTrades = CopyNewTrades(con, day, copiedColumns());
+    MarkCopied(con, day);
+    EnsureKeyIndex(con, day, keyColumns);
+    EnsureImpFlagIndex(con, day);
+    EnsureTradeKeyIndex(con, day);
+    mark.save(con, seen.readEnd, seen.linesEnd);
     tx.commit();
     return result;
 }

@@ -1,8 +1,10 @@
 // The platform's trade file: a heading line, then one trade per line, read
 // line by line with one key look-up and at most one insert per line.
+#include "capture/acceptedids.h"
 #include "capture/capture.h"
 #include "capture/clientmapping.h"
-#include "capture/daytable.h"
+#include "capture/daysteps.h"
+#include "capture/tradefilemark.h"
 #include "capture/linereader.h"
 #include "capture/linetrades.h"
 #include "foundation/con3.h"
@@ -74,27 +76,14 @@ std::optional<TavroLine> readLine(const QString& file, qint64 number, const QStr
     return t;
 }
 
-QSet<QString> heldKeys(Con3& con, const QString& table)
-{
-    QSet<QString> keys;
-    QSqlQuery q = con.exec(QStringLiteral("SELECT TRADENO, ORDERNO FROM %1").arg(table));
-    while (q.next()) {
-        const auto trade = numberKey(q.value(0).toString());
-        const auto order = numberKey(q.value(1).toString());
-        if (trade && order)
-            keys.insert(*trade + QLatin1Char('/') + *order);
-    }
-    return keys;
-}
-
-void mapClientCodes(Con3& con, const QString& table, const CaptureSettings& s)
+void mapClientCodes(Con3& con, const DayTable& day, const CaptureSettings& s)
 {
     // The sub-id rule runs whatever the box, telling own trades by the MCX
     // member id; with the box unticked it finds nothing left to map.
-    SubIdRule(con, {table, Exchange::Tavro, s.McxMemberId});
+    SubIdRule(con, {day, s.McxMemberId});
     if (!s.userIdImport)
         return;
-    const MappingScope scope{table, Exchange::Tavro, kOwn};
+    const MappingScope scope{day, kOwn};
     UserIdRule(con, scope, TradeKind::Own);
     UserIdRule(con, scope, TradeKind::Client);
     OwnDefaultRule(con, scope, s.ProCode);
@@ -113,25 +102,42 @@ CaptureResult TAVROImport(Con3& con, const CaptureSettings& s)
                                         QStringLiteral("Information"), CaptureMessage::Icon::Information};
         return result;
     }
-    LineReader reader(path);
-    QByteArrayView line;
-    const auto dateOf = [](const QString& field) { return dates::parse(field.left(10), "DD/MM/YYYY"); };
-    if ((result.message = openAtFirstTradeLine(reader, true, kTradeFields, 19, dateOf, s.WorkDate, line)))
-        return result;
-
-    const QString table = DayTableName(Exchange::Tavro, s.WorkDate);
+    const DayTable day(Exchange::Tavro, s.WorkDate);
+    // One transaction holding the day's lock, from reading what the day holds
+    // to the copy: a second desk waits, then finds every trade held.
     Transaction tx(con);
-    EnsureDayTable(con, table, {"TRADENO", "ORDERNO", "TRADE_TIME", "TRN_QTY"});
+    lockDay(con, day);
     const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Tavro);
-    QSet<QString> held = heldKeys(con, table);
-    QSqlQuery insert = con.prepare(
-        QStringLiteral("INSERT INTO %1 (TRADENO, TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, "
-                       "OPTIONTYPE, TRADEPRICE, NETPRICE, TRADE_TIME, TRN_QTY, USERID, ORDERNO, ORGCLIENTID, "
-                       "SECURITYNAME, BOOKTYPE, BOOKTYPENAME, MKT_TYPE, OPENCLOSFLAG, EXCHANGE, TRADESTATUS, "
-                       "BROKFLAG, TMID, TRN_BROK, BUYSELLIND) VALUES (?, ?, ?, ?, ?, 0, 'FF', ?, ?, ?, ?, ?, ?, ?, "
-                       "?, 'RL', 'RL', '01', 'OPEN', 'TAVRO', '11', 'NN', ?, 0, ?)")
-            .arg(table));
-    for (;;) {
+    TradeFileMark mark = TradeFileMark::resume(con, day, QStringLiteral("TAVRO"), path, accepted.fingerprint());
+    LineReader reader(path);
+    reader.setCompleteLinesOnly(true);
+    QByteArrayView line;
+    bool haveLine = true;
+    if (mark.wholeFile()) {
+        const auto dateOf = [](const QString& field) { return dates::parse(field.left(10), "DD/MM/YYYY"); };
+        if ((result.message = openAtFirstTradeLine(reader, true, kTradeFields, 19, dateOf, s.WorkDate, line)))
+            return result;
+    } else {
+        // The heading and the first trade line were read and checked before.
+        if (!reader.open(mark.from(), mark.linesBefore()))
+            throw DbError(QStringLiteral("Cannot open the trade file %1: %2").arg(path, reader.error()));
+        haveLine = reader.next(line);
+    }
+    if (!haveLine && !hasUncopiedRows(con, day)) {
+        mark.save(con, reader.endOfLastLine(), reader.lineNumber());
+        tx.commit();
+        return result;
+    }
+
+    EnsureDayTable(con, day, {"TRADENO", "ORDERNO", "TRADE_TIME", "TRN_QTY"});
+    QSet<QString> held = heldNumberKeys(con, day, {"TRADENO", "ORDERNO"});
+    QSqlQuery insert = con.prepare(day.sql(
+        u"INSERT INTO {day} (TRADENO, TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, "
+        u"OPTIONTYPE, TRADEPRICE, NETPRICE, TRADE_TIME, TRN_QTY, USERID, ORDERNO, ORGCLIENTID, "
+        u"SECURITYNAME, BOOKTYPE, BOOKTYPENAME, MKT_TYPE, OPENCLOSFLAG, EXCHANGE, TRADESTATUS, "
+        u"BROKFLAG, TMID, TRN_BROK, BUYSELLIND) VALUES (?, ?, ?, ?, ?, 0, 'FF', ?, ?, ?, ?, ?, ?, ?, "
+        u"?, 'RL', 'RL', '01', 'OPEN', 'TAVRO', '11', 'NN', ?, 0, ?)"));
+    while (haveLine) {
         if (!isBlankLine(line)) {
             const std::optional<TavroLine> t = readLine(path, reader.lineNumber(), lineFields(line));
             if (t) {
@@ -145,21 +151,21 @@ CaptureResult TAVROImport(Con3& con, const CaptureSettings& s)
                 }
             }
         }
-        if (!reader.next(line))
-            break;
+        haveLine = reader.next(line);
     }
 
     if (!s.userIdImport)
-        fileClientIdsAsCodes(con, table);
-    applyContractValues(con, Exchange::Tavro, table, Condition{},
-                        Condition{QStringLiteral("d.TRADE_DATE = ?"), {s.WorkDate}});
-    mapClientCodes(con, table, s);
-    result.missingContracts = copyCompletedTrades(con, Exchange::Tavro, table, s.WorkDate,
-                                                  lineReaderCopiedColumns(Exchange::Tavro), result.copiedTrades);
-    EnsureImpFlagIndex(con, table);
+        fileClientIdsAsCodes(con, day);
+    // A trade whose contract the master lacks (every "OTHER" one, as a rule)
+    // is copied with an empty multiplier and quantity.
+    applyContractValues(con, day, Condition{}, Condition{QStringLiteral("d.TRADE_DATE = ?"), {s.WorkDate}}, true);
+    mapClientCodes(con, day, s);
+    result.copiedTrades = CopyNewTrades(con, day, lineReaderCopiedColumns(Exchange::Tavro));
+    MarkCopied(con, day);
+    EnsureImpFlagIndex(con, day);
+    EnsureTradeKeyIndex(con, day);
+    mark.save(con, reader.endOfLastLine(), reader.lineNumber());
     tx.commit();
-    if (!result.missingContracts.isEmpty())
-        result.message = contractsMissingMessage();
     return result;
 }
 

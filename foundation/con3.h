@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/connectionsettings.h"
 #include "foundation/dberror.h"
+#include "foundation/sqldialect.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -8,12 +9,14 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 
 // The one shared database connection. Every statement of the desk runs through
 // it: values are always bound (an empty text binds as NULL, as the original
 // database treated ''), identifiers built into SQL are checked first, and what
-// differs between SQLite and PostgreSQL is answered here and nowhere else.
+// differs between SQLite and PostgreSQL is answered by the engine's dialect
+// (sqldialect.h), through the methods below, and nowhere else.
 class Con3 {
 public:
     using Engine = ConnectionSettings::Engine;
@@ -29,9 +32,8 @@ public:
     bool isOpen() const;
 
     Engine engine() const { return m_settings.engine; }
-    bool isSqlite() const { return engine() == Engine::Sqlite; }
-    bool isPostgres() const { return engine() == Engine::Postgres; }
     const ConnectionSettings& settings() const { return m_settings; }
+    const SqlDialect& dialect() const;
     QSqlDatabase& database() { return m_db; }
 
     // Runs one statement with positional (?) or named (:name) parameters.
@@ -46,62 +48,97 @@ public:
     static void bindAll(QSqlQuery& query, const QVariantList& params);
     static void execPrepared(QSqlQuery& query, const QVariantList& params);
 
-    // Transactions. Prefer the Transaction guard below.
+    // Transactions. Prefer the Transaction guard below. A commit that fails
+    // rolls back, so the connection stays usable.
     void begin();
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
-    // ---- dialect: the few things the two engines do differently ----
+    // ---- what the engines do differently, answered by the dialect ----
 
     // Data dictionary of the desk's own schema. Table names compare upper-case.
-    bool tableExists(const QString& upperName);
-    bool columnExists(const QString& table, const QString& column);
-    bool sequenceExists(const QString& upperName);
-    QStringList tableNames();
-    QStringList columnNames(const QString& table);
+    bool tableExists(const QString& upperName) { return dialect().tableExists(*this, upperName); }
+    bool columnExists(const QString& table, const QString& column) { return dialect().columnExists(*this, table, column); }
+    bool sequenceExists(const QString& upperName) { return dialect().sequenceExists(*this, upperName); }
+    QStringList tableNames() { return dialect().tableNames(*this); }
+    QStringList columnNames(const QString& table) { return dialect().columnNames(*this, table); }
 
     // Serial numbers of SYSDBSEQUENCE (a PostgreSQL sequence; a one-row
     // counter table on SQLite). createSequence makes it when missing.
-    void createSequence();
-    qint64 nextSequenceValue();
+    void createSequence() { dialect().createSequence(*this); }
+    qint64 nextSequenceValue() { return dialect().nextSequenceValue(*this); }
     // SQL expression giving a new serial to each row of a set-based
-    // INSERT ... SELECT of `rows` rows, ordered by `orderBy`. On SQLite the
-    // block is reserved first, so call it inside the caller's transaction.
-    QString serialExpression(qint64 rows, const QString& orderBy);
-    // SQLite: reserves `rows` consecutive serials at once and returns the
-    // first, for callers that number rows themselves (inside their
-    // transaction). PostgreSQL's sequence hands values out one by one: nothing.
-    std::optional<qint64> reserveSerials(qint64 rows);
+    // INSERT ... SELECT of `rows` rows, ordered by `orderBy`. Where the
+    // engine numbers a block, it is reserved first: call it inside the
+    // caller's transaction.
+    QString serialExpression(qint64 rows, const QString& orderBy) { return dialect().serialExpression(*this, rows, orderBy); }
+    // The same for the `rows` rows of `table` (alias `alias`) that `where`
+    // chooses, numbered in the order they were stored.
+    QString serialsInStoredOrder(const QString& table, const QString& alias, const QString& where,
+                                 const QVariantList& params, qint64 rows)
+    {
+        return dialect().serialsInStoredOrder(*this, table, alias, where, params, rows);
+    }
+    // Reserves `rows` consecutive serials at once and returns the first, for
+    // callers that number rows themselves (inside their transaction); none
+    // where the engine hands values out one by one.
+    std::optional<qint64> reserveSerials(qint64 rows) { return dialect().reserveSerials(*this, rows); }
 
-    void truncateTable(const QString& table);
+    void truncateTable(const QString& table) { dialect().truncateTable(*this, table); }
     void dropTable(const QString& table);
     // Creates `newTable` with the columns of `source` and no rows.
-    void createEmptyCopy(const QString& source, const QString& newTable);
-    // Changes a column's type; SQLite enforces no widths, so there it does nothing.
-    void alterColumnType(const QString& table, const QString& column, const QString& type);
+    void createEmptyCopy(const QString& source, const QString& newTable) { dialect().createEmptyCopy(*this, source, newTable); }
+    // Changes a column's type; SQLite enforces no widths, so there it only
+    // checks that the column exists.
+    void alterColumnType(const QString& table, const QString& column, const QString& type)
+    {
+        dialect().alterColumnType(*this, table, column, type);
+    }
     void addColumn(const QString& table, const QString& column, const QString& type);
+    // Qualified name of a table private to this connection, and an index on it.
+    QString tempTable(const QString& name) const { return dialect().tempTable(name); }
+    QString createTempIndex(const QString& index, const QString& table, const QStringList& columns, bool unique) const
+    {
+        return dialect().createTempIndex(index, table, columns, unique);
+    }
+    // Many rows into one table by the engine's fast path, inside a transaction.
+    // The table may be one of tempTable()'s.
+    std::unique_ptr<BulkInserter> bulkInsert(const QString& table, const QStringList& columns)
+    {
+        return dialect().bulkInsert(*this, checkedTableName(table), columns);
+    }
+    // A named lock held to the end of the current transaction, for writes
+    // that must not run twice at once; another desk asking for it waits.
+    void lockExclusive(const QString& key) { dialect().lockExclusive(*this, key); }
 
     // Expression: date `dateExpr` moved by `daysExpr` days (both SQL texts).
-    QString addDaysExpr(const QString& dateExpr, const QString& daysExpr) const;
+    QString addDaysExpr(const QString& dateExpr, const QString& daysExpr) const { return dialect().addDaysExpr(dateExpr, daysExpr); }
     // Expression: today's date on the server.
-    QString currentDateExpr() const;
+    QString currentDateExpr() const { return dialect().currentDateExpr(); }
     // Case-sensitive LIKE between two SQL expressions.
-    QString likeExpr(const QString& lhs, const QString& pattern) const;
+    QString likeExpr(const QString& lhs, const QString& pattern) const { return dialect().likeExpr(lhs, pattern); }
     // Prefix for tables reached over a database link ("" for none).
-    QString linkPrefix(const QString& linkName) const;
+    QString linkPrefix(const QString& linkName) const { return dialect().linkPrefix(linkName); }
+    // A bound parameter read as a date, or as a number, whatever surrounds it.
+    QString dateParameter() const { return dialect().dateParameter(); }
+    QString numberParameter() const { return dialect().numberParameter(); }
 
     // Reads a DATE column value from either engine into a QDate.
     static QDate toDate(const QVariant& v);
 
     // Throws unless `name` is a plain SQL identifier (letters, digits, _ and $).
     static QString checkedIdentifier(const QString& name);
+    // The same for a table name that may carry one schema qualifier
+    // ("temp.X", "pg_temp.X"), as tempTable() gives them.
+    static QString checkedTableName(const QString& name);
 
 private:
     void execRaw(const QString& sql);
     [[noreturn]] void fail(const QSqlQuery& q, const QString& sql) const;
 
     QSqlDatabase m_db;
+    std::unique_ptr<SqlDialect> m_dialect;
     QString m_connectionName;
     ConnectionSettings m_settings;
     bool m_inTransaction = false;

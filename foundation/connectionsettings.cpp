@@ -80,6 +80,13 @@ void ConnectionSettings::save(const QString& iniPath) const
     restrictToOwner(iniPath);
 }
 
+QStringList ConnectionSettings::backOfficeLinkNames(const QString& iniPath)
+{
+    QSettings ini(iniPath, QSettings::IniFormat);
+    ini.beginGroup("links");
+    return ini.childGroups();
+}
+
 QString localSetting(const QString& key, const QString& fallback)
 {
     QSettings ini(settingsPath(), QSettings::IniFormat);

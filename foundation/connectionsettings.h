@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 // The local connection settings: which engine, where the data lives, and who
 // connects. Kept in an INI file in the user's config folder, never in the
@@ -22,6 +23,13 @@ struct ConnectionSettings {
     void save(const QString& iniPath = defaultIniPath()) const;
     static QString defaultIniPath();
     static QString defaultSqlitePath();
+
+    // Names of the back-office connections this desk knows: the groups under
+    // "links" in the settings file, one per connection, with the keys of
+    // [connection] ("links/BOFFICE/engine", written in the file as
+    // "BOFFICE\engine=postgres" under [links]). Names compare without regard
+    // to letter case.
+    static QStringList backOfficeLinkNames(const QString& iniPath = defaultIniPath());
 };
 
 // Other local settings that must stay out of the database and the code

@@ -21,14 +21,8 @@ bool TableExists(Con3& con, const QString& table)
 bool PackageExists(Con3& con, const QString& name)
 {
     // A package is kept as routines named PACKAGE_ROUTINE: PL/pgSQL functions on
-    // PostgreSQL, views with INSTEAD OF triggers on SQLite.
-    if (con.isSqlite())
-        return con.exists("SELECT 1 FROM sqlite_master WHERE type IN ('view', 'trigger') "
-                          "AND substr(upper(name), 1, length(?) + 1) = ? || '_'",
-                          {name, name});
-    return con.exists("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                      "WHERE n.nspname = ? AND substr(upper(p.proname), 1, length(?) + 1) = ? || '_'",
-                      {con.settings().schema.toLower(), name, name});
+    // the server, views with INSTEAD OF triggers in the embedded database.
+    return con.dialect().packageExists(con, name);
 }
 
 bool ClientExists(Con3& con, const QString& code)

@@ -70,8 +70,7 @@ bool AddFirstUser(Con3& con, const QString& userId, const QString& password)
     const QString stored = HashPassword(password);
     Transaction tx(con);
     // Two desks starting on a new server must not both become the first user.
-    if (con.isPostgres())
-        con.exec("LOCK TABLE USERFILE IN SHARE ROW EXCLUSIVE MODE");
+    con.lockExclusive(QStringLiteral("USERFILE"));
     if (HasProgramUsers(con))
         return false;
     con.exec("INSERT INTO USERFILE (USERID, PASSWRD) VALUES (?, ?)", {userId.toUpper(), stored});

@@ -10,7 +10,7 @@ namespace {
 // these, so each source is read once. IN_SUMMARY marks the codes the summary
 // takes: a ledger or margin row, or a position of a known client.
 const char* const kClientFigures = R"(
-INSERT INTO CYCLE_CLIENT_FIGURES (CODE, EXCHANGE, SPAN, SPAN_BEN, MTMVALUE, ADDMARGIN, FINBAL, PL, CLIENT_PL,
+INSERT INTO {FIGURES} (CODE, EXCHANGE, SPAN, SPAN_BEN, MTMVALUE, ADDMARGIN, FINBAL, PL, CLIENT_PL,
     SAMEDAY, TRNXCHRG, CTT, IN_SUMMARY)
 SELECT u.CODE, u.EXCHANGE, SUM(u.SPAN), SUM(u.SPAN_BEN), SUM(u.MTMVALUE), SUM(u.ADDMARGIN), SUM(u.FINBAL),
        SUM(u.PL), SUM(u.CLIENT_PL), SUM(u.SAMEDAY), SUM(u.TRNXCHRG), SUM(u.CTT), MAX(u.IN_SUMMARY)
@@ -34,7 +34,7 @@ GROUP BY u.CODE, u.EXCHANGE)";
 const char* const kLiveMargin = R"(
 INSERT INTO LIVEMARGIN (EXCHANGE, CLIENTCD, SPAN, MTMVALUE, FINBAL, PL)
 SELECT f.EXCHANGE, f.CODE, ROUND(f.SPAN - f.SPAN_BEN, 2), ROUND(f.MTMVALUE, 2), ROUND(f.FINBAL, 2), ROUND(f.PL, 2)
-FROM CYCLE_CLIENT_FIGURES f)";
+FROM {FIGURES} f)";
 
 // Per client, each exchange's deposit, margin, MTM and same-day profit, kept
 // to 2 decimals as stored. The MCX margin takes the pair benefit off, the
@@ -57,7 +57,7 @@ SELECT f.CODE,
        ROUND(SUM(CASE WHEN f.EXCHANGE = 'MCX' THEN f.SAMEDAY ELSE 0 END), 2) AS MCX_SAMEDAY,
        ROUND(SUM(CASE WHEN f.EXCHANGE = 'NCDEX' THEN f.SAMEDAY ELSE 0 END), 2) AS NCDEX_SAMEDAY,
        ROUND(SUM(f.TRNXCHRG), 2) AS TRNXCHRG, ROUND(SUM(f.CTT), 2) AS CTT
-FROM CYCLE_CLIENT_FIGURES f
+FROM {FIGURES} f
 GROUP BY f.CODE
 HAVING MAX(f.IN_SUMMARY) = 1)";
 
@@ -162,17 +162,19 @@ void BuildLiveMarginAndSummary(Con3& con, const ClientSummaryOptions& options)
     QVariantList params;
     if (!options.clientCode.isEmpty())
         params << options.clientCode;
-    // A temporary table: private to this connection.
-    con.exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS CYCLE_CLIENT_FIGURES (CODE VARCHAR(100), "
-                            "EXCHANGE VARCHAR(100), SPAN NUMERIC, SPAN_BEN NUMERIC, MTMVALUE NUMERIC, ADDMARGIN NUMERIC, "
-                            "FINBAL NUMERIC, PL NUMERIC, CLIENT_PL NUMERIC, SAMEDAY NUMERIC, TRNXCHRG NUMERIC, CTT NUMERIC, "
-                            "IN_SUMMARY INTEGER)"));
+    // Private to this connection: kept from one cycle to the next.
+    const QString figures = con.tempTable(QStringLiteral("CYCLE_CLIENT_FIGURES"));
+    auto withFigures = [&figures](QString sql) { return sql.replace(QLatin1String("{FIGURES}"), figures); };
+    con.exec(withFigures(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS {FIGURES} (CODE VARCHAR(100), EXCHANGE VARCHAR(100), SPAN NUMERIC, "
+        "SPAN_BEN NUMERIC, MTMVALUE NUMERIC, ADDMARGIN NUMERIC, FINBAL NUMERIC, PL NUMERIC, CLIENT_PL NUMERIC, "
+        "SAMEDAY NUMERIC, TRNXCHRG NUMERIC, CTT NUMERIC, IN_SUMMARY INTEGER)")));
     Transaction tx(con);
-    con.exec(QStringLiteral("DELETE FROM CYCLE_CLIENT_FIGURES"));
-    con.exec(QLatin1String(kClientFigures));
+    con.exec(withFigures(QStringLiteral("DELETE FROM {FIGURES}")));
+    con.exec(withFigures(QLatin1String(kClientFigures)));
     con.truncateTable(QStringLiteral("LIVEMARGIN"));
-    con.exec(QLatin1String(kLiveMargin));
+    con.exec(withFigures(QLatin1String(kLiveMargin)));
     con.truncateTable(QStringLiteral("CLIENT_SUMM"));
-    con.exec(clientSummarySql(options), params);
+    con.exec(withFigures(clientSummarySql(options)), params);
     tx.commit();
 }

@@ -11,7 +11,7 @@ namespace {
 // The summed trades of open futures and options: contracts expiring on or
 // after the working date.
 const char* const kOpenContracts =
-    "SELECT s.* FROM CYCLE_TRADE_SUMS s WHERE s.EXPIRYDATE >= ? "
+    "SELECT s.* FROM {SUMS} s WHERE s.EXPIRYDATE >= ? "
     "AND (s.SECURITYNAME LIKE 'FUT%' OR s.SECURITYNAME LIKE 'OPT%')";
 
 // One price per key of the working date (the highest where rows repeat):
@@ -191,7 +191,7 @@ void BuildNetPositions(Con3& con, const TradeSums& trades, const NetPositionOpti
         if (onStep)
             onStep(QLatin1String(number));
     };
-    const QString sql = insertSql(options);
+    const QString sql = trades.into(insertSql(options));
     // Every value the statement binds is the working date.
     const QVariantList params(sql.count(QLatin1Char('?')), trades.day());
 

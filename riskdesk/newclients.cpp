@@ -5,8 +5,10 @@
 int AddNewClients(Con3& con)
 {
     // The client codes are read per exchange, which the trade table's client
-    // index hands over in order; the few thousand codes are then merged.
+    // index hands over in order; the few thousand codes are then merged. Two
+    // desks adding clients take turns, and a code added meanwhile is skipped.
     Transaction tx(con);
+    con.lockExclusive(QStringLiteral("PARTYMST new clients"));
     QSqlQuery q = con.exec(QStringLiteral(
         "INSERT INTO PARTYMST (PAR_CODE, PAR_NAME, GROUPCODE, GROUPLEVEL1) "
         "SELECT c.CLIENTCODE, c.CLIENTCODE, 'Sundry Debtors/Creditors', 'Sundry Debtors/Creditors' "

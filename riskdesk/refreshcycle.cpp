@@ -2,6 +2,8 @@
 
 #include "foundation/dates.h"
 #include "foundation/dberror.h"
+#include "prices/rates/rateimports.h"
+#include "riskdesk/cnewprices.h"
 #include "riskdesk/depositrefresh.h"
 #include "riskdesk/desk.h"
 #include "riskdesk/livemargin.h"
@@ -9,7 +11,6 @@
 #include "riskdesk/netposition.h"
 #include "riskdesk/newclients.h"
 #include "riskdesk/pricegaps.h"
-#include "riskdesk/rateimports.h"
 #include "riskdesk/rollover.h"
 #include "riskdesk/tradesums.h"
 
@@ -124,15 +125,29 @@ void RefreshCycle::importTradeFiles(RefreshHost& host)
 
 void RefreshCycle::importRates(RefreshHost& host, const CycleBoxes& boxes)
 {
-    setStep("3");
-    const rates::RateImportPlan plan = rates::PlanRateImports(m_desk.settings, m_desk.edition, boxes);
-    for (const rates::RateImportCall& call : plan.calls) {
-        m_desk.StepNo = call.stepNo;
-        const QString failure = rates::RunRateImport(m_con, call, workDate());
-        if (!failure.isEmpty())
-            host.showCycleMessage({CycleMessage::Icon::Information, QStringLiteral("Error"), failure});
-    }
-    m_desk.StepNo = plan.stepAfter;
+    const DeskSettings& s = m_desk.settings;
+    prices::rates::RateSettings r;
+    r.McxEnabled = s.McxEnabled;
+    r.NcdexEnabled = s.NcdexEnabled;
+    r.TavroEnabled = s.TavroEnabled;
+    r.BroadcastRates = s.BroadcastRates;
+    r.McxPriceMode = s.McxPriceMode;
+    r.McxPriceFile = s.McxPriceFile;
+    r.NcdexPriceFile = s.NcdexPriceFile;
+    r.TavroPriceFile = s.TavroPriceFile;
+    r.WorkDate = workDate();
+    r.keldan = m_desk.edition.keldan;
+    r.ignoreImports = boxes.ignoreImports;
+    r.broadcastReading = boxes.broadcastReading;
+    r.copyCnew = boxes.copyCnew;
+    prices::rates::RateHooks hooks;
+    hooks.onStep = [this](const QString& stepNo) { m_desk.StepNo = stepNo; };
+    hooks.onMessage = [&host](const prices::rates::RateMessage& m) {
+        host.showCycleMessage({CycleMessage::Icon::Information, m.title, m.text});
+    };
+    hooks.clearMarginStatus = [&host] { host.clearMarginStatusBox(); };
+    hooks.copyCnewPrices = [this] { CopyCnewPrices(m_con); };
+    prices::rates::ImportRates(m_con, r, *m_rateWorkbook, hooks);
 }
 
 void RefreshCycle::refreshDeposits(RefreshHost& host)

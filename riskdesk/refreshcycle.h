@@ -1,5 +1,6 @@
 #pragma once
 #include "capture/capture.h"
+#include "prices/rates/liveworkbook.h"
 #include "riskdesk/cycleboxes.h"
 
 #include <QDate>
@@ -43,6 +44,8 @@ public:
     virtual void showProgress(const QString& /*text*/) {}
     // The "Margin Status" label ("Financial Update..." and the deposit count).
     virtual void showMarginStatus(const QString& /*text*/) {}
+    // Empties the client box beside "Margin Status" (before a broadcast rate read).
+    virtual void clearMarginStatusBox() {}
     // Lets the window handle pending events (once per client of the margin pass).
     virtual void yieldToWindow() {}
     // The times of the last broadcast ticks, shown when rates come from the
@@ -76,6 +79,9 @@ public:
     bool isRunning() const { return m_running; }
     // Where the bulk loader writes its control file and log.
     void setLoaderFolder(const QString& folder) { m_loaderFolder = folder; }
+    // The live-rate workbook the window attached at start-up; without one the
+    // cycle reads through an unattached one of its own.
+    void setRateWorkbook(prices::rates::LiveRateWorkbook* workbook) { m_rateWorkbook = workbook; }
 
 private:
     void setStep(const char* stepNo);
@@ -93,5 +99,7 @@ private:
     Con3& m_con;
     Desk& m_desk;
     QString m_loaderFolder;
+    prices::rates::LiveRateWorkbook m_ownRateWorkbook;
+    prices::rates::LiveRateWorkbook* m_rateWorkbook = &m_ownRateWorkbook;
     bool m_running = false;
 };

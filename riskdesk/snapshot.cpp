@@ -11,6 +11,8 @@ void SaveSameDayMargin(Con3& con)
         throw DbError(QStringLiteral("Table SYMBOLMARGIN does not exist"));
     const QString list = columns.join(QStringLiteral(", "));
     Transaction tx(con);
+    // Two desks saving at once take turns.
+    con.lockExclusive(QStringLiteral("SYMBOLMARGIN_PREV"));
     con.exec(QStringLiteral("DROP TABLE IF EXISTS SYMBOLMARGIN_PREV"));
     con.createEmptyCopy(QStringLiteral("SYMBOLMARGIN"), QStringLiteral("SYMBOLMARGIN_PREV"));
     con.exec(QStringLiteral("INSERT INTO SYMBOLMARGIN_PREV (%1) SELECT %1 FROM SYMBOLMARGIN").arg(list));

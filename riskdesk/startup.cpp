@@ -7,11 +7,6 @@
 
 #include <QSqlQuery>
 
-bool IsNewDatabase(Con3& con)
-{
-    return !con.tableExists("PARAMETER");
-}
-
 QString ReadCompanyName(Con3& con)
 {
     QSqlQuery q = con.exec("SELECT COMPANY FROM PARA WHERE EXCHANGE = 'NCDEX'");
@@ -49,7 +44,8 @@ QString EarliestExpiry(Con3& con, const QString& exchange)
 
 DeskStart StartDesk(Con3& con, Desk& desk, const QDate& today)
 {
-    if (IsNewDatabase(con))
+    // A new database, or one whose first preparation was stopped halfway.
+    if (!IsDatabasePrepared(con))
         PrepareDatabase(con);
 
     desk.CompanyName = ReadCompanyName(con);

@@ -23,14 +23,13 @@ struct DeskStart {
     qint32 firstCountdown = 0;
 };
 
-// The start-up's database work, in order: a new database gets its tables, the
+// The start-up's database work, in order: a database not yet prepared to the
+// end (new, or its first start stopped halfway) gets its tables, the
 // company row, the start-up column upgrades and the working date, the
 // settings, the client grid's columns, and the link schema owners. Fills
 // `desk`; throws DbError on the first failure (at start-up that is fatal).
 DeskStart StartDesk(Con3& con, Desk& desk, const QDate& today);
 
-// True when the desk's own tables are not there yet (a new installation).
-bool IsNewDatabase(Con3& con);
 // COMPANY of PARA's NCDEX row, as stored; throws when there is no row or it is NULL.
 QString ReadCompanyName(Con3& con);
 // The CUSTOM_VIEW rows marked shown, in FIELDINDEX order.

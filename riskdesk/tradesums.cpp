@@ -7,7 +7,7 @@ namespace {
 // A quantity or value summed; '13' rows are opening positions, every other
 // status (NULL included) a trade.
 const char* const kSums = R"(
-INSERT INTO CYCLE_TRADE_SUMS (EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME, OPTIONTYPE,
+INSERT INTO {SUMS} (EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME, OPTIONTYPE,
     STRIKEPRICE, TRADE_MULT, ON_DAY, N, DAY_N, BUY_QTY, BUY_VALUE, NET_VALUE, DAY_VALUE, DAY_SELL_VALUE)
 SELECT t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME, t.OPTIONTYPE,
        t.STRIKEPRICE, t.MULTIPLIER,
@@ -26,26 +26,22 @@ GROUP BY t.SECURITYNAME, t.CLIENTCODE, t.EXCHANGE, t.INSTRUMENT_TYPE, t.SYMBOL, 
 
 } // namespace
 
-QString TradeSums::table()
-{
-    return QStringLiteral("CYCLE_TRADE_SUMS");
-}
-
 TradeSums TradeSums::Collect(Con3& con, const QDate& day)
 {
     if (!day.isValid())
         throw DbError(QStringLiteral("The working date is not a date"));
-    // A temporary table: private to this connection, and found before any
-    // table of the desk's schema by the same name.
-    con.exec(QStringLiteral(
-        "CREATE TEMPORARY TABLE IF NOT EXISTS CYCLE_TRADE_SUMS (EXCHANGE VARCHAR(100), CLIENTCODE VARCHAR(100), "
+    // Private to this connection: kept from one cycle to the next, emptied
+    // and refilled by each.
+    const TradeSums sums(day, con.tempTable(QStringLiteral("CYCLE_TRADE_SUMS")));
+    con.exec(sums.into(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS {SUMS} (EXCHANGE VARCHAR(100), CLIENTCODE VARCHAR(100), "
         "INSTRUMENT_TYPE VARCHAR(100), SYMBOL VARCHAR(100), EXPIRYDATE DATE, SECURITYNAME VARCHAR(100), "
         "OPTIONTYPE VARCHAR(100), STRIKEPRICE NUMERIC, TRADE_MULT NUMERIC, ON_DAY INTEGER, N NUMERIC, DAY_N NUMERIC, "
-        "BUY_QTY NUMERIC, BUY_VALUE NUMERIC, NET_VALUE NUMERIC, DAY_VALUE NUMERIC, DAY_SELL_VALUE NUMERIC)"));
-    con.exec(QStringLiteral("DELETE FROM CYCLE_TRADE_SUMS"));
-    con.exec(QLatin1String(kSums), {day, day});
+        "BUY_QTY NUMERIC, BUY_VALUE NUMERIC, NET_VALUE NUMERIC, DAY_VALUE NUMERIC, DAY_SELL_VALUE NUMERIC)")));
+    con.exec(sums.into(QStringLiteral("DELETE FROM {SUMS}")));
+    con.exec(sums.into(QLatin1String(kSums)), {day, day});
     // Fresh statistics, so that the joins on it are planned for its real
     // size (a server keeps none for temporary tables by itself).
-    con.exec(QStringLiteral("ANALYZE CYCLE_TRADE_SUMS"));
-    return TradeSums(day);
+    con.exec(sums.into(QStringLiteral("ANALYZE {SUMS}")));
+    return sums;
 }

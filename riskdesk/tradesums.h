@@ -24,9 +24,12 @@ public:
     // BUY_VALUE (value bought, '13' rows included), NET_VALUE, DAY_VALUE (net
     // value, '13' rows left out), DAY_SELL_VALUE (value sold, '13' rows left
     // out, as a positive amount).
-    static QString table();
+    const QString& table() const { return m_table; }
+    // Puts the table's name where a statement says {SUMS}.
+    QString into(QString sql) const { return sql.replace(QLatin1String("{SUMS}"), m_table); }
 
 private:
-    explicit TradeSums(const QDate& day) : m_day(day) {}
+    TradeSums(const QDate& day, const QString& table) : m_day(day), m_table(table) {}
     QDate m_day;
+    QString m_table;
 };

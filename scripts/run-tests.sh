@@ -23,7 +23,15 @@ as_pg "$PG_BIN/initdb" -D "$PG_DIR/data" -U postgres --auth=trust -E UTF8 >/dev/
 as_pg "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w \
   -o "-c listen_addresses=127.0.0.1 -p $PG_PORT -k $PG_DIR -c fsync=off -c max_connections=200" start >/dev/null
 
-export KELVORA_TEST_PGHOST=127.0.0.1 KELVORA_TEST_PGPORT="$PG_PORT" KELVORA_TEST_PGUSER=postgres
-export KELVORA_TEST_PGDATABASE=postgres KELVORA_REQUIRE_PG=1 QT_QPA_PLATFORM=offscreen
+# The tests connect as a plain role, as a desk does: no superuser rights, no
+# right to create schemas. The superuser only makes each test's schema, owned
+# by that role.
+as_pg "$PG_BIN/psql" -h "$PG_DIR" -p "$PG_PORT" -U postgres -q -v ON_ERROR_STOP=1 \
+  -c "CREATE ROLE kelvora LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE" \
+  -c "CREATE DATABASE kelvora" \
+  -c "REVOKE CREATE ON DATABASE kelvora FROM PUBLIC" >/dev/null
+
+export KELVORA_TEST_PGHOST=127.0.0.1 KELVORA_TEST_PGPORT="$PG_PORT" KELVORA_TEST_PGUSER=kelvora
+export KELVORA_TEST_PGADMIN=postgres KELVORA_TEST_PGDATABASE=kelvora KELVORA_REQUIRE_PG=1 QT_QPA_PLATFORM=offscreen
 cd "$KELVORA_BUILD"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300

@@ -8,8 +8,9 @@ KELVORA_BUILD="${KELVORA_BUILD:-$KELVORA_ROOT/build}"
 
 KELVORA_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev libsqlite3-dev
-  libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev libsqlite3-dev libpq-dev
+  libsodium-dev libxxhash-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libfreexl-dev libminizip-dev libxlsxwriter-dev
   sqlite3 postgresql postgresql-client
 )
 

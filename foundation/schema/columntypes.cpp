@@ -36,39 +36,13 @@ QString mapBaseType(const QString& base)
     throw DbError(QStringLiteral("Unknown column type: %1").arg(base));
 }
 
-QString pgType(const QString& dataType, const QVariant& length, const QVariant& precision, const QVariant& scale)
-{
-    const QString t = dataType.toUpper();
-    if (t == QLatin1String("CHARACTER VARYING"))
-        return length.isNull() ? QStringLiteral("VARCHAR") : QStringLiteral("VARCHAR(%1)").arg(length.toInt());
-    if (t == QLatin1String("NUMERIC")) {
-        if (precision.isNull())
-            return QStringLiteral("NUMERIC");
-        if (scale.isNull() || scale.toInt() == 0)
-            return QStringLiteral("NUMERIC(%1)").arg(precision.toInt());
-        return QStringLiteral("NUMERIC(%1,%2)").arg(precision.toInt()).arg(scale.toInt());
-    }
-    if (t == QLatin1String("INTEGER") || t == QLatin1String("BIGINT"))
-        return QStringLiteral("BIGINT");
-    return t;
-}
-
-const char* pgColumnsQuery =
-    "SELECT upper(c.table_name), upper(c.column_name), c.data_type, c.character_maximum_length, "
-    "c.numeric_precision, c.numeric_scale "
-    "FROM information_schema.columns c JOIN information_schema.tables t "
-    "ON t.table_schema = c.table_schema AND t.table_name = c.table_name "
-    "WHERE c.table_schema = ? AND t.table_type = 'BASE TABLE' ";
-
 } // namespace
 
 QString sqlType(const Con3& con, const QString& declared)
 {
     const auto [base, rest] = splitDeclared(declared);
     if (base == QLatin1String("ROWID")) {
-        // Never reuse an id: a screen may still hold the id of a deleted row.
-        return con.isSqlite() ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
-                              : QStringLiteral("BIGSERIAL PRIMARY KEY");
+        return con.dialect().autoNumberedKeyType();
     }
     QString sql = mapBaseType(base);
     if (!rest.isEmpty()) {
@@ -83,7 +57,11 @@ QString sqlType(const Con3& con, const QString& declared)
 
 QString normalisedType(const QString& sqlType)
 {
-    QString t = splitDeclared(sqlType).first;
+    QString declared = sqlType.trimmed().toUpper();
+    // PostgreSQL's own spelling of the text type.
+    if (declared.startsWith(QLatin1String("CHARACTER VARYING")))
+        declared.replace(0, 17, QStringLiteral("VARCHAR"));
+    QString t = splitDeclared(declared).first;
     t.remove(QLatin1Char(' '));
     if (t == QLatin1String("INTEGER") || t == QLatin1String("BIGSERIAL"))
         return QStringLiteral("BIGINT");
@@ -104,17 +82,8 @@ QString createTableSql(const Con3& con, const Table& table)
 QList<ColumnLayout> readTableLayout(Con3& con, const QString& table)
 {
     QList<ColumnLayout> cols;
-    if (con.isSqlite()) {
-        QSqlQuery q = con.exec("SELECT upper(name), type FROM pragma_table_info(?) ORDER BY cid", {table.toUpper()});
-        while (q.next())
-            cols.append({q.value(0).toString(), normalisedType(q.value(1).toString())});
-        return cols;
-    }
-    QSqlQuery q = con.exec(QString::fromLatin1(pgColumnsQuery)
-                               + QStringLiteral("AND upper(c.table_name) = ? ORDER BY c.ordinal_position"),
-                           {con.settings().schema.toLower(), table.toUpper()});
-    while (q.next())
-        cols.append({q.value(1).toString(), pgType(q.value(2).toString(), q.value(3), q.value(4), q.value(5))});
+    for (const auto& [name, declared] : con.dialect().declaredColumns(con, table))
+        cols.append({name, normalisedType(declared)});
     return cols;
 }
 
@@ -129,16 +98,8 @@ QString columnType(Con3& con, const QString& table, const QString& column)
 SchemaLayout readLayout(Con3& con)
 {
     SchemaLayout layout;
-    if (con.isSqlite()) {
-        for (const QString& table : con.tableNames())
-            layout.insert(table, readTableLayout(con, table));
-        return layout;
-    }
-    QSqlQuery q = con.exec(QString::fromLatin1(pgColumnsQuery) + QStringLiteral("ORDER BY 1, c.ordinal_position"),
-                           {con.settings().schema.toLower()});
-    while (q.next())
-        layout[q.value(0).toString()].append(
-            {q.value(1).toString(), pgType(q.value(2).toString(), q.value(3), q.value(4), q.value(5))});
+    for (const QString& table : con.tableNames())
+        layout.insert(table, readTableLayout(con, table));
     return layout;
 }
 

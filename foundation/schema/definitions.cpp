@@ -457,7 +457,37 @@ QList<Step> makeStartupUpgradeSteps()
     return steps;
 }
 
+// The live-rate tables the feeder writes tick by tick through the update
+// procedure, one row per broadcast token. CALLPUT and STRIKE come last: older
+// tables got them after their creation.
+QList<Table> makeBroadcastTables()
+{
+    return {
+        {"SECUMCX",
+         {{"INSTRUMENT", "VARCHAR2(6)"}, {"TOKEN", "NUMBER(10)"}, {"ASSTOKEN", "NUMBER(10)"},
+          {"SYMBM", "VARCHAR2(10)"}, {"ASSSYMBMM", "VARCHAR2(10)"}, {"EXPDATE", "DATE"}, {"UNIT", "NUMBER(12)"},
+          {"LOT", "NUMBER(12)"}, {"TICK", "NUMBER(11,4)"}, {"RATE", "NUMBER(11,4)"}, {"HIGH", "NUMBER(11,4)"},
+          {"LOW", "NUMBER(11,4)"}, {"AVGRATE", "NUMBER(11,4)"}, {"TRDQTY", "NUMBER(12)"},
+          {"CLOSERATE", "NUMBER(11,4)"}, {"TRNDATE", "DATE"}, {"QTY", "NUMBER(10)"}, {"CASHRATE", "NUMBER(18,7)"},
+          {"LTIME", "NUMBER(15)"}, {"CALLPUT", "VARCHAR2(2)"}, {"STRIKE", "NUMBER"}},
+         {{"SECUMCX_idx", {"TOKEN"}}}},
+        {"SECUNCDX",
+         {{"TOKEN", "NUMBER(10)"}, {"ASSTOKEN", "NUMBER(5)"}, {"INSTRUMENT", "VARCHAR2(6)"},
+          {"SYMBL", "VARCHAR2(10)"}, {"EXPDATE", "DATE"}, {"TICKSIZE", "NUMBER(5)"}, {"RATE", "NUMBER"},
+          {"HIGH", "NUMBER(10,2)"}, {"LOW", "NUMBER(10,2)"}, {"AVGRATE", "NUMBER(10,2)"}, {"TRDQTY", "NUMBER(12)"},
+          {"CLOSERATE", "NUMBER(10,2)"}, {"TRNDATE", "DATE"}, {"LOT", "NUMBER"}, {"LTIME", "NUMBER"},
+          {"CALLPUT", "VARCHAR2(2)"}, {"STRIKE", "NUMBER"}},
+         {{"SECUNCDX_idx", {"TOKEN"}}}},
+    };
+}
+
 } // namespace
+
+const QList<Table>& broadcastTables()
+{
+    static const QList<Table> tables = makeBroadcastTables();
+    return tables;
+}
 
 const QList<Table>& backOfficeTables()
 {
@@ -469,6 +499,12 @@ const QList<Table>& deskTables()
 {
     static const QList<Table> tables = makeDeskTables();
     return tables;
+}
+
+const Table& preparationMarkTable()
+{
+    static const Table table{"DESKSETUP", {{"ITEM", "VARCHAR2(30) PRIMARY KEY"}, {"DONE", "DATE"}}};
+    return table;
 }
 
 const Table& deskTable(const QString& name)

@@ -71,10 +71,16 @@ struct CustomViewRow {
 // Tables of the back office that the desk reads or extends but never creates;
 // a new installation gets them, an existing back office keeps its own.
 const QList<Table>& backOfficeTables();
+// The two live-rate broadcast tables (SECUMCX, SECUNCDX) with their token
+// indexes, made by the data refresh and by the first rate read that needs them.
+const QList<Table>& broadcastTables();
 // The desk's own tables as the schema run creates them (later columns come
 // from the run's steps).
 const QList<Table>& deskTables();
 const Table& deskTable(const QString& name);
+// Where a finished preparation of a new database is marked, by a row written
+// after every other step.
+const Table& preparationMarkTable();
 // The 29 steps of the schema run, in order.
 const QList<Step>& schemaRunSteps();
 // The start-up column upgrades, in order.

@@ -27,15 +27,7 @@ void addColumn(Con3& con, const Step& s)
 void changeColumnType(Con3& con, const Step& s)
 {
     const QString target = sqlType(con, s.type);
-    if (con.isSqlite()) {
-        // SQLite keeps no widths, but a change on a missing table or column
-        // must fail here as it does on the server.
-        con.exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0")
-                     .arg(Con3::checkedIdentifier(s.column), Con3::checkedIdentifier(s.table)));
-        con.alterColumnType(s.table, s.column, target);
-        return;
-    }
-    // Unchanged columns are left alone: PostgreSQL may rewrite the whole table.
+    // Unchanged columns are left alone: the server may rewrite the whole table.
     if (columnType(con, s.table, s.column) == normalisedType(target))
         return;
     con.alterColumnType(s.table, s.column, target);
@@ -136,6 +128,20 @@ private:
     bool m_previousAddRan = false;
 };
 
+void markPrepared(Con3& con)
+{
+    const Table& mark = preparationMarkTable();
+    Transaction tx(con);
+    if (!TableExists(con, mark.name))
+        con.exec(createTableSql(con, mark));
+    // Two desks may finish preparing at the same moment: one row either way.
+    con.lockExclusive(mark.name);
+    if (!con.exists(QStringLiteral("SELECT 1 FROM %1 WHERE ITEM = 'PREPARED'").arg(mark.name)))
+        con.exec(QStringLiteral("INSERT INTO %1 (ITEM, DONE) VALUES ('PREPARED', ?)").arg(mark.name),
+                 {QDate::currentDate()});
+    tx.commit();
+}
+
 } // namespace
 
 SchemaRunReport UpdateSchema(Con3& con, const std::function<void(const QString&)>& onError)
@@ -158,28 +164,61 @@ void StartupColumnUpgrades(Con3& con)
         runner.run(s);
 }
 
+namespace {
+
+// Table, indexes and seed rows; the caller's transaction makes them come
+// together or not at all, so that a second call finishes what a failed one left.
+void createTableWithIndexes(Con3& con, const Table& table)
+{
+    con.exec(createTableSql(con, table));
+    for (const Index& index : table.indexes) {
+        QStringList cols;
+        for (const QString& c : index.columns)
+            cols << Con3::checkedIdentifier(c);
+        con.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                     .arg(Con3::checkedIdentifier(index.name), Con3::checkedIdentifier(table.name), cols.join(", ")));
+    }
+    for (const SeedRow& row : table.seeds)
+        insertRow(con, table.name, row);
+}
+
+} // namespace
+
 void CreateBackOfficeTables(Con3& con)
 {
     for (const Table& table : backOfficeTables()) {
         if (TableExists(con, table.name))
             continue;
-        // Table, indexes and seed rows come together or not at all, so that a
-        // second call finishes what a failed one left.
         Transaction tx(con);
-        con.exec(createTableSql(con, table));
-        for (const Index& index : table.indexes) {
-            QStringList cols;
-            for (const QString& c : index.columns)
-                cols << Con3::checkedIdentifier(c);
-            con.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                         .arg(Con3::checkedIdentifier(index.name), Con3::checkedIdentifier(table.name),
-                              cols.join(", ")));
-        }
-        for (const SeedRow& row : table.seeds)
-            insertRow(con, table.name, row);
+        createTableWithIndexes(con, table);
         tx.commit();
     }
     con.createSequence();
+}
+
+void CreateBroadcastTables(Con3& con)
+{
+    for (const Table& table : broadcastTables()) {
+        if (TableExists(con, table.name) && ColumnExists(con, table.name, QStringLiteral("STRIKE")))
+            continue;
+        // Another desk may be making the same table: one at a time, and the
+        // second finds it made.
+        Transaction tx(con);
+        con.lockExclusive(table.name);
+        if (!TableExists(con, table.name)) {
+            createTableWithIndexes(con, table);
+        } else {
+            for (const char* added : {"CALLPUT", "STRIKE"}) {
+                const QString column = QString::fromLatin1(added);
+                if (ColumnExists(con, table.name, column))
+                    continue;
+                for (const Column& c : table.columns)
+                    if (c.name == column)
+                        con.addColumn(table.name, column, sqlType(con, c.type));
+            }
+        }
+        tx.commit();
+    }
 }
 
 void PrepareDatabase(Con3& con)
@@ -199,4 +238,12 @@ void PrepareDatabase(Con3& con)
     errors = UpdateSchema(con).errors + errors;
     if (!errors.isEmpty())
         throw DbError(QStringLiteral("The database could not be prepared:\n%1").arg(errors.join('\n')));
+    markPrepared(con);
+}
+
+bool IsDatabasePrepared(Con3& con)
+{
+    const Table& mark = preparationMarkTable();
+    return TableExists(con, mark.name)
+        && con.exists(QStringLiteral("SELECT 1 FROM %1 WHERE ITEM = 'PREPARED'").arg(mark.name));
 }

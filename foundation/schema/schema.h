@@ -26,8 +26,17 @@ void StartupColumnUpgrades(Con3& con);
 // but does not own; seeds the rows a new installation needs to start (a PARA row for NCDEX).
 void CreateBackOfficeTables(Con3& con);
 
+// Creates the live-rate broadcast tables that are missing, with their token
+// indexes, and adds CALLPUT and STRIKE to an older table that lacks them. Safe
+// when two desks run it at once.
+void CreateBroadcastTables(Con3& con);
+
 // A new installation: back-office tables, then UpdateSchema, then StartupColumnUpgrades
 // (and UpdateSchema once more, which completes what the first run could not and widens
-// the columns the start-up added, so that a prepared database stays as it is).
-// Idempotent; throws DbError listing the failures when any statement failed.
+// the columns the start-up added, so that a prepared database stays as it is), and last
+// the row that marks the database prepared. Every step is safe to repeat, so a
+// preparation stopped halfway is completed by the next one. Throws DbError listing the
+// failures when any statement failed (and then writes no mark).
 void PrepareDatabase(Con3& con);
+// True once a preparation has run to its end.
+bool IsDatabasePrepared(Con3& con);

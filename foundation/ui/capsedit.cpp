@@ -19,7 +19,7 @@ void CapsLineEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QString upper = event->text().toUpper();
-    if (upper == event->text()) {
+    if (!m_upperCase || upper == event->text()) {
         QLineEdit::keyPressEvent(event);
         return;
     }

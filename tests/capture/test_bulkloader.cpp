@@ -35,6 +35,8 @@ protected:
                                      .toUtf8());
     }
 
+    static LoadTarget stage() { return LoadTarget{"STAGE"}; }
+
     QString log() const
     {
         QFile f(tempPath("load.log"));
@@ -65,8 +67,8 @@ TEST_P(BulkLoaderTest, LoadsFieldsByTheControlFileRules)
                                         "\r\n"
                                         ",  ,\n"
                                         "4");
-    const LoadReport r = runBulkLoad(con, control(data), tempPath("load.log"));
-    EXPECT_TRUE(r.ran);
+    const LoadReport r = runBulkLoad(con, control(data), tempPath("load.log"), stage());
+    EXPECT_TRUE(r.ran) << r.fatalError.toStdString();
     EXPECT_EQ(r.read, 6);
     EXPECT_EQ(r.loaded, 4);
     EXPECT_EQ(r.discarded, 2); // the blank line and the line of empty fields
@@ -93,7 +95,7 @@ TEST_P(BulkLoaderTest, LinesTheColumnsCannotHoldAreRejectedAlone)
     };
     for (const Case& c : cases) {
         const QString data = write("d.txt", "5,good\n" + c.line + "\n6,fine\n");
-        const LoadReport r = runBulkLoad(con, control(data), tempPath("load.log"));
+        const LoadReport r = runBulkLoad(con, control(data), tempPath("load.log"), stage());
         EXPECT_EQ(r.loaded, 2) << c.line.constData();
         EXPECT_EQ(r.rejected, 1) << c.line.constData();
         EXPECT_TRUE(r.firstRejection.startsWith("Record 2: Rejected")) << r.firstRejection.toStdString();
@@ -110,7 +112,7 @@ TEST_P(BulkLoaderTest, MissingTrailingFieldsNeedTrailingNullCols)
                                        " (K, NAME, PRICE)\n")
                             .arg(data)
                             .toUtf8());
-    const LoadReport r = runBulkLoad(con, tempPath("strict.ctl"), tempPath("load.log"));
+    const LoadReport r = runBulkLoad(con, tempPath("strict.ctl"), tempPath("load.log"), stage());
     EXPECT_EQ(r.rejected, 1);
     EXPECT_TRUE(r.firstRejection.contains("PRICE not found")) << r.firstRejection.toStdString();
 }
@@ -130,7 +132,7 @@ TEST_P(BulkLoaderTest, ALoadThatCannotRunSaysSoInTheLogAndKeepsTheTable)
         {control(good, "(K, NOSUCH)", "nosuch.ctl"), "Loader-941: Error: column NOSUCH is not in table STAGE"},
     };
     for (const Case& c : cases) {
-        const LoadReport r = runBulkLoad(con, c.controlFile, tempPath("load.log"));
+        const LoadReport r = runBulkLoad(con, c.controlFile, tempPath("load.log"), stage());
         EXPECT_FALSE(r.ran);
         EXPECT_TRUE(log().contains(c.error)) << log().toStdString();
         EXPECT_FALSE(log().contains("Total logical records"));
@@ -142,8 +144,40 @@ TEST_P(BulkLoaderTest, SkippedLinesNeverReachTheTable)
 {
     const QString data = write("d.txt", "1,a\n2,b\n3,c\n");
     SkipRule skip{{"NAME"}, [](const LoadedValue* v) { return v[0].toVariant().toString() == "b"; }};
-    const LoadReport r = runBulkLoad(con, control(data), tempPath("load.log"), skip);
+    const LoadReport r = runBulkLoad(con, control(data), tempPath("load.log"), stage(), skip);
     EXPECT_EQ(r.skipped, 1);
     EXPECT_EQ(r.loaded, 2);
     EXPECT_EQ(loaded(), (QStringList{"1|a|-|-", "3|c|-|-"}));
+}
+
+TEST_P(BulkLoaderTest, AControlFileNamingAnotherTableIsRefusedAndNothingLoads)
+{
+    con.exec("CREATE TABLE OTHER (K NUMERIC(4), NAME VARCHAR(5))");
+    con.exec("INSERT INTO OTHER (K) VALUES (7)");
+    con.exec("INSERT INTO STAGE (K) VALUES (42)");
+    const QString data = write("d.txt", "1,a\n");
+    const QString edited = write("edited.ctl", QStringLiteral(" Load Data \n INFILE '%1'\n INTO TABLE SYSADM.other TRUNCATE \n"
+                                                              " FIELDS TERMINATED BY ','\n (K, NAME)\n")
+                                                   .arg(data)
+                                                   .toUtf8());
+    const LoadReport r = runBulkLoad(con, edited, tempPath("load.log"), stage());
+    EXPECT_FALSE(r.ran);
+    EXPECT_TRUE(log().contains("Loader-951: Error: the control file names table OTHER, but this load may only fill "
+                               "STAGE; nothing was loaded"))
+        << log().toStdString();
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM OTHER WHERE K = 7").toInt(), 1);
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM OTHER").toInt(), 1);
+    EXPECT_EQ(loaded(), QStringList{"42|-|-|-"});
+}
+
+TEST_P(BulkLoaderTest, APrivateCopyTakesTheRowsAndTheSharedTableStaysAlone)
+{
+    con.exec("INSERT INTO STAGE (K) VALUES (42)");
+    con.exec("CREATE TEMP TABLE MINE AS SELECT * FROM STAGE WHERE 1 = 0");
+    LoadTarget target = stage();
+    target.into = con.tempTable("MINE");
+    const LoadReport r = runBulkLoad(con, control(write("d.txt", "1,a\n2,b\n")), tempPath("load.log"), target);
+    EXPECT_EQ(r.loaded, 2);
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM " + target.into).toInt(), 2);
+    EXPECT_EQ(loaded(), QStringList{"42|-|-|-"});
 }

@@ -109,15 +109,20 @@ TEST_P(McxOtherTest, DateOfTheFirstLineAndUnreadableLines)
     }
 }
 
-TEST_P(McxOtherTest, ATradeWithoutContractWaitsWithItsQuantity)
+TEST_P(McxOtherTest, ATradeWithoutContractIsCopiedWithEmptyQuantityAndMultiplier)
 {
-    const QStringList lines = {mcxOtherLine(), mcxOtherLine({{0, "502"}, {8, "LEAD"}})};
+    const QStringList lines = {mcxOtherLine(), mcxOtherLine({{0, "502"}, {8, "LEAD"}}),
+                               mcxOtherLine({{0, "503"}, {8, "LEAD"}, {23, "JAN 04 2024 16:00:00"}})};
     CaptureResult r = run(lines);
-    EXPECT_EQ(r.missingContracts, QStringList{"FUTCOMLEAD05FEB2024"});
-    EXPECT_EQ(rows(kDay, "TRADENO, TRN_QTY, IMP_FLAG"), (QStringList{"501|60|Y", "502|2|-"}));
+    EXPECT_FALSE(r.message.has_value());
+    EXPECT_TRUE(r.missingContracts.isEmpty());
+    // Of another day the trade keeps its contracts, as every trade of another day.
+    EXPECT_EQ(trades("MCX", "TRADENO, TRN_QTY, MULTIPLIER"), (QStringList{"501|60|1", "502|-|-", "503|2|-"}));
+    EXPECT_EQ(rows(kDay, "TRADENO, IMP_FLAG"), (QStringList{"501|Y", "502|Y", "503|Y"}));
     addContract("MCX", "FUTCOMLEAD05FEB2024", 5);
     r = run(lines);
-    EXPECT_EQ(trades("MCX", "TRADENO, TRN_QTY"), (QStringList{"501|60", "502|10"}));
+    EXPECT_EQ(r.copiedTrades, 0);
+    EXPECT_EQ(tradeCount("MCX"), 3);
 }
 
 TEST_P(McxOtherTest, CopiedRowsOfTheDayAreLeftAsTheyAre)

@@ -1,6 +1,6 @@
 #include "riskdesk/desk.h"
-#include "riskdesk/dmarcode.h"
-#include "riskdesk/mainwindow.h"
+#include "riskdesk/ui/dmarcode.h"
+#include "riskdesk/ui/mainwindow.h"
 #include "riskdesk/refreshcycle.h"
 #include "tests/capture/capturefixture.h"
 #include "tests/support/boxrecorder.h"

@@ -51,8 +51,8 @@ TEST_P(TavroTest, FieldRules)
         {{{15, "2.5"}}, "401|301|EFGHI|FUTCOM|ZINC|FUTCOMZINC05FEB2009|200|1|150.25|09:30:15|2024-01-05|2009-02-05|TC1|T1|0|11|2"},
         {{{15, "3.5x"}}, "401|301|EFGHI|FUTCOM|ZINC|FUTCOMZINC05FEB2009|400|1|150.25|09:30:15|2024-01-05|2009-02-05|TC1|T1|0|11|2"},
         {{{11, "abc"}, {19, "05/01/2024 09:30:15.250 "}}, "401|301|EFGHI|FUTCOM|ZINC|FUTCOMZINC05FEB2009|300|1|0|09:30:15.250|2024-01-05|2009-02-05|TC1|T1|0|11|2"},
-        // Another instrument has no contract: the trade keeps its contracts and waits.
-        {{{16, "O"}}, "401|301|EFGHI|OTHER|ZINC|OTHERZINC05FEB2009|3|1|150.25|09:30:15|2024-01-05|2009-02-05|TC1|T1|0|11|-"},
+        // Another instrument has no contract: empty quantity and multiplier.
+        {{{16, "O"}}, "401|301|EFGHI|OTHER|ZINC|OTHERZINC05FEB2009|-|1|150.25|09:30:15|2024-01-05|2009-02-05|TC1|T1|0|11|-"},
     };
     for (const Case& c : cases) {
         freshDay();
@@ -87,24 +87,25 @@ TEST_P(TavroTest, ReReadsAddOnlyNewTradeAndOrderNumbers)
     EXPECT_EQ(trades("TAVRO", "TRADENO, ORDERNO, TRN_QTY"), (QStringList{"401|301|300", "402|301|300"}));
 }
 
-TEST_P(TavroTest, ATradeWithoutContractWaitsWithItsQuantity)
+TEST_P(TavroTest, ATradeWithoutContractIsCopiedWithEmptyQuantityAndMultiplier)
 {
-    QStringList lines = {tavroLine({{20, "TRD000000402"}, {17, "LEAD"}}), tavroLine()};
+    QStringList lines = {tavroLine({{20, "TRD000000402"}, {17, "LEAD"}}), tavroLine(),
+                         tavroLine({{20, "TRD000000403"}, {16, "O"}})}; // "OTHER": never in the master
     CaptureResult r = run(lines);
-    EXPECT_EQ(r.missingContracts, QStringList{"FUTCOMLEAD05FEB2009"});
-    ASSERT_TRUE(r.message.has_value());
-    EXPECT_EQ(r.message->title, "Message");
-    EXPECT_EQ(trades("TAVRO", "TRADENO, TRN_QTY"), QStringList{"401|300"});
-    EXPECT_EQ(rows(kDay, "TRADENO, TRN_QTY, IMP_FLAG"), (QStringList{"402|3|-", "401|300|Y"}));
-
-    // The waiting trade and a new one are copied together, each once.
-    addContract("TAVRO", "FUTCOMLEAD05FEB2009", 50);
-    lines << tavroLine({{20, "TRD000000403"}});
-    r = run(lines);
+    EXPECT_FALSE(r.message.has_value());
     EXPECT_TRUE(r.missingContracts.isEmpty());
-    EXPECT_EQ(r.copiedTrades, 2);
-    EXPECT_EQ(trades("TAVRO", "TRADENO, TRN_QTY"), (QStringList{"401|300", "402|150", "403|300"}));
-    EXPECT_EQ(con.scalar("SELECT COUNT(DISTINCT TRN_SLNO) FROM COTRNMAST").toInt(), 3);
+    EXPECT_EQ(r.copiedTrades, 3);
+    EXPECT_EQ(trades("TAVRO", "TRADENO, TRN_QTY, MULTIPLIER, INSTRUMENT_TYPE"),
+              (QStringList{"401|300|2|FUTCOM", "402|-|-|FUTCOM", "403|-|-|OTHER"}));
+    EXPECT_EQ(rows(kDay, "TRADENO, IMP_FLAG"), (QStringList{"402|Y", "401|Y", "403|Y"}));
+
+    // A later contract master changes no stored trade; a new one is valued.
+    addContract("TAVRO", "FUTCOMLEAD05FEB2009", 50);
+    lines << tavroLine({{20, "TRD000000404"}, {17, "LEAD"}});
+    r = run(lines);
+    EXPECT_EQ(r.copiedTrades, 1);
+    EXPECT_EQ(trades("TAVRO", "TRADENO, TRN_QTY"), (QStringList{"401|300", "402|-", "403|-", "404|150"}));
+    EXPECT_EQ(con.scalar("SELECT COUNT(DISTINCT TRN_SLNO) FROM COTRNMAST").toInt(), 4);
 }
 
 TEST_P(TavroTest, BlankLinesAndWindowsLineEndsReadThrough)

@@ -1,4 +1,6 @@
-#include "capture/bulkreader.h"
+#include "capture/daytable.h"
+#include "capture/tradekeys.h"
+#include "foundation/dberror.h"
 
 #include <gtest/gtest.h>
 
@@ -36,4 +38,23 @@ TEST(TradeKeys, EachKeyOnceWithEmptyAndLongParts)
     EXPECT_FALSE(keys.seenBefore(number(1), number(7), "10:00:02"));
     EXPECT_FALSE(keys.seenBefore(none, none, "")); // no trade number: never held
     EXPECT_FALSE(keys.seenBefore(none, none, ""));
+}
+
+TEST(DayTable, NamedOnceAndPutIntoStatementsInOnePass)
+{
+    const DayTable day(Exchange::Ncdex, QDate(2024, 1, 5));
+    EXPECT_EQ(day.name(), "NCDEX05012024");
+    // Nothing else in the text is touched: no later substitution can reach it.
+    EXPECT_EQ(day.sql(u"SELECT '%1 {x}' FROM {day} d JOIN {day}_IDX"),
+              "SELECT '%1 {x}' FROM NCDEX05012024 d JOIN NCDEX05012024_IDX");
+    EXPECT_THROW(DayTable(Exchange::Mcx, QDate()), DbError);
+}
+
+TEST(TradeKeys, WholeNumbersReadExactlyFromText)
+{
+    EXPECT_EQ(exactWholeNumber("1000000"), 1000000);
+    EXPECT_EQ(exactWholeNumber(" 1000000000.000 "), 1000000000);
+    EXPECT_EQ(exactWholeNumber("999999999999999999"), 999999999999999999LL);
+    for (const char* text : {"1e+06", "", "12.5", "x1", "99999999999999999999"})
+        EXPECT_FALSE(exactWholeNumber(text).has_value()) << text;
 }

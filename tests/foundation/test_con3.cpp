@@ -55,8 +55,10 @@ TEST_P(Con3Test, OtherSchemaDoesNotCount)
         con.exec("ATTACH DATABASE ? AS other", {tempPath("other.db")});
         con.exec("CREATE TABLE other.LONELY (COLA NUMERIC(10))");
     } else {
-        const QString other = settings().schema + "_o";
-        con.exec(QStringLiteral("CREATE SCHEMA %1").arg(other));
+        ConnectionSettings otherSchema = settings();
+        otherSchema.schema += "_o";
+        createTestSchema(otherSchema);
+        const QString other = otherSchema.schema;
         con.exec(QStringLiteral("CREATE TABLE %1.LONELY (COLA NUMERIC(10))").arg(other));
         EXPECT_FALSE(con.columnExists("LONELY", "COLA"));
         EXPECT_FALSE(con.tableExists("LONELY"));
@@ -157,4 +159,77 @@ TEST_P(Con3Test, AlterColumnTypeAndAddColumn)
     con.alterColumnType("T4", "A", "VARCHAR(10)");
     con.exec("INSERT INTO T4 (A) VALUES ('0123456789')");
     EXPECT_EQ(con.scalar("SELECT A FROM T4").toString(), "0123456789");
+}
+
+TEST_P(Con3Test, AFailedCommitRollsBackAndLeavesTheConnectionUsable)
+{
+    if (isSqlite())
+        con.exec("PRAGMA foreign_keys = ON");
+    con.exec("CREATE TABLE P (ID INTEGER PRIMARY KEY)");
+    con.exec("CREATE TABLE C (ID INTEGER, PID INTEGER REFERENCES P (ID) DEFERRABLE INITIALLY DEFERRED)");
+    {
+        Transaction tx(con);
+        con.exec("INSERT INTO C (ID, PID) VALUES (1, 99)");
+        EXPECT_THROW(tx.commit(), DbError); // the parent row is checked at COMMIT
+    }
+    EXPECT_FALSE(con.inTransaction());
+    EXPECT_FALSE(con.exists("SELECT 1 FROM C"));
+    Transaction again(con);
+    con.exec("INSERT INTO P (ID) VALUES (99)");
+    con.exec("INSERT INTO C (ID, PID) VALUES (1, 99)");
+    again.commit();
+    EXPECT_TRUE(con.exists("SELECT 1 FROM C"));
+}
+
+TEST_P(Con3Test, BulkInsertWritesEveryKindOfValue)
+{
+    con.exec("CREATE TABLE B (T VARCHAR(20), N NUMERIC, R NUMERIC(14,4), D DATE)");
+    Transaction tx(con);
+    auto out = con.bulkInsert("B", {"T", "N", "R", "D"});
+    out->addRow({QString("tab\there\\x"), qint64(1000000000), 0.1, QDate(2024, 1, 5)});
+    out->addRow({QString(), QVariant(), 2.5, QDate()});
+    out->finish();
+    tx.commit();
+    QSqlQuery q = con.exec("SELECT T, N, R, D FROM B ORDER BY R DESC");
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.value(0).isNull());
+    EXPECT_TRUE(q.value(1).isNull());
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 2.5);
+    EXPECT_TRUE(q.value(3).isNull());
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "tab\there\\x");
+    EXPECT_EQ(q.value(1).toLongLong(), 1000000000);
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 0.1);
+    EXPECT_EQ(Con3::toDate(q.value(3)), QDate(2024, 1, 5));
+}
+
+TEST_P(Con3Test, ABulkInsertLeftByAnErrorLeavesTheConnectionUsable)
+{
+    con.exec("CREATE TABLE B (N NUMERIC NOT NULL)");
+    {
+        Transaction tx(con);
+        auto out = con.bulkInsert("B", {"N"});
+        try {
+            out->addRow({QVariant()});
+            out->finish();
+            FAIL() << "a NULL was written into a NOT NULL column";
+        } catch (const DbError&) {
+        }
+    }
+    EXPECT_FALSE(con.inTransaction());
+    con.exec("INSERT INTO B (N) VALUES (1)");
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM B").toInt(), 1);
+}
+
+TEST_P(Con3Test, OpensOnItsOwnSchemaWithoutTheRightToCreateSchemas)
+{
+    if (isSqlite() || qEnvironmentVariable("KELVORA_TEST_PGADMIN").isEmpty())
+        GTEST_SKIP() << "the tests' role is not a plain role here";
+    // The tests' role may not create schemas, as a desk's login may not ...
+    EXPECT_THROW(con.exec(QStringLiteral("CREATE SCHEMA %1_x").arg(settings().schema)), DbError);
+    // ... yet a second desk opens on the schema it owns and writes there.
+    Con3 second;
+    ASSERT_NO_THROW(second.open(settings()));
+    second.exec("CREATE TABLE T (A INTEGER)");
+    EXPECT_TRUE(con.tableExists("T"));
 }

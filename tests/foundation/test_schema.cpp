@@ -98,6 +98,7 @@ protected:
         db->settings.engine = engine;
         db->settings.sqlitePath = tempPath("second.db");
         db->settings.schema = settings().schema + "_2";
+        createTestSchema(db->settings);
         db->con.open(db->settings);
         return db;
     }
@@ -300,9 +301,10 @@ TEST_P(SchemaTest, ColumnTestsLookAtTheDesksOwnSchemaOnly)
         con.exec("ATTACH DATABASE ? AS backoffice", {tempPath("backoffice.db")});
         con.exec("CREATE TABLE backoffice.PARTYMST (PAR_CODE VARCHAR(10), LIMIT_PER NUMERIC(14,2))");
     } else {
-        const QString other = settings().schema + "_bo";
-        con.exec(QStringLiteral("CREATE SCHEMA %1").arg(other));
-        con.exec(QStringLiteral("CREATE TABLE %1.PARTYMST (PAR_CODE VARCHAR(10), LIMIT_PER NUMERIC(14,2))").arg(other));
+        ConnectionSettings other = settings();
+        other.schema += "_bo";
+        createTestSchema(other);
+        con.exec(QStringLiteral("CREATE TABLE %1.PARTYMST (PAR_CODE VARCHAR(10), LIMIT_PER NUMERIC(14,2))").arg(other.schema));
     }
     PrepareDatabase(con);
     EXPECT_EQ(typeOf(con, "PARTYMST", "LIMIT_PER"), "NUMERIC(14,2)");

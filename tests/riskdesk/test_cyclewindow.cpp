@@ -1,4 +1,4 @@
-#include "riskdesk/mainwindow.h"
+#include "riskdesk/ui/mainwindow.h"
 #include "tests/riskdesk/deskfixture.h"
 #include "tools/tradegen/mcxtradefile.h"
 

@@ -2,8 +2,8 @@
 #include "foundation/ui/capsedit.h"
 #include "foundation/ui/firstuser.h"
 #include "foundation/userlogin.h"
-#include "riskdesk/deskgrid.h"
-#include "riskdesk/mainwindow.h"
+#include "foundation/ui/deskgrid.h"
+#include "riskdesk/ui/mainwindow.h"
 #include "tests/riskdesk/deskfixture.h"
 
 #include <QAction>
@@ -34,6 +34,13 @@ class ObservedMain : public Main {
 public:
     int displays = 0;
     std::function<void()> duringDisplay;
+    std::function<void()> atFirstStep;
+    bool showSavedDataOnly() const override
+    {
+        if (atFirstStep)
+            atFirstStep();
+        return Main::showSavedDataOnly();
+    }
     void displayStoredData() override
     {
         ++displays;
@@ -245,6 +252,34 @@ TEST_P(MainWindowTest, PauseAndResumeByCaption)
     EXPECT_EQ(w->Command4->text(), "Resume");
     w->Command4->click();
     EXPECT_EQ(w->Command4->text(), "Pause");
+    EXPECT_TRUE(w->DataTimer->isActive());
+}
+
+TEST_P(MainWindowTest, NoCycleRunsBehindTheCycleErrorBox)
+{
+    auto w = startMain();
+    w->applyLogin(login::Outcome::UserLogin);
+    ObservedMain* main = w.get();
+    // Fails before the import steps are done, while the timer still runs.
+    int cycles = 0;
+    w->atFirstStep = [&cycles] {
+        ++cycles;
+        throw DbError("disk I/O error");
+    };
+    int boxes = 0;
+    int cyclesWhileBoxUp = -1;
+    const auto previous = messages::setHandler([&](const messages::Box&) {
+        ++boxes;
+        // The box stays up for longer than the countdown has left.
+        main->refreshCountdown().set(1);
+        QTest::qWait(1500);
+        cyclesWhileBoxUp = cycles;
+        return true;
+    });
+    w->Command1->click();
+    messages::setHandler(previous);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(cyclesWhileBoxUp, 1);
     EXPECT_TRUE(w->DataTimer->isActive());
 }
 

@@ -89,7 +89,9 @@ TEST_P(PriceGapTest, BranchCodesFromTheBackOffice)
         bo.close();
         con.exec("ATTACH DATABASE ? AS BO", {tempPath("backoffice.db")});
     } else {
-        con.exec(QStringLiteral("CREATE SCHEMA %1").arg(link));
+        ConnectionSettings backOffice = settings();
+        backOffice.schema = link;
+        createTestSchema(backOffice);
         con.exec(QStringLiteral("CREATE TABLE %1.PARTYMST (PAR_CODE VARCHAR(10), BRANCHIND VARCHAR(20))").arg(link));
         con.exec(QStringLiteral("INSERT INTO %1.PARTYMST VALUES ('C1', 'NORTH')").arg(link));
     }

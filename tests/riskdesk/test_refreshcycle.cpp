@@ -1,6 +1,5 @@
 #include "foundation/con3.h"
 #include "riskdesk/desk.h"
-#include "riskdesk/rateimports.h"
 #include "riskdesk/refreshcycle.h"
 #include "tests/riskdesk/cyclefixture.h"
 #include "tools/tradegen/mcxtradefile.h"
@@ -58,7 +57,7 @@ protected:
         desk.settings.NcdexEnabled = "N";
         desk.settings.TavroEnabled = "N";
         desk.settings.McxOtherFormat = "N";
-        desk.settings.McxPriceMode = "N";
+        desk.settings.McxPriceMode = "I"; // no rate workbook to read
         desk.settings.CtclIdFlag = "N";
         desk.settings.ProCode = "PRO";
         desk.RealtimeFinancial = "N";
@@ -250,59 +249,4 @@ TEST_P(RefreshCycleTest, RollOverRunsUnderTheStepAfterTheRates)
     host.boxes.ignoreImports = true;
     EXPECT_THROW(run(host), DbError);
     EXPECT_EQ(desk.StepNo, "3");
-}
-
-// Which rate reader runs, by settings and boxes.
-TEST(RatePlan, ReadersBySettingsAndBoxes)
-{
-    using rates::Reader;
-    struct Case {
-        const char* what;
-        DeskSettings settings;
-        const char* company;
-        CycleBoxes boxes;
-        QList<rates::RateImportCall> calls;
-        const char* stepAfter;
-    };
-    auto settings = [](const char* mcx, const char* ncdex, const char* tavro, const char* mode, const char* broadcast) {
-        DeskSettings s;
-        s.McxEnabled = mcx;
-        s.NcdexEnabled = ncdex;
-        s.TavroEnabled = tavro;
-        s.McxPriceMode = mode;
-        s.BroadcastRates = broadcast;
-        s.McxPriceFile = "mcx.xls";
-        s.NcdexPriceFile = "ncdex.xls";
-        s.TavroPriceFile = "tavro.xls";
-        return s;
-    };
-    CycleBoxes ignore;
-    ignore.ignoreImports = true;
-    CycleBoxes copy;
-    copy.copyCnew = true;
-    CycleBoxes feeder;
-    feeder.broadcastReading = true;
-    const std::vector<Case> cases{
-        {"workbooks", settings("Y", "Y", "Y", "N", "N"), "ACME", {},
-         {{"3", Reader::McxWorkbook, "mcx.xls"}, {"4", Reader::NcdexWorkbook, "ncdex.xls"},
-          {"4", Reader::TavroWorkbook, "tavro.xls"}},
-         "4"},
-        {"live workbook", settings("Y", "Y", "N", "Y", "N"), "ACME", {}, {{"3", Reader::McxLiveWorkbook, "mcx.xls"}}, "4"},
-        {"broadcast, NCDEX off", settings("Y", "N", "N", "N", "Y"), "ACME", {},
-         {{"3", Reader::BroadcastMcx, ""}, {"4", Reader::BroadcastNcdex, ""}}, "4"},
-        {"mode I without copy", settings("Y", "N", "N", "I", "N"), "ACME", {}, {}, "4"},
-        {"mode I with copy", settings("Y", "N", "N", "I", "N"), "ACME", copy, {{"3", Reader::CopyCnewPrices, ""}}, "4"},
-        {"feeder running", settings("Y", "Y", "N", "N", "N"), "ACME", feeder,
-         {{"4", Reader::NcdexWorkbook, "ncdex.xls"}}, "4"},
-        {"imports ignored", settings("Y", "Y", "Y", "N", "Y"), "ACME", ignore, {}, "3"},
-        {"imports ignored, broadcast firm", settings("Y", "Y", "Y", "N", "Y"), "KELDAN LTD", ignore,
-         {{"3", Reader::BroadcastMcx, ""}}, "3"},
-        {"MCX off", settings("N", "N", "N", "N", "N"), "ACME", {}, {}, "4"},
-    };
-    for (const Case& c : cases) {
-        const rates::RateImportPlan plan =
-            rates::PlanRateImports(c.settings, Edition::fromCompanyName(c.company), c.boxes);
-        EXPECT_EQ(plan.calls, c.calls) << c.what;
-        EXPECT_EQ(plan.stepAfter, c.stepAfter) << c.what;
-    }
 }

@@ -1,7 +1,11 @@
 #include "foundation/con3.h"
 #include "foundation/dates.h"
+#include "foundation/schema/schema.h"
 #include "riskdesk/startup.h"
 #include "tests/riskdesk/deskfixture.h"
+
+#include <functional>
+#include <vector>
 
 class StartupTest : public DeskTest {};
 INSTANTIATE_DB_TEST(StartupTest);
@@ -64,4 +68,45 @@ TEST_P(StartupTest, EarliestExpiryPerExchange)
              {QDate(2024, 4, 30), QDate(2020, 1, 31), QDate(2019, 1, 1)});
     EXPECT_EQ(EarliestExpiry(con, "MCX"), "31-01-2020"); // expired contracts still count
     EXPECT_EQ(EarliestExpiry(con, "NCDEX"), "");
+}
+
+// A first start stopped after any of its steps leaves a database the next
+// start completes.
+class InterruptedFirstStartTest : public DbTest {};
+INSTANTIATE_DB_TEST(InterruptedFirstStartTest);
+
+TEST_P(InterruptedFirstStartTest, TheNextStartCompletesThePreparation)
+{
+    const std::vector<std::pair<const char*, std::function<void(Con3&)>>> stoppedAfter = {
+        {"nothing", [](Con3&) {}},
+        {"the back-office tables", [](Con3& c) { CreateBackOfficeTables(c); }},
+        {"the first schema run",
+         [](Con3& c) {
+             CreateBackOfficeTables(c);
+             UpdateSchema(c);
+         }},
+        {"everything but the mark",
+         [](Con3& c) {
+             CreateBackOfficeTables(c);
+             UpdateSchema(c);
+             StartupColumnUpgrades(c);
+             UpdateSchema(c);
+         }},
+    };
+    for (const auto& [what, firstStart] : stoppedAfter) {
+        SCOPED_TRACE(what);
+        for (const QString& table : con.tableNames())
+            con.dropTable(table);
+        firstStart(con);
+        EXPECT_FALSE(IsDatabasePrepared(con));
+        Desk desk;
+        ASSERT_NO_THROW(StartDesk(con, desk, QDate(2024, 3, 5)));
+        EXPECT_TRUE(IsDatabasePrepared(con));
+        EXPECT_EQ(desk.CompanyName, "Kelvora");
+        // Once prepared, a start prepares nothing again: the settings row stays.
+        con.exec("UPDATE PARAMETER SET PROCODE = 'OWN'");
+        StartDesk(con, desk, QDate(2024, 3, 5));
+        EXPECT_EQ(desk.settings.ProCode, "OWN");
+        EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM DESKSETUP").toInt(), 1);
+    }
 }

@@ -13,7 +13,26 @@ bool postgresConfigured()
     return !qEnvironmentVariable("KELVORA_TEST_PGHOST").isEmpty();
 }
 
+// The role that makes the tests' schemas when the tests run as a plain role.
+QString adminRole()
+{
+    return qEnvironmentVariable("KELVORA_TEST_PGADMIN");
+}
+
 } // namespace
+
+void createTestSchema(const ConnectionSettings& settings)
+{
+    if (settings.engine != ConnectionSettings::Engine::Postgres || adminRole().isEmpty())
+        return; // the desk's connection makes its schema itself
+    ConnectionSettings admin = settings;
+    admin.user = adminRole();
+    admin.schema = QStringLiteral("public");
+    Con3 con;
+    con.open(admin);
+    con.exec(QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %2")
+                 .arg(Con3::checkedIdentifier(settings.schema), Con3::checkedIdentifier(settings.user)));
+}
 
 std::vector<ConnectionSettings::Engine> testEngines()
 {
@@ -53,6 +72,7 @@ void DbTest::SetUp()
                                 .arg(QRandomGenerator::global()->bounded(1000000));
     }
     try {
+        createTestSchema(m_settings);
         con.open(m_settings);
     } catch (const DbError& e) {
         FAIL() << "cannot open the test database: " << e.message().toStdString();

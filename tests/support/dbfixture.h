@@ -15,6 +15,10 @@ std::vector<ConnectionSettings::Engine> testEngines();
 void PrintTo(const ConnectionSettings::Engine& engine, std::ostream* os);
 std::string engineName(const ::testing::TestParamInfo<ConnectionSettings::Engine>& info);
 
+// Makes a PostgreSQL schema owned by the tests' role, as an administrator
+// would for a desk that may not create schemas itself; nothing on SQLite.
+void createTestSchema(const ConnectionSettings& settings);
+
 class DbTest : public ::testing::TestWithParam<ConnectionSettings::Engine> {
 protected:
     void SetUp() override;

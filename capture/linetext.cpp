@@ -1,0 +1,20 @@
+#include "capture/linetext.h"
+
+namespace capture {
+
+QString lineText(QByteArrayView line)
+{
+    if (line.isValidUtf8())
+        return QString::fromUtf8(line);
+    return QString::fromLatin1(line);
+}
+
+QByteArrayView lineAsUtf8(QByteArrayView line, QByteArray& scratch)
+{
+    if (line.isValidUtf8())
+        return line;
+    scratch = QString::fromLatin1(line).toUtf8();
+    return scratch;
+}
+
+} // namespace capture

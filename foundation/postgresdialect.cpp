@@ -1,0 +1,379 @@
+#include "foundation/postgresdialect.h"
+
+#include "foundation/con3.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <charconv>
+#include <libpq-fe.h>
+
+namespace {
+
+PGconn* nativeHandle(Con3& con)
+{
+    const QVariant handle = con.database().driver()->handle();
+    // The driver names the handle by libpq's struct.
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        throw DbError(QStringLiteral("The PostgreSQL driver gives no native handle"));
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+QString lastError(PGconn* conn)
+{
+    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+}
+
+// COPY ... FROM STDIN in text format over the connection's own handle. Rows
+// are gathered into a buffer and sent in large pieces.
+class CopyInserter : public BulkInserter {
+public:
+    CopyInserter(PGconn* conn, const QString& table, const QStringList& columns)
+        : m_conn(conn)
+    {
+        const QByteArray sql =
+            QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))).toUtf8();
+        PGresult* r = PQexec(m_conn, sql.constData());
+        const bool started = PQresultStatus(r) == PGRES_COPY_IN;
+        const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        if (!started)
+            throw DbError(why.isEmpty() ? lastError(m_conn) : why);
+        m_open = true;
+        m_buffer.reserve(kChunk + 4096);
+    }
+    ~CopyInserter() override
+    {
+        if (m_open) {
+            // Left by an error: end the copy so that the connection stays usable;
+            // the transaction is rolled back by its owner.
+            PQputCopyEnd(m_conn, "abandoned");
+            drainResults();
+        }
+    }
+
+    void addNull() override
+    {
+        separate();
+        m_buffer.append("\\N", 2);
+    }
+    void addText(QByteArrayView utf8) override
+    {
+        separate();
+        for (char c : utf8) {
+            switch (c) {
+            case '\\': m_buffer.append("\\\\", 2); break;
+            case '\t': m_buffer.append("\\t", 2); break;
+            case '\n': m_buffer.append("\\n", 2); break;
+            case '\r': m_buffer.append("\\r", 2); break;
+            default: m_buffer.push_back(c);
+            }
+        }
+    }
+    void addInteger(qint64 value) override
+    {
+        separate();
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        m_buffer.append(digits, end - digits);
+    }
+    void addReal(double value) override
+    {
+        separate();
+        // The shortest text that reads back as the same double: a NUMERIC
+        // column without a scale keeps exactly what it is given.
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        m_buffer.append(digits, end - digits);
+    }
+    void addDate(const QDate& value) override
+    {
+        if (!value.isValid()) {
+            addNull();
+            return;
+        }
+        separate();
+        m_buffer.append(value.toString(Qt::ISODate).toLatin1());
+    }
+    void writeRow() override
+    {
+        m_buffer.push_back('\n');
+        m_firstInRow = true;
+        if (m_buffer.size() >= kChunk)
+            flush();
+    }
+    void finish() override
+    {
+        if (!m_open)
+            return;
+        flush();
+        m_open = false;
+        if (PQputCopyEnd(m_conn, nullptr) != 1)
+            throw DbError(lastError(m_conn));
+        const QString why = drainResults();
+        if (!why.isEmpty())
+            throw DbError(why);
+    }
+
+private:
+    static constexpr qsizetype kChunk = 1 << 20;
+
+    void separate()
+    {
+        if (!m_firstInRow)
+            m_buffer.push_back('\t');
+        m_firstInRow = false;
+    }
+    void flush()
+    {
+        if (m_buffer.isEmpty())
+            return;
+        if (PQputCopyData(m_conn, m_buffer.constData(), int(m_buffer.size())) != 1)
+            throw DbError(lastError(m_conn));
+        m_buffer.clear();
+    }
+    // Reads every result the copy produced; returns the first error.
+    QString drainResults()
+    {
+        QString why;
+        while (PGresult* r = PQgetResult(m_conn)) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK && why.isEmpty())
+                why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            PQclear(r);
+        }
+        return why;
+    }
+
+    PGconn* m_conn;
+    QByteArray m_buffer;
+    bool m_firstInRow = true;
+    bool m_open = false;
+};
+
+QString schemaOf(const Con3& con)
+{
+    return con.settings().schema.toLower();
+}
+
+// A stable 64-bit number for a lock name, the same in every desk process.
+qint64 lockNumber(const QString& key)
+{
+    quint64 h = 14695981039346656037ULL;
+    for (char c : key.toUtf8()) {
+        h ^= uchar(c);
+        h *= 1099511628211ULL;
+    }
+    return qint64(h);
+}
+
+} // namespace
+
+void PostgresDialect::configure(QSqlDatabase& db, const ConnectionSettings& settings) const
+{
+    db.setHostName(settings.host);
+    db.setPort(settings.port);
+    db.setDatabaseName(settings.database);
+    db.setUserName(settings.user);
+    // No password here: libpq takes it from PGPASSWORD or the password file.
+}
+
+void PostgresDialect::prepareSession(Con3& con) const
+{
+    const QString schema = Con3::checkedIdentifier(schemaOf(con));
+    con.exec(QStringLiteral("SET client_min_messages TO warning"));
+    // A user who owns the schema may lack the right to create schemas: ask first.
+    if (!con.exists("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = ?", {schema}))
+        con.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema));
+    con.exec(QStringLiteral("SET search_path TO %1").arg(schema));
+    con.exec(QStringLiteral("SET datestyle TO ISO, DMY"));
+}
+
+QString PostgresDialect::beginStatement() const
+{
+    return QStringLiteral("BEGIN");
+}
+
+bool PostgresDialect::tableExists(Con3& con, const QString& upperName) const
+{
+    // pg_catalog rather than information_schema: the schema run asks this
+    // question some hundred times, and the catalog answers far faster.
+    return con.exists("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                      "WHERE n.nspname = ? AND upper(c.relname) = ? AND c.relkind IN ('r', 'p')",
+                      {schemaOf(con), upperName});
+}
+
+bool PostgresDialect::columnExists(Con3& con, const QString& table, const QString& column) const
+{
+    return con.exists("SELECT 1 FROM pg_catalog.pg_attribute a "
+                      "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                      "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                      "WHERE n.nspname = ? AND upper(c.relname) = ? AND upper(a.attname) = ? "
+                      "AND a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r', 'p')",
+                      {schemaOf(con), table.toUpper(), column.toUpper()});
+}
+
+bool PostgresDialect::sequenceExists(Con3& con, const QString& upperName) const
+{
+    return con.exists("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                      "WHERE n.nspname = ? AND upper(c.relname) = ? AND c.relkind = 'S'",
+                      {schemaOf(con), upperName});
+}
+
+QStringList PostgresDialect::tableNames(Con3& con) const
+{
+    QSqlQuery q = con.exec("SELECT upper(c.relname) FROM pg_catalog.pg_class c "
+                           "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE n.nspname = ? AND c.relkind IN ('r', 'p') ORDER BY 1",
+                           {schemaOf(con)});
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QStringList PostgresDialect::columnNames(Con3& con, const QString& table) const
+{
+    QStringList names;
+    for (const auto& c : declaredColumns(con, table))
+        names << c.first;
+    return names;
+}
+
+bool PostgresDialect::packageExists(Con3& con, const QString& name) const
+{
+    return con.exists("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                      "WHERE n.nspname = ? AND substr(upper(p.proname), 1, length(?) + 1) = ? || '_'",
+                      {schemaOf(con), name, name});
+}
+
+QList<std::pair<QString, QString>> PostgresDialect::declaredColumns(Con3& con, const QString& table) const
+{
+    QSqlQuery q = con.exec("SELECT upper(a.attname), upper(pg_catalog.format_type(a.atttypid, a.atttypmod)) "
+                           "FROM pg_catalog.pg_attribute a "
+                           "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                           "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE n.nspname = ? AND upper(c.relname) = ? AND a.attnum > 0 "
+                           "AND NOT a.attisdropped AND c.relkind IN ('r', 'p') ORDER BY a.attnum",
+                           {schemaOf(con), table.toUpper()});
+    QList<std::pair<QString, QString>> cols;
+    while (q.next())
+        cols.append({q.value(0).toString(), q.value(1).toString()});
+    return cols;
+}
+
+void PostgresDialect::createSequence(Con3& con) const
+{
+    con.exec(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS sysdbsequence"));
+}
+
+qint64 PostgresDialect::nextSequenceValue(Con3& con) const
+{
+    return con.scalar("SELECT nextval('sysdbsequence')").toLongLong();
+}
+
+std::optional<qint64> PostgresDialect::reserveSerials(Con3&, qint64) const
+{
+    return std::nullopt;
+}
+
+QString PostgresDialect::serialExpression(Con3&, qint64, const QString&) const
+{
+    return QStringLiteral("nextval('sysdbsequence')");
+}
+
+QString PostgresDialect::serialsInStoredOrder(Con3& con, const QString&, const QString&, const QString&,
+                                              const QVariantList&, qint64 rows) const
+{
+    return serialExpression(con, rows, QString());
+}
+
+void PostgresDialect::truncateTable(Con3& con, const QString& table) const
+{
+    con.exec(QStringLiteral("TRUNCATE TABLE %1").arg(Con3::checkedIdentifier(table)));
+}
+
+void PostgresDialect::createEmptyCopy(Con3& con, const QString& source, const QString& newTable) const
+{
+    con.exec(QStringLiteral("CREATE TABLE %1 (LIKE %2 INCLUDING DEFAULTS)")
+                 .arg(Con3::checkedIdentifier(newTable), Con3::checkedIdentifier(source)));
+}
+
+void PostgresDialect::alterColumnType(Con3& con, const QString& table, const QString& column, const QString& type) const
+{
+    const QString col = Con3::checkedIdentifier(column);
+    const QString tab = Con3::checkedIdentifier(table);
+    // An explicit cast to VARCHAR(n) cuts longer values short without a word;
+    // the plain change refuses them instead, as the original database did.
+    if (type.trimmed().startsWith(QLatin1String("VARCHAR"), Qt::CaseInsensitive)
+        || type.trimmed().startsWith(QLatin1String("CHAR"), Qt::CaseInsensitive)
+        || type.trimmed().startsWith(QLatin1String("TEXT"), Qt::CaseInsensitive)) {
+        con.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3").arg(tab, col, type));
+        return;
+    }
+    con.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING %2::%3").arg(tab, col, type));
+}
+
+QString PostgresDialect::tempTable(const QString& name) const
+{
+    return QStringLiteral("pg_temp.") + Con3::checkedIdentifier(name);
+}
+
+QString PostgresDialect::createTempIndex(const QString& index, const QString& table, const QStringList& columns,
+                                         bool unique) const
+{
+    // An index lives in its table's schema; it is named bare.
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(unique ? QStringLiteral("UNIQUE ") : QString(), Con3::checkedIdentifier(index), table,
+             columns.join(QStringLiteral(", ")));
+}
+
+std::unique_ptr<BulkInserter> PostgresDialect::bulkInsert(Con3& con, const QString& table,
+                                                          const QStringList& columns) const
+{
+    return std::make_unique<CopyInserter>(nativeHandle(con), table, columns);
+}
+
+void PostgresDialect::lockExclusive(Con3& con, const QString& key) const
+{
+    if (!con.inTransaction())
+        throw DbError(QStringLiteral("The lock %1 can only be taken inside a transaction").arg(key));
+    con.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {lockNumber(key)});
+}
+
+QString PostgresDialect::autoNumberedKeyType() const
+{
+    return QStringLiteral("BIGSERIAL PRIMARY KEY");
+}
+
+QString PostgresDialect::addDaysExpr(const QString& dateExpr, const QString& daysExpr) const
+{
+    return QStringLiteral("(CAST(%1 AS DATE) + CAST((%2) AS INTEGER))").arg(dateExpr, daysExpr);
+}
+
+QString PostgresDialect::currentDateExpr() const
+{
+    return QStringLiteral("CURRENT_DATE");
+}
+
+QString PostgresDialect::likeExpr(const QString& lhs, const QString& pattern) const
+{
+    return QStringLiteral("%1 LIKE %2").arg(lhs, pattern);
+}
+
+QString PostgresDialect::linkPrefix(const QString& linkName) const
+{
+    if (linkName.trimmed().isEmpty())
+        return {};
+    return Con3::checkedIdentifier(linkName.trimmed().toLower()) + QLatin1Char('.');
+}
+
+QString PostgresDialect::dateParameter() const
+{
+    return QStringLiteral("CAST(? AS DATE)");
+}
+
+QString PostgresDialect::numberParameter() const
+{
+    return QStringLiteral("CAST(? AS NUMERIC)");
+}

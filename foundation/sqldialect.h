@@ -1,0 +1,117 @@
+#pragma once
+#include "foundation/connectionsettings.h"
+
+#include <QByteArrayView>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Con3;
+class QSqlDatabase;
+
+// Writes many rows into one table by the engine's own fast path. Values of a
+// row are given column by column in the order the inserter was made with,
+// then endRow(); finish() flushes what is pending. Runs inside the caller's
+// transaction; a failure throws DbError.
+class BulkInserter {
+public:
+    virtual ~BulkInserter() = default;
+    virtual void addNull() = 0;
+    // UTF-8 text.
+    virtual void addText(QByteArrayView utf8) = 0;
+    virtual void addInteger(qint64 value) = 0;
+    virtual void addReal(double value) = 0;
+    virtual void addDate(const QDate& value) = 0;
+    void endRow()
+    {
+        writeRow();
+        m_texts.clear();
+    }
+    virtual void finish() = 0;
+
+    // A value from a QVariant: empty text and invalid dates as NULL, as every
+    // other statement binds them.
+    void add(const QVariant& value);
+    void addRow(const QVariantList& row);
+
+protected:
+    virtual void writeRow() = 0;
+
+private:
+    std::vector<QByteArray> m_texts;
+};
+
+// What differs between the database engines, one class per engine, owned by
+// Con3. Nothing outside the database layer asks which engine it runs on.
+class SqlDialect {
+public:
+    virtual ~SqlDialect() = default;
+
+    // ---- the connection ----
+    // Driver name and settings, before the connection opens.
+    virtual void configure(QSqlDatabase& db, const ConnectionSettings& settings) const = 0;
+    // Statements run once the connection is open (pragmas, search path).
+    virtual void prepareSession(Con3& con) const = 0;
+    virtual QString beginStatement() const = 0;
+
+    // ---- data dictionary of the desk's own schema ----
+    virtual bool tableExists(Con3& con, const QString& upperName) const = 0;
+    virtual bool columnExists(Con3& con, const QString& table, const QString& column) const = 0;
+    virtual bool sequenceExists(Con3& con, const QString& upperName) const = 0;
+    virtual QStringList tableNames(Con3& con) const = 0;
+    virtual QStringList columnNames(Con3& con, const QString& table) const = 0;
+    // True when routines named PACKAGE_ROUTINE exist for `name`.
+    virtual bool packageExists(Con3& con, const QString& name) const = 0;
+    // Each column of a table with the type as the engine declares it: pairs
+    // of upper-case name and declared type text, in physical order.
+    virtual QList<std::pair<QString, QString>> declaredColumns(Con3& con, const QString& table) const = 0;
+
+    // ---- serial numbers (SYSDBSEQUENCE) ----
+    virtual void createSequence(Con3& con) const = 0;
+    virtual qint64 nextSequenceValue(Con3& con) const = 0;
+    // Reserves a block of `rows` serials and returns the first, where the
+    // engine numbers blocks itself; none where it hands values out one by one.
+    virtual std::optional<qint64> reserveSerials(Con3& con, qint64 rows) const = 0;
+    // An expression giving each of `rows` selected rows a new serial, in the
+    // order of `orderBy` where the engine numbers a block.
+    virtual QString serialExpression(Con3& con, qint64 rows, const QString& orderBy) const = 0;
+    // The same for rows of `table` (alias `alias`) chosen by `where`, numbered
+    // in the order they were stored.
+    virtual QString serialsInStoredOrder(Con3& con, const QString& table, const QString& alias, const QString& where,
+                                         const QVariantList& params, qint64 rows) const = 0;
+
+    // ---- tables ----
+    virtual void truncateTable(Con3& con, const QString& table) const = 0;
+    virtual void createEmptyCopy(Con3& con, const QString& source, const QString& newTable) const = 0;
+    virtual void alterColumnType(Con3& con, const QString& table, const QString& column, const QString& type) const = 0;
+    // Qualified name of a table private to this connection.
+    virtual QString tempTable(const QString& name) const = 0;
+    // CREATE [UNIQUE] INDEX on a table made with tempTable().
+    virtual QString createTempIndex(const QString& index, const QString& table, const QStringList& columns,
+                                    bool unique) const = 0;
+    virtual std::unique_ptr<BulkInserter> bulkInsert(Con3& con, const QString& table,
+                                                     const QStringList& columns) const = 0;
+    // Holds a lock named `key` until the current transaction ends; a second
+    // connection asking for the same key waits.
+    virtual void lockExclusive(Con3& con, const QString& key) const = 0;
+
+    // ---- column types ----
+    // The engine's auto-numbered key column ("ROWID" in the layout data).
+    virtual QString autoNumberedKeyType() const = 0;
+
+    // ---- expressions ----
+    virtual QString addDaysExpr(const QString& dateExpr, const QString& daysExpr) const = 0;
+    virtual QString currentDateExpr() const = 0;
+    virtual QString likeExpr(const QString& lhs, const QString& pattern) const = 0;
+    virtual QString linkPrefix(const QString& linkName) const = 0;
+    // A bound parameter that must be read as a date whatever surrounds it.
+    virtual QString dateParameter() const = 0;
+    // A bound parameter that must be read as a number whatever surrounds it.
+    virtual QString numberParameter() const = 0;
+};
+
+std::unique_ptr<SqlDialect> makeDialect(ConnectionSettings::Engine engine);

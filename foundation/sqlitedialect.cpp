@@ -1,0 +1,310 @@
+#include "foundation/sqlitedialect.h"
+
+#include "foundation/con3.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+namespace {
+
+sqlite3* nativeHandle(Con3& con)
+{
+    const QVariant handle = con.database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DbError(QStringLiteral("The SQLite driver gives no native handle"));
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// One prepared insert on the connection's own handle, so that binding costs
+// no conversion. Text is bound without a copy: it must stay valid until the
+// row ends.
+class SqliteInserter : public BulkInserter {
+public:
+    SqliteInserter(sqlite3* db, const QString& table, const QStringList& columns)
+        : m_db(db)
+    {
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~SqliteInserter() override { sqlite3_finalize(m_stmt); }
+
+    void addNull() override { check(sqlite3_bind_null(m_stmt, ++m_column)); }
+    void addText(QByteArrayView utf8) override
+    {
+        check(sqlite3_bind_text(m_stmt, ++m_column, utf8.data(), int(utf8.size()), SQLITE_STATIC));
+    }
+    void addInteger(qint64 value) override { check(sqlite3_bind_int64(m_stmt, ++m_column, value)); }
+    void addReal(double value) override { check(sqlite3_bind_double(m_stmt, ++m_column, value)); }
+    void addDate(const QDate& value) override
+    {
+        if (!value.isValid()) {
+            addNull();
+            return;
+        }
+        const QByteArray iso = value.toString(Qt::ISODate).toLatin1();
+        check(sqlite3_bind_text(m_stmt, ++m_column, iso.constData(), int(iso.size()), SQLITE_TRANSIENT));
+    }
+    void writeRow() override
+    {
+        if (sqlite3_step(m_stmt) != SQLITE_DONE)
+            fail();
+        sqlite3_reset(m_stmt);
+        m_column = 0;
+    }
+    void finish() override {}
+
+private:
+    void check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            fail();
+    }
+    [[noreturn]] void fail()
+    {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_reset(m_stmt);
+        m_column = 0;
+        throw DbError(why);
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_column = 0;
+};
+
+} // namespace
+
+void SqliteDialect::configure(QSqlDatabase& db, const ConnectionSettings& settings) const
+{
+    QDir().mkpath(QFileInfo(settings.sqlitePath).absolutePath());
+    db.setDatabaseName(settings.sqlitePath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+}
+
+void SqliteDialect::prepareSession(Con3& con) const
+{
+    con.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    con.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // 64 MB of page cache: the refresh cycle and the trade capture work on
+    // tables of hundreds of thousands of rows.
+    con.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    // Oracle's LIKE is case-sensitive; screens and filters rely on that.
+    con.exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
+}
+
+QString SqliteDialect::beginStatement() const
+{
+    // Take the write lock now, not halfway through.
+    return QStringLiteral("BEGIN IMMEDIATE");
+}
+
+bool SqliteDialect::tableExists(Con3& con, const QString& upperName) const
+{
+    return con.exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND upper(name) = ?", {upperName});
+}
+
+bool SqliteDialect::columnExists(Con3& con, const QString& table, const QString& column) const
+{
+    if (!tableExists(con, table.toUpper()))
+        return false;
+    return con.exists("SELECT 1 FROM pragma_table_info(?) WHERE upper(name) = ?", {table.toUpper(), column.toUpper()});
+}
+
+bool SqliteDialect::sequenceExists(Con3& con, const QString& upperName) const
+{
+    return tableExists(con, upperName);
+}
+
+QStringList SqliteDialect::tableNames(Con3& con) const
+{
+    QSqlQuery q = con.exec("SELECT upper(name) FROM sqlite_master WHERE type = 'table' "
+                           "AND name NOT LIKE 'sqlite_%' ORDER BY 1");
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QStringList SqliteDialect::columnNames(Con3& con, const QString& table) const
+{
+    QStringList names;
+    for (const auto& c : declaredColumns(con, table))
+        names << c.first;
+    return names;
+}
+
+bool SqliteDialect::packageExists(Con3& con, const QString& name) const
+{
+    // Views with INSTEAD OF triggers stand for a package's routines here.
+    return con.exists("SELECT 1 FROM sqlite_master WHERE type IN ('view', 'trigger') "
+                      "AND substr(upper(name), 1, length(?) + 1) = ? || '_'",
+                      {name, name});
+}
+
+QList<std::pair<QString, QString>> SqliteDialect::declaredColumns(Con3& con, const QString& table) const
+{
+    QSqlQuery q = con.exec("SELECT upper(name), type FROM pragma_table_info(?) ORDER BY cid", {table.toUpper()});
+    QList<std::pair<QString, QString>> cols;
+    while (q.next())
+        cols.append({q.value(0).toString(), q.value(1).toString()});
+    return cols;
+}
+
+void SqliteDialect::createSequence(Con3& con) const
+{
+    con.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SYSDBSEQUENCE (LAST_VALUE INTEGER NOT NULL)"));
+    con.exec(QStringLiteral(
+        "INSERT INTO SYSDBSEQUENCE (LAST_VALUE) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM SYSDBSEQUENCE)"));
+}
+
+qint64 SqliteDialect::nextSequenceValue(Con3& con) const
+{
+    return *reserveSerials(con, 1);
+}
+
+std::optional<qint64> SqliteDialect::reserveSerials(Con3& con, qint64 rows) const
+{
+    if (rows <= 0)
+        return std::nullopt;
+    const QVariant last =
+        con.scalar("UPDATE SYSDBSEQUENCE SET LAST_VALUE = LAST_VALUE + ? RETURNING LAST_VALUE", {rows});
+    if (!last.isValid())
+        throw DbError("The sequence SYSDBSEQUENCE has no counter row");
+    return last.toLongLong() - rows + 1;
+}
+
+QString SqliteDialect::serialExpression(Con3& con, qint64 rows, const QString& orderBy) const
+{
+    if (rows <= 0)
+        return QStringLiteral("NULL");
+    const qint64 first = *reserveSerials(con, rows);
+    return QStringLiteral("(%1 + ROW_NUMBER() OVER (ORDER BY %2))").arg(first - 1).arg(orderBy);
+}
+
+QString SqliteDialect::serialsInStoredOrder(Con3& con, const QString& table, const QString& alias,
+                                            const QString& where, const QVariantList& params, qint64 rows) const
+{
+    if (rows <= 0)
+        return QStringLiteral("NULL");
+    // Rows stored together have consecutive row ids, and then a row's serial
+    // follows from its row id, which is much cheaper than numbering rows.
+    QSqlQuery span = con.exec(QStringLiteral("SELECT MIN(%1.rowid), MAX(%1.rowid), COUNT(*) FROM %2 %1 WHERE %3")
+                                  .arg(alias, table, where),
+                              params);
+    span.next();
+    const qint64 firstRow = span.value(0).toLongLong();
+    const bool consecutive = span.value(1).toLongLong() - firstRow + 1 == rows && span.value(2).toLongLong() == rows;
+    span.finish();
+    if (consecutive)
+        return QStringLiteral("(%1 + %2.rowid)").arg(*reserveSerials(con, rows) - firstRow).arg(alias);
+    return serialExpression(con, rows, alias + QStringLiteral(".rowid"));
+}
+
+void SqliteDialect::truncateTable(Con3& con, const QString& table) const
+{
+    con.exec(QStringLiteral("DELETE FROM %1").arg(Con3::checkedIdentifier(table)));
+}
+
+void SqliteDialect::createEmptyCopy(Con3& con, const QString& source, const QString& newTable) const
+{
+    const QString src = Con3::checkedIdentifier(source);
+    const QString dst = Con3::checkedIdentifier(newTable);
+    // Re-run the source's own definition under the new name, so that declared
+    // types and defaults come along.
+    const QString ddl =
+        con.scalar("SELECT sql FROM sqlite_master WHERE type = 'table' AND upper(name) = ?", {src.toUpper()}).toString();
+    static const QRegularExpression head(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\"[^\"]+\"|[A-Za-z0-9_$]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto m = head.match(ddl);
+    if (!m.hasMatch())
+        throw DbError(QStringLiteral("Table %1 does not exist").arg(src));
+    QString copy = ddl;
+    copy.replace(m.capturedStart(1), m.capturedLength(1), dst);
+    con.exec(copy);
+}
+
+void SqliteDialect::alterColumnType(Con3& con, const QString& table, const QString& column, const QString& type) const
+{
+    // SQLite enforces no widths; the change must still fail on a missing
+    // table or column, as it does on the server.
+    con.exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0")
+                 .arg(Con3::checkedIdentifier(column), Con3::checkedIdentifier(table)));
+}
+
+QString SqliteDialect::tempTable(const QString& name) const
+{
+    return QStringLiteral("temp.") + Con3::checkedIdentifier(name);
+}
+
+QString SqliteDialect::createTempIndex(const QString& index, const QString& table, const QStringList& columns,
+                                       bool unique) const
+{
+    // The index names the schema; the table is named bare.
+    const QString bare = table.section(QLatin1Char('.'), -1);
+    return QStringLiteral("CREATE %1INDEX temp.%2 ON %3 (%4)")
+        .arg(unique ? QStringLiteral("UNIQUE ") : QString(), Con3::checkedIdentifier(index),
+             Con3::checkedIdentifier(bare), columns.join(QStringLiteral(", ")));
+}
+
+std::unique_ptr<BulkInserter> SqliteDialect::bulkInsert(Con3& con, const QString& table,
+                                                        const QStringList& columns) const
+{
+    return std::make_unique<SqliteInserter>(nativeHandle(con), table, columns);
+}
+
+void SqliteDialect::lockExclusive(Con3& con, const QString& key) const
+{
+    // A transaction here holds the database's one write lock from its start.
+    if (!con.inTransaction())
+        throw DbError(QStringLiteral("The lock %1 can only be taken inside a transaction").arg(key));
+}
+
+QString SqliteDialect::autoNumberedKeyType() const
+{
+    // Never reuse an id: a screen may still hold the id of a deleted row.
+    return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+}
+
+QString SqliteDialect::addDaysExpr(const QString& dateExpr, const QString& daysExpr) const
+{
+    return QStringLiteral("date(%1, CAST((%2) AS TEXT) || ' days')").arg(dateExpr, daysExpr);
+}
+
+QString SqliteDialect::currentDateExpr() const
+{
+    return QStringLiteral("date('now', 'localtime')");
+}
+
+QString SqliteDialect::likeExpr(const QString& lhs, const QString& pattern) const
+{
+    // LIKE is made case-sensitive when the connection opens.
+    return QStringLiteral("%1 LIKE %2").arg(lhs, pattern);
+}
+
+QString SqliteDialect::linkPrefix(const QString& linkName) const
+{
+    if (linkName.trimmed().isEmpty())
+        return {};
+    return Con3::checkedIdentifier(linkName.trimmed()) + QLatin1Char('.');
+}
+
+QString SqliteDialect::dateParameter() const
+{
+    return QStringLiteral("?");
+}
+
+QString SqliteDialect::numberParameter() const
+{
+    return QStringLiteral("?");
+}

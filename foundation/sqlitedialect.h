@@ -1,0 +1,44 @@
+#pragma once
+#include "foundation/sqldialect.h"
+
+// The embedded engine: one database file, one writer at a time.
+class SqliteDialect final : public SqlDialect {
+public:
+    void configure(QSqlDatabase& db, const ConnectionSettings& settings) const override;
+    void prepareSession(Con3& con) const override;
+    QString beginStatement() const override;
+
+    bool tableExists(Con3& con, const QString& upperName) const override;
+    bool columnExists(Con3& con, const QString& table, const QString& column) const override;
+    bool sequenceExists(Con3& con, const QString& upperName) const override;
+    QStringList tableNames(Con3& con) const override;
+    QStringList columnNames(Con3& con, const QString& table) const override;
+    bool packageExists(Con3& con, const QString& name) const override;
+    QList<std::pair<QString, QString>> declaredColumns(Con3& con, const QString& table) const override;
+
+    void createSequence(Con3& con) const override;
+    qint64 nextSequenceValue(Con3& con) const override;
+    std::optional<qint64> reserveSerials(Con3& con, qint64 rows) const override;
+    QString serialExpression(Con3& con, qint64 rows, const QString& orderBy) const override;
+    QString serialsInStoredOrder(Con3& con, const QString& table, const QString& alias, const QString& where,
+                                 const QVariantList& params, qint64 rows) const override;
+
+    void truncateTable(Con3& con, const QString& table) const override;
+    void createEmptyCopy(Con3& con, const QString& source, const QString& newTable) const override;
+    void alterColumnType(Con3& con, const QString& table, const QString& column, const QString& type) const override;
+    QString tempTable(const QString& name) const override;
+    QString createTempIndex(const QString& index, const QString& table, const QStringList& columns,
+                            bool unique) const override;
+    std::unique_ptr<BulkInserter> bulkInsert(Con3& con, const QString& table,
+                                             const QStringList& columns) const override;
+    void lockExclusive(Con3& con, const QString& key) const override;
+
+    QString autoNumberedKeyType() const override;
+
+    QString addDaysExpr(const QString& dateExpr, const QString& daysExpr) const override;
+    QString currentDateExpr() const override;
+    QString likeExpr(const QString& lhs, const QString& pattern) const override;
+    QString linkPrefix(const QString& linkName) const override;
+    QString dateParameter() const override;
+    QString numberParameter() const override;
+};

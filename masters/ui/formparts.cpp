@@ -1,0 +1,28 @@
+#include "masters/ui/formparts.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace masters::ui {
+
+QPushButton* formButton(const QString& name, const QString& caption, const QString& toolTip, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setToolTip(toolTip);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLineEdit* minutesBox(const QString& name, QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setMaxLength(1);
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]"), box));
+    box->setMaximumWidth(box->fontMetrics().averageCharWidth() * 4 + 12);
+    return box;
+}
+
+} // namespace masters::ui

@@ -1,0 +1,1021 @@
+#include "riskdesk/ui/mainwindow.h"
+
+#include "foundation/schema/schema.h"
+#include "foundation/ui/firstuser.h"
+#include "foundation/ui/formhelpers.h"
+#include "foundation/ui/messages.h"
+#include "foundation/userlogin.h"
+#include "foundation/ui/deskgrid.h"
+#include "riskdesk/ui/dmarcode.h"
+#include "riskdesk/feeder.h"
+#include "riskdesk/localcodes.h"
+#include "riskdesk/snapshot.h"
+#include "riskdesk/startup.h"
+#include "foundation/dates.h"
+#include "prices/rates/broadcastrates.h"
+#include "prices/rates/ui/liveratespanel.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#ifndef KELVORA_REVISION
+#define KELVORA_REVISION 0
+#endif
+
+using deskgrid::CellKind;
+
+namespace {
+
+QCheckBox* tickBox(QWidget* parent, const QString& name, const QString& caption, bool ticked = false)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setChecked(ticked);
+    return box;
+}
+
+QLineEdit* textBox(QWidget* parent, const QString& name, int widthChars = 0)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    if (widthChars > 0)
+        box->setMaximumWidth(box->fontMetrics().averageCharWidth() * widthChars + 12);
+    return box;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+void setKinds(QTableWidget* grid, int from, int to, CellKind kind)
+{
+    for (int c = from; c <= to; ++c)
+        deskgrid::setColumnKind(grid, c, kind);
+}
+
+// A strip of controls side by side, without margins of its own.
+QHBoxLayout* rowOf(QWidget* panel)
+{
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
+// A totals row starts with its data grid's column widths.
+void matchWidths(const QTableWidget* data, QTableWidget* totals)
+{
+    for (int c = 0; c < totals->columnCount() && c < data->columnCount(); ++c)
+        totals->setColumnWidth(c, data->columnWidth(c));
+}
+
+// A grid that shows all of its few rows without scrolling.
+void fitRows(QTableWidget* grid)
+{
+    int height = 2 * grid->frameWidth();
+    if (!grid->horizontalHeader()->isHidden())
+        height += grid->horizontalHeader()->sizeHint().height();
+    for (int r = 0; r < grid->rowCount(); ++r)
+        height += grid->rowHeight(r);
+    grid->setFixedHeight(height);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+} // namespace
+
+// One menu item: where it sits, its name and caption, and the form it shows
+// (none for the commands that do their own work).
+struct Main::MenuCommand {
+    const char* bar;
+    const char* name;
+    const char* caption;
+    const char* form;
+    bool modal;
+};
+
+Main::Main(QWidget* parent)
+    : QMainWindow(parent)
+    , m_cycle(m_con, m_desk)
+    , m_feeder(new FeederLauncher(this))
+{
+    setObjectName("Main");
+    setWindowTitle(messages::applicationTitle());
+    m_cycle.setRateWorkbook(&m_rateWorkbook);
+    buildControls();
+    buildMenus();
+
+    DataTimer = new QTimer(this);
+    DataTimer->setObjectName("DataTimer");
+    DataTimer->setInterval(1000);
+    connect(DataTimer, &QTimer::timeout, this, &Main::DataTimer_Timer);
+    connect(Command4, &QPushButton::clicked, this, &Main::Command4_Click);
+    connect(Command1, &QPushButton::clicked, this, &Main::Command1_Click);
+    connect(Command3, &QPushButton::clicked, this, &Main::Command3_Click);
+    connect(Check4, &QCheckBox::clicked, this, &Main::Check4_Click);
+    connect(Check6, &QCheckBox::clicked, this, &Main::Check6_Click);
+}
+
+Main::~Main() = default;
+
+// ---- layout ----
+
+void Main::buildControls()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName("MainArea");
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+    layout->addWidget(buildTopPanel());
+    layout->addWidget(buildFilterRow());
+    layout->addWidget(buildTickBoxes());
+    layout->addWidget(buildTabs(), 3);
+    layout->addWidget(buildDrillDown(), 2);
+
+    Text1 = textBox(central, "Text1");
+    Text1->hide();
+    Check1 = tickBox(central, "Check1", "UserID wise Import");
+    Check1->hide();
+    buildMarginPanel(central);
+    setCentralWidget(central);
+}
+
+QWidget* Main::buildTopPanel()
+{
+    auto* panel = new QWidget(this);
+    QHBoxLayout* row = rowOf(panel);
+
+    Grid8 = deskgrid::make(panel, "Grid8", 4, 3, {QString(), "MCX", "NCDEX", "TAVRO"});
+    deskgrid::setCell(Grid8, 1, 1, "Blank Code Trades");
+    deskgrid::setCell(Grid8, 1, 2, "Last Trade Time");
+    deskgrid::setCell(Grid8, 1, 3, "No Of Trades.");
+    deskgrid::setColumnWidthChars(Grid8, 1, 18);
+    for (int c = 2; c <= 4; ++c)
+        deskgrid::setColumnWidthChars(Grid8, c, 10);
+    fitRows(Grid8);
+    Grid8->setFixedWidth(Grid8->horizontalHeader()->length() + 2 * Grid8->frameWidth());
+
+    Grid9 = deskgrid::make(panel, "Grid9", 6, 2,
+                           {QString(), "Deposit (Lacs)", QString(), "Margin (Lacs)", "Used %", "Payin/Payout (Rs)"});
+    deskgrid::setColumnKind(Grid9, 1, CellKind::Text);
+    deskgrid::setColumnKind(Grid9, 2, CellKind::TwoDecimals);
+    setKinds(Grid9, 4, 6, CellKind::TwoDecimals);
+    deskgrid::setCell(Grid9, 1, 1, "MCX");
+    deskgrid::setCell(Grid9, 1, 2, "NCDEX");
+    for (int r = 1; r <= 2; ++r) {
+        // The strip's own Save comes with its deposit handling.
+        auto* save = button(Grid9, QStringLiteral("Grid9Save%1").arg(r), "Save");
+        save->setEnabled(false);
+        Grid9->setCellWidget(r - 1, 2, save);
+    }
+    const int widths[] = {7, 14, 6, 14, 8, 17};
+    for (int c = 1; c <= 6; ++c)
+        deskgrid::setColumnWidthChars(Grid9, c, widths[c - 1]);
+    fitRows(Grid9);
+    Grid9->setFixedWidth(Grid9->horizontalHeader()->length() + 2 * Grid9->frameWidth());
+
+    auto* refresh = new QGridLayout;
+    Label14 = label(panel, "Label14", QString());
+    QFont bold = Label14->font();
+    bold.setBold(true);
+    Label14->setFont(bold);
+    Command4 = button(panel, "Command4", "Pause");
+    Command1 = button(panel, "Command1", "Show");
+    Label15 = label(panel, "Label15", "Refreshing....");
+    Command3 = button(panel, "Command3", "Save Same Day Margin");
+    refresh->addWidget(Label14, 0, 0, 1, 3);
+    refresh->addWidget(Command4, 1, 0);
+    refresh->addWidget(Command1, 1, 1);
+    refresh->addWidget(Command3, 1, 2);
+    refresh->addWidget(Label15, 2, 0, 1, 3);
+
+    row->addWidget(Grid8);
+    row->addWidget(Grid9);
+    row->addLayout(refresh);
+    row->addStretch();
+    return panel;
+}
+
+QWidget* Main::buildFilterRow()
+{
+    auto* panel = new QWidget(this);
+    QHBoxLayout* row = rowOf(panel);
+
+    Text2 = textBox(panel, "Text2", 12);
+    Text11 = textBox(panel, "Text11", 12);
+    Label8 = label(panel, "Label8", "Order by");
+    Combo1 = new QComboBox(panel);
+    Combo1->setObjectName("Combo1");
+    Combo1->setMinimumContentsLength(16);
+    Text6 = textBox(panel, "Text6", 11);
+    Text7 = textBox(panel, "Text7", 11);
+    Text25 = textBox(panel, "Text25", 20);
+    Text16 = textBox(panel, "Text16", 20);
+
+    auto* expiry = new QGridLayout;
+    expiry->setVerticalSpacing(0);
+    expiry->addWidget(label(panel, "Label12", "  Exp(Mcx)                    NCDEX"), 0, 0, 1, 2);
+    expiry->addWidget(Text6, 1, 0);
+    expiry->addWidget(Text7, 1, 1);
+
+    row->addWidget(label(panel, "Label2", "Code"));
+    row->addWidget(Text2);
+    row->addWidget(label(panel, "Label3", "Group"));
+    row->addWidget(Text11);
+    row->addSpacing(12);
+    row->addWidget(Label8);
+    row->addWidget(Combo1);
+    row->addSpacing(12);
+    row->addLayout(expiry);
+    row->addSpacing(12);
+    row->addWidget(label(panel, "Label25", "MCX(BroadCast)"));
+    row->addWidget(Text25);
+    row->addWidget(label(panel, "Label16", "NCDEX(BroadCast)"));
+    row->addWidget(Text16);
+    row->addStretch();
+    return panel;
+}
+
+QWidget* Main::buildTickBoxes()
+{
+    auto* panel = new QWidget(this);
+    QHBoxLayout* row = rowOf(panel);
+    Check8 = tickBox(panel, "Check8", "Ignore Imports");
+    Check3 = tickBox(panel, "Check3", "Show Saved Data Only");
+    Check2 = tickBox(panel, "Check2", "Active Clients Only", true);
+    Check4 = tickBox(panel, "Check4", "Broad Cast Read");
+    Check5 = tickBox(panel, "Check5", "Include Branch Code");
+    Check7 = tickBox(panel, "Check7", "Ignore Margin Calculation");
+    Check9 = tickBox(panel, "Check9", "Copy CNEW");
+    Check6 = tickBox(panel, "Check6", "Consider Spread Mgn Ben (For Expo mgn)", true);
+    Check10 = tickBox(panel, "Check10", "Exclude 13(Trades) in Avgrate");
+    for (QCheckBox* box : {Check8, Check3, Check2, Check4, Check5, Check7, Check9, Check6, Check10})
+        row->addWidget(box);
+    row->addStretch();
+    return panel;
+}
+
+QWidget* Main::buildTabs()
+{
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName("SSTab1");
+
+    auto* clients = new QWidget(SSTab1);
+    auto* clientLayout = new QVBoxLayout(clients);
+    auto* orderRow = new QHBoxLayout;
+    Combo2 = new QComboBox(clients);
+    Combo2->setObjectName("Combo2");
+    Combo2->addItems({"Asc", "Desc"});
+    Check11 = tickBox(clients, "Check11", "Include Trnx Tax");
+    orderRow->addWidget(Combo2);
+    orderRow->addWidget(Check11);
+    orderRow->addStretch();
+    Grid1 = deskgrid::make(clients, "Grid1", 0, 18);
+    Grid4 = deskgrid::make(clients, "Grid4", 0, 1);
+    fitRows(Grid4);
+    clientLayout->addLayout(orderRow);
+    clientLayout->addWidget(Grid1, 1);
+    clientLayout->addWidget(Grid4);
+    SSTab1->addTab(clients, "Client Summary");
+
+    auto* rates = new LiveRatesPanel(SSTab1);
+    m_liveRates = rates;
+    Text5 = rates->Text5;
+    Grid7 = rates->Grid7;
+    rates->setSearchHandler([this] { showLiveRatesAsked(); });
+    SSTab1->addTab(rates, "Live Rates");
+
+    auto* trades = new QWidget(SSTab1);
+    auto* tradeLayout = new QVBoxLayout(trades);
+    Grid_Trade = deskgrid::make(trades, "Grid_Trade", 8, 3,
+                                {"Exchange", "Buy Trades", "Sell Trades", "Total Trades", "Buy Turnover",
+                                 "Sell Turnover", "Total Turnover", "Last Trade Time"});
+    deskgrid::setCell(Grid_Trade, 1, 1, "MCX");
+    deskgrid::setCell(Grid_Trade, 1, 2, "NCDEX");
+    deskgrid::setCell(Grid_Trade, 1, 3, "TOTAL");
+    for (int c = 1; c <= 8; ++c)
+        deskgrid::setColumnWidthChars(Grid_Trade, c, 15);
+    fitRows(Grid_Trade);
+    tradeLayout->addWidget(Grid_Trade);
+    tradeLayout->addStretch();
+    SSTab1->addTab(trades, "Trade Details");
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            showLiveRatesAsked();
+    });
+    return SSTab1;
+}
+
+QWidget* Main::buildDrillDown()
+{
+    auto* panel = new QWidget(this);
+    QHBoxLayout* row = rowOf(panel);
+
+    auto* positions = new QVBoxLayout;
+    auto* positionHead = new QHBoxLayout;
+    Label1 = label(panel, "Label1", "Position :");
+    Text3 = textBox(panel, "Text3", 12);
+    positionHead->addWidget(Label1);
+    positionHead->addWidget(Text3);
+    positionHead->addStretch();
+    Grid2 = deskgrid::make(panel, "Grid2", 15, 10,
+                           {"EXCH", "Symbol", "ExpDate", "OptionType", "Strikeprice", "BF Qty", "Buy Qty",
+                            "Sale Qty", "Total Net", "Rate", "MTM", "Avg Rate"});
+    setKinds(Grid2, 6, 9, CellKind::Whole);
+    setKinds(Grid2, 10, 12, CellKind::TwoDecimals);
+    Grid5 = deskgrid::make(panel, "Grid5", 12, 1);
+    setKinds(Grid5, 4, 7, CellKind::Whole);
+    setKinds(Grid5, 8, 10, CellKind::TwoDecimals);
+    matchWidths(Grid2, Grid5);
+    fitRows(Grid5);
+    positions->addLayout(positionHead);
+    positions->addWidget(Grid2, 1);
+    positions->addWidget(Grid5);
+
+    auto* margins = new QVBoxLayout;
+    auto* marginHead = new QHBoxLayout;
+    Label4 = label(panel, "Label4", "Margin Status");
+    Text4 = textBox(panel, "Text4", 12);
+    marginHead->addWidget(Label4);
+    marginHead->addWidget(Text4);
+    marginHead->addStretch();
+    Grid3 = deskgrid::make(panel, "Grid3", 6, 10,
+                           {"EXCH", "Symbol", "SPAN", "Expo Margin", "Add. + Cash Mgn", "Total Margin"});
+    setKinds(Grid3, 3, 6, CellKind::TwoDecimals);
+    Grid6 = deskgrid::make(panel, "Grid6", 6, 1);
+    setKinds(Grid6, 3, 6, CellKind::TwoDecimals);
+    deskgrid::setCell(Grid6, 1, 1, "TOTAL");
+    matchWidths(Grid3, Grid6);
+    fitRows(Grid6);
+    margins->addLayout(marginHead);
+    margins->addWidget(Grid3, 1);
+    margins->addWidget(Grid6);
+
+    row->addLayout(positions, 3);
+    row->addLayout(margins, 2);
+    return panel;
+}
+
+void Main::buildMarginPanel(QWidget* host)
+{
+    Frame1 = new QFrame(host);
+    Frame1->setObjectName("Frame1");
+    Frame1->setFrameShape(QFrame::NoFrame);
+    Frame1->setAutoFillBackground(true);
+    QPalette grey = Frame1->palette();
+    grey.setColor(QPalette::Window, QColor(128, 128, 128));
+    Frame1->setPalette(grey);
+    Frame1->resize(deskgrid::twipsToPixels(this, 9975), deskgrid::twipsToPixels(this, 4935));
+
+    auto* shape = new QFrame(Frame1);
+    shape->setObjectName("Shape1");
+    shape->setStyleSheet("QFrame#Shape1 { border: 3px solid rgb(255, 0, 0); }");
+    auto* outer = new QVBoxLayout(Frame1);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(shape);
+
+    Label11 = label(shape, "Label11", "Margin Exceeded for These Clients");
+    Label11->setAlignment(Qt::AlignCenter);
+    Label11->setAutoFillBackground(true);
+    QPalette band = Label11->palette();
+    band.setColor(QPalette::Window, QColor(255, 224, 192));
+    Label11->setPalette(band);
+    QFont bold = Label11->font();
+    bold.setBold(true);
+    Label11->setFont(bold);
+    Picture1 = label(shape, "Picture1", QString());
+    Picture1->setPixmap(style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(24, 24));
+    Picture1->setToolTip("Export to Excel");
+    Command2 = button(shape, "Command2", "Exit(Esc)");
+    Grid10 = deskgrid::make(shape, "Grid10", 6, 15,
+                            {"Client Code", "Client Name", "Total Deposit", "Margin", "Limit %", "Margin Used %"});
+    setKinds(Grid10, 1, 2, CellKind::Text);
+    setKinds(Grid10, 3, 6, CellKind::TwoDecimals);
+
+    auto* inner = new QVBoxLayout(shape);
+    inner->setContentsMargins(6, 6, 6, 6);
+    inner->addWidget(Label11);
+    inner->addWidget(Grid10, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Picture1);
+    buttons->addStretch();
+    buttons->addWidget(Command2);
+    inner->addLayout(buttons);
+    Frame1->hide();
+}
+
+// ---- menus ----
+
+void Main::buildMenus()
+{
+    static const MenuCommand items[] = {
+        {"m_master", "m_clientmaster", "Client Master", "ClientMaster", true},
+        {"m_master", "m_parameters", "Parameters", "Parameter", false},
+        {"m_master", "m_cruser", "UserID Maintenance", "cruser", true},
+        {"m_master", "m_Expomgn", "Exposure Margin % Entry/Edit", "ExpoMgnPer", true},
+        {"m_master", "clent", "Closing Rate Entry", "rateentry", true},
+        {"m_master", "m_marginbenmst", "Symbol Master(Margin Benefit)", "MarginBenMaster", true},
+        {"m_master", "smsgt", "SMS GateWay Setting", "FrmSMSGatewayset", true},
+        {"m_process", "m_daystart", "Day Start", "DayStart", true},
+        {"m_process", "trded", "Trade Edit", "tradedit", true},
+        {"m_process", "m_contimp", "Contract Master Import", "contimp", true},
+        {"m_process", "m_UserImp", "UserID File Import", "frmbrimp", true},
+        {"m_process", "m_posimp", "Position File Import", "PS03Imp", true},
+        {"m_process", "import_sm2", "Closing Price Import", "clos_imp", true},
+        {"m_process", "m_riskparam", "Risk Parametes Import", "FrmRiskParamFile", true},
+        {"m_process", "m_finimp", "Financial Import", "finImp", false},
+        {"m_process", "m_Expomgnimp", "Exposure Margin % Import", "ExpoMgnImp", true},
+        {"m_process", "m_margimp", "DLYMGN Import", "margimp", true},
+        {"m_process", "smssend", "SMS Send", "ReportMsg_Send", true},
+        {"m_process", "m_update", "Start Update", nullptr, true},
+        {"m_reports", "m_netpos", "Net Position", "conetpos", false},
+        {"m_reports", "m_drcrlist", "Debtor/Creditor List", "DRCRList", true},
+        {"m_reports", "m_comp_margin", "Comparative Margin Report", "Comp_Margin", true},
+        {"m_reports", "m_symbolwisemargin", "Symbolwise/ClientWise Margin", "SymbolClientMargin", true},
+        {"m_reports", "Symmarg", "Symbol Wise Margin", "SPAN_PER1", true},
+        {"m_reports", "m_expalert", "Expiry Alert", "ExpAlert", true},
+        {"m_reports", "m_turnover_detail", "Turnover Report", "Turnover_Detail", true},
+        {"m_reports", "m_depmgn", "Deposit Margin Report", "Dep_mgn", true},
+        {nullptr, "m_dataref", "Data Refresh", "Data_Ref", true},
+        {nullptr, "dbback", "DataBase Backup", "backup", true},
+        {nullptr, "m_custom_view", "Customize View", "Custom_View", true},
+        {nullptr, "m_query_bld", "&Query", nullptr, true},
+        {nullptr, "m_dpttable", "Drop Temporary Tables", nullptr, true},
+        {nullptr, "symb_net", "Symbolwise Net Position", nullptr, true},
+        {nullptr, "m_oblfutopt", "Obligation Fut/Opt", "FUT_OPT_OBLI", true},
+        {nullptr, "m_exit", "&Exit", nullptr, true},
+    };
+
+    QMenuBar* bar = menuBar();
+    auto barMenu = [bar, this](const char* name, const QString& caption) {
+        QMenu* menu = bar->addMenu(caption);
+        menu->setObjectName(name);
+        menu->menuAction()->setObjectName(QStringLiteral("%1_bar").arg(QLatin1String(name)));
+        return menu;
+    };
+    m_master = barMenu("m_master", "&Master");
+    m_process = barMenu("m_process", "&Process");
+    m_reports = barMenu("m_reports", "&Reports");
+    const QMap<QString, QMenu*> menus{{"m_master", m_master}, {"m_process", m_process}, {"m_reports", m_reports}};
+
+    for (const MenuCommand& item : items) {
+        QAction* action = item.bar ? menus[item.bar]->addAction(item.caption) : bar->addAction(item.caption);
+        action->setObjectName(item.name);
+        if (item.form) {
+            const QString form = item.form;
+            const bool modal = item.modal;
+            m_itemForms[action] = {form};
+            connect(action, &QAction::triggered, this, [this, form, modal] { showScreen(form, modal); });
+        }
+    }
+    m_dataref = findChild<QAction*>("m_dataref");
+    m_custom_view = findChild<QAction*>("m_custom_view");
+
+    auto command = [this](const char* name, void (Main::*handler)()) {
+        QAction* action = findChild<QAction*>(name);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    command("m_update", &Main::m_update_Click);
+    m_itemForms[command("m_query_bld", &Main::m_query_bld_Click)] = {"querybld"};
+    m_itemForms[command("m_dpttable", &Main::m_dpttable_Click)] = {"droptemptable"};
+    m_itemForms[command("symb_net", &Main::symb_net_Click)] = {"ScripwiseNetPos"};
+    command("m_exit", &Main::m_exit_Click);
+    updateMenuStates();
+}
+
+void Main::registerScreen(const QString& formName, ScreenFactory factory)
+{
+    m_screens[formName] = std::move(factory);
+    updateMenuStates();
+}
+
+void Main::updateMenuStates()
+{
+    if (QAction* symbNet = findChild<QAction*>("symb_net"))
+        m_itemForms[symbNet] = {m_desk.edition.ydk ? "ScripwiseNetPosYDK" : "ScripwiseNetPos"};
+    for (auto it = m_itemForms.cbegin(); it != m_itemForms.cend(); ++it) {
+        bool available = true;
+        for (const QString& form : it.value())
+            available = available && m_screens.contains(form);
+        const bool locked = m_viewOnly && (it.key() == m_dataref || it.key() == m_custom_view);
+        it.key()->setEnabled(available && !locked);
+    }
+    for (QMenu* menu : {m_master, m_process}) {
+        menu->setEnabled(!m_viewOnly);
+        menu->menuAction()->setEnabled(!m_viewOnly);
+    }
+}
+
+void Main::showScreen(const QString& formName, bool modal)
+{
+    const auto factory = m_screens.constFind(formName);
+    if (factory == m_screens.cend())
+        return;
+    if (!modal) {
+        // A modeless screen is shown once; choosing it again brings it forward.
+        if (QDialog* open = m_modeless.value(formName)) {
+            open->show();
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
+    QDialog* screen = nullptr;
+    try {
+        screen = (*factory)(*this, this);
+    } catch (const DbError& e) {
+        ShowErrMsg(e.message(), this);
+        return;
+    }
+    if (!screen)
+        return;
+    if (modal) {
+        screen->exec();
+        delete screen;
+        return;
+    }
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    m_modeless[formName] = screen;
+    screen->show();
+}
+
+// ---- start-up and login ----
+
+bool Main::Form_Load(const ConnectionSettings& connection)
+{
+    m_loginPending = true;
+    m_broadcastReading = false;
+    dbuser = connection.user;
+    fodb = connection.serviceAlias;
+    try {
+        m_con.open(connection);
+        applyStart(StartDesk(m_con, m_desk, QDate::currentDate()));
+    } catch (const DbError& e) {
+        ShowErrMsg(e.message(), this);
+        m_con.close();
+        return false;
+    }
+    return true;
+}
+
+void Main::applyStart(const DeskStart& start)
+{
+    setWindowTitle(QStringLiteral("TALVEX ( %1 )( Version %2)").arg(m_desk.CompanyName).arg(KELVORA_REVISION));
+    if (m_desk.edition.ydkPortfolio)
+        Check10->setChecked(true);
+    for (QTableWidget* totals : {Grid4, Grid5, Grid6}) {
+        totals->horizontalHeader()->hide();
+        fitRows(totals);
+    }
+    Text1->setText(m_desk.WorkDate);
+    Check1->setChecked(m_desk.settings.UserIdWiseImport);
+
+    const StartupParameters& p = start.parameters;
+    deskgrid::setCell(Grid9, 2, 1, p.McxDeposit);
+    deskgrid::setCell(Grid9, 2, 2, p.NcdexDeposit);
+    deskgrid::setCell(Grid9, 4, 1, p.McxUsedDeposit);
+    deskgrid::setCell(Grid9, 4, 2, p.NcdexUsedDeposit);
+    if (p.Grid1Width) {
+        const int width = deskgrid::twipsToPixels(this, *p.Grid1Width);
+        for (QWidget* w : std::initializer_list<QWidget*>{Grid1, SSTab1, Grid4})
+            w->setFixedWidth(width);
+    }
+
+    layOutClientGrid(start.columns);
+    Combo2->setCurrentText("Desc");
+    Combo1->setCurrentIndex(-1);
+
+    m_countdown.set(start.firstCountdown);
+    Label14->setText(StartupCountdownText(m_countdown.value()));
+    Grid1->setSortingEnabled(true);
+    Grid1->horizontalHeader()->setSortIndicatorShown(true);
+    // The live-rate workbook is read from its file: attaching is finding it readable.
+    if (m_desk.settings.McxPriceMode == QLatin1String("Y")) {
+        const QString problem = m_rateWorkbook.InitRateExcel(m_desk.settings.McxPriceFile);
+        if (!problem.isEmpty())
+            ShowErrMsg(problem, this);
+    }
+    if (m_desk.edition.ydk)
+        applyYdkPositionLayout();
+    updateMenuStates();
+}
+
+void Main::layOutClientGrid(const std::vector<ClientGridColumn>& columns)
+{
+    Grid1->setColumnCount(m_desk.ViewColCount);
+    Grid4->setColumnCount(m_desk.ViewColCount);
+    Combo1->clear();
+    for (const ClientGridColumn& column : columns) {
+        const int c = column.FieldIndex + 1;
+        Combo1->addItem(column.FieldName);
+        if (c < 1 || c > Grid1->columnCount())
+            continue; // a gap in the indices puts the heading off the grid
+        deskgrid::setHeading(Grid1, c, column.FieldNarr);
+        for (QTableWidget* grid : {Grid1, Grid4}) {
+            if (column.FieldType == QLatin1String("CHAR"))
+                deskgrid::setColumnKind(grid, c, CellKind::Text);
+            else if (column.FieldType == QLatin1String("DOUBLE"))
+                deskgrid::setColumnKind(grid, c, CellKind::TwoDecimals);
+            if (column.FieldWidth)
+                deskgrid::setColumnWidthChars(grid, c, *column.FieldWidth);
+        }
+        if (!column.FieldWidth) {
+            deskgrid::widenToHeading(Grid1, c);
+            Grid4->setColumnWidth(c - 1, Grid1->columnWidth(c - 1));
+        }
+    }
+    if (Grid4->columnCount() > 0)
+        deskgrid::setCell(Grid4, 1, 1, "TOTALS :");
+}
+
+void Main::applyYdkPositionLayout()
+{
+    deskgrid::setHeading(Grid2, 7, "Today's Net Qty");
+    deskgrid::setHeading(Grid2, 13, "Buy Qty");
+    deskgrid::setHeading(Grid2, 14, "Sale Qty");
+    deskgrid::setHeading(Grid2, 15, "INTRA MTM");
+    deskgrid::setColumnWidthChars(Grid2, 6, 7);
+    deskgrid::setColumnWidthChars(Grid2, 7, 7);
+    deskgrid::setColumnWidthChars(Grid2, 8, 0);
+    deskgrid::setColumnWidthChars(Grid2, 10, 8);
+    deskgrid::setColumnWidthChars(Grid5, 6, 7);
+    deskgrid::setColumnWidthChars(Grid5, 7, 7);
+    deskgrid::setColumnWidthChars(Grid5, 8, 0);
+    deskgrid::setColumnWidthChars(Grid5, 9, 8);
+}
+
+void Main::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_loginPending)
+        QTimer::singleShot(0, this, &Main::Form_Activate);
+}
+
+void Main::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_loginPending)
+        QTimer::singleShot(0, this, &Main::Form_Activate);
+}
+
+void Main::Form_Activate()
+{
+    if (!m_loginPending || m_ended)
+        return;
+    m_loginPending = false;
+    try {
+        if (!HasProgramUsers(m_con)) {
+            FirstUserForm first(m_con, this);
+            first.exec();
+        }
+    } catch (const DbError& e) {
+        ShowErrMsg(e.message(), this);
+    }
+    login form(m_con, DefaultLoginSetting(), this);
+    form.exec();
+    applyLogin(form.outcome());
+}
+
+void Main::applyLogin(login::Outcome outcome)
+{
+    switch (outcome) {
+    case login::Outcome::UserLogin:
+        DataTimer->start();
+        break;
+    case login::Outcome::DefaultLogin:
+        Check3->setChecked(true);
+        Check3->setEnabled(false);
+        m_viewOnly = true;
+        updateMenuStates();
+        DataTimer->start();
+        break;
+    case login::Outcome::Exit:
+        endProgram();
+        break;
+    case login::Outcome::None:
+        break;
+    }
+}
+
+void Main::applyReloadedSettings(const DeskSettings& settings, const QString& realtimeFinancial,
+                                 double refTimeMinutes)
+{
+    m_desk.settings = settings;
+    m_desk.RealtimeFinancial = realtimeFinancial;
+    Check1->setChecked(settings.UserIdWiseImport);
+    m_countdown.set(CountdownSeconds(refTimeMinutes, m_desk.edition.ydk, CountdownMoment::ParameterScreenExit));
+}
+
+// ---- refresh timer and cycle ----
+
+void Main::DataTimer_Timer()
+{
+    const bool due = m_countdown.tick();
+    Label14->setText(TickCountdownText(m_countdown.value()));
+    Label14->repaint();
+    if (!due)
+        return;
+    runRefreshCycle();
+    if (m_ended)
+        return;
+    try {
+        const double refTime = ReadRefTime(m_con);
+        m_countdown.set(CountdownSeconds(refTime, m_desk.edition.ydk, CountdownMoment::AfterCycle));
+    } catch (const DbError& e) {
+        // Keep refreshing at the last interval rather than stopping for good.
+        m_countdown.restartLastInterval();
+        withTimerHeld([&] { ShowErrMsg(e.message(), this); });
+    }
+    Label14->setText(AfterCycleCountdownText(m_countdown.value()));
+}
+
+void Main::Command4_Click()
+{
+    if (Command4->text() == QLatin1String("Pause")) {
+        DataTimer->stop();
+        Command4->setText("Resume");
+    } else {
+        DataTimer->start();
+        Command4->setText("Pause");
+    }
+}
+
+void Main::Command1_Click()
+{
+    runRefreshCycle();
+}
+
+void Main::Command3_Click()
+{
+    try {
+        SaveSameDayMargin(m_con);
+    } catch (const DbError& e) {
+        withTimerHeld([&] { ShowErrMsg(e.message(), this); });
+    }
+}
+
+void Main::runRefreshCycle()
+{
+    QString failure;
+    try {
+        if (m_cycle.run(*this) == RefreshCycle::Outcome::AlreadyRunning)
+            return;
+        if (Command4->text() == QLatin1String("Pause") && !m_ended)
+            DataTimer->start();
+        return;
+    } catch (const DbError& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    // No cycle may start behind the box; afterwards the timer runs again,
+    // paused or not.
+    DataTimer->stop();
+    messages::show(this, QMessageBox::Critical, "Error at Line No : " + m_desk.StepNo, failure);
+    if (!m_ended)
+        DataTimer->start();
+}
+
+void Main::withTimerHeld(const std::function<void()>& showBox)
+{
+    const bool running = DataTimer->isActive();
+    DataTimer->stop();
+    showBox();
+    if (running && !m_ended)
+        DataTimer->start();
+}
+
+bool Main::showSavedDataOnly() const
+{
+    return Check3->isChecked();
+}
+
+CycleBoxes Main::cycleBoxes() const
+{
+    CycleBoxes b;
+    b.ignoreImports = Check8->isChecked();
+    b.copyCnew = Check9->isChecked();
+    b.includeBranchCode = Check5->isChecked();
+    b.ignoreMarginCalculation = Check7->isChecked();
+    b.considerSpreadBenefit = Check6->isChecked();
+    b.excludeOpeningInAvgRate = Check10->isChecked();
+    b.includeTransactionTax = Check11->isChecked();
+    b.activeClientsOnly = Check2->isChecked();
+    b.broadcastReading = m_broadcastReading;
+    b.clientCode = Text2->text();
+    b.group = Text11->text();
+    b.mcxNearExpiry = Text6->text();
+    b.ncdexNearExpiry = Text7->text();
+    return b;
+}
+
+void Main::stopRefreshTimer()
+{
+    DataTimer->stop();
+}
+
+void Main::displayStoredData()
+{
+    // The client grid, totals, live rates, trade status, drill-down, deposit
+    // strip, expiry alert and margin-exceeded panel are drawn here.
+    ShowLiveRates();
+}
+
+void Main::ShowLiveRates()
+{
+    m_liveRates->ShowLiveRates(m_con, dates::fromDmy(m_desk.WorkDate).value_or(QDate::currentDate()));
+}
+
+void Main::showLiveRatesAsked()
+{
+    if (!m_con.isOpen())
+        return;
+    try {
+        ShowLiveRates();
+    } catch (const DbError& e) {
+        withTimerHeld([&] { ShowErrMsg(e.message(), this); });
+    }
+}
+
+void Main::showCycleMessage(const CycleMessage& message)
+{
+    const QMessageBox::Icon icon = message.icon == CycleMessage::Icon::Critical ? QMessageBox::Critical
+        : message.icon == CycleMessage::Icon::Warning                           ? QMessageBox::Warning
+                                                                                : QMessageBox::Information;
+    withTimerHeld([&] { messages::show(this, icon, message.title, message.text); });
+}
+
+bool Main::showClosingRateEntry()
+{
+    // The closing-rate entry form is shown here once the desk has it.
+    return false;
+}
+
+void Main::showProgress(const QString& text)
+{
+    Label15->setText(text);
+    Label15->repaint();
+}
+
+void Main::showMarginStatus(const QString& text)
+{
+    Label4->setText(text);
+    Label4->repaint();
+}
+
+void Main::clearMarginStatusBox()
+{
+    Text4->clear();
+}
+
+void Main::yieldToWindow()
+{
+    QCoreApplication::processEvents();
+}
+
+void Main::showBroadcastTimes()
+{
+    const QDate day = dates::fromDmy(m_desk.WorkDate).value_or(QDate::currentDate());
+    Text25->setText(prices::rates::GetLastclosTime_mcx(m_con, day));
+    Text16->setText(prices::rates::GetLastclosTime_NCDEX(m_con, day));
+}
+
+void Main::showCaptureResult(const CaptureResult& result)
+{
+    withTimerHeld([&] { showCaptureBoxes(result); });
+}
+
+void Main::showCaptureBoxes(const CaptureResult& result)
+{
+    if (result.message) {
+        const CaptureMessage& m = *result.message;
+        const QMessageBox::Icon icon = m.icon == CaptureMessage::Icon::Information ? QMessageBox::Information
+            : m.icon == CaptureMessage::Icon::Exclamation                          ? QMessageBox::Warning
+                                                                                   : QMessageBox::NoIcon;
+        messages::show(this, icon, m.title, m.text);
+    }
+    if (!result.missingContracts.isEmpty()) {
+        Dmarcode missing(result.missingContracts, this);
+        missing.exec();
+    }
+}
+
+// ---- menu commands ----
+
+void Main::m_update_Click()
+{
+    setCursor(Qt::WaitCursor);
+    const SchemaRunReport report = UpdateSchema(m_con, [this](const QString& error) { ShowErrMsg(error, this); });
+    unsetCursor();
+    QString text = QStringLiteral("Updation Completed...");
+    if (!report.errors.isEmpty())
+        text += QStringLiteral("\n%1 statement(s) failed.").arg(report.errors.size());
+    messages::info(this, "Message", text);
+}
+
+void Main::m_query_bld_Click()
+{
+    DataTimer->stop();
+    showScreen("querybld", true);
+    if (!m_ended)
+        DataTimer->start();
+}
+
+void Main::m_dpttable_Click()
+{
+    bool ok = false;
+    const QString entered = QInputDialog::getText(this, messages::applicationTitle(), "Enter Password",
+                                                  QLineEdit::Password, QString(), &ok);
+    if (ok && AccessCodeMatches(entered, DropTablesAccessCodeSetting()))
+        showScreen("droptemptable", true);
+}
+
+void Main::symb_net_Click()
+{
+    showScreen(m_desk.edition.ydk ? "ScripwiseNetPosYDK" : "ScripwiseNetPos", true);
+}
+
+void Main::Check4_Click()
+{
+    if (!Check4->isChecked())
+        return;
+    switch (m_feeder->start(FeederPathSetting())) {
+    case FeederLauncher::Result::Started:
+    case FeederLauncher::Result::AlreadyRunning:
+        m_broadcastReading = true;
+        break;
+    case FeederLauncher::Result::NotConfigured:
+        m_broadcastReading = false;
+        break;
+    case FeederLauncher::Result::FailedToStart:
+        m_broadcastReading = false;
+        ShowErrMsg(m_feeder->error(), this);
+        break;
+    }
+}
+
+void Main::Check6_Click()
+{
+    if (Check6->isChecked()) {
+        Text7->clear();
+        Text6->clear();
+        return;
+    }
+    try {
+        Text7->setText(EarliestExpiry(m_con, "NCDEX"));
+        Text6->setText(EarliestExpiry(m_con, "MCX"));
+    } catch (const DbError& e) {
+        ShowErrMsg(e.message(), this);
+    }
+}
+
+void Main::m_exit_Click()
+{
+    endProgram();
+}
+
+void Main::closeEvent(QCloseEvent* event)
+{
+    endProgram();
+    event->accept();
+}
+
+void Main::endProgram()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    DataTimer->stop();
+    m_con.close();
+    Q_EMIT programEnded();
+}

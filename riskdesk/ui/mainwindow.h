@@ -1,0 +1,206 @@
+#pragma once
+#include "foundation/con3.h"
+#include "foundation/ui/login.h"
+#include "riskdesk/countdown.h"
+#include "riskdesk/desk.h"
+#include "riskdesk/refreshcycle.h"
+#include "prices/rates/liveworkbook.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <functional>
+
+class FeederLauncher;
+class LiveRatesPanel;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+struct ClientGridColumn;
+struct DeskStart;
+
+// The desk's main window: it starts the desk, holds the one connection and the
+// program-wide values, asks for the login, counts down to each refresh and
+// runs the refresh cycle, and its menus open every other screen.
+class Main : public QMainWindow, public RefreshHost {
+    Q_OBJECT
+public:
+    // Prepares and returns a screen that a menu item shows (the window shows
+    // it modally or not, as the item says).
+    using ScreenFactory = std::function<QDialog*(Main& main, QWidget* parent)>;
+
+    explicit Main(QWidget* parent = nullptr);
+    ~Main() override;
+
+    // The start-up: opens the connection and loads everything the desk needs.
+    // On failure the error is shown and false returned: the program must end
+    // without showing the window.
+    bool Form_Load(const ConnectionSettings& connection);
+    // First activation: the first user of a new installation, then the login.
+    void Form_Activate();
+    // What a login unlocks.
+    void applyLogin(login::Outcome outcome);
+
+    // A screen that a later part of the desk provides, under its form name;
+    // enables the menu items that show it.
+    void registerScreen(const QString& formName, ScreenFactory factory);
+
+    // Puts settings read again from PARAMETER in force (the parameter
+    // screen's Exit) and counts down to the next refresh from the interval.
+    void applyReloadedSettings(const DeskSettings& settings, const QString& realtimeFinancial,
+                               double refTimeMinutes);
+
+    Con3& connection() { return m_con; }
+    Desk& desk() { return m_desk; }
+    RefreshCountdown& refreshCountdown() { return m_countdown; }
+    bool BroadcastReading() const { return m_broadcastReading; }
+    // The live-rate workbook attached at start-up (price mode "Y").
+    prices::rates::LiveRateWorkbook& RateWorkbook() { return m_rateWorkbook; }
+    // Fills the "Live Rates" tab with the working date's prices. Throws DbError.
+    void ShowLiveRates();
+    bool LoginPending() const { return m_loginPending; }
+    QString dbuser;  // the connection's user, from the local settings
+    QString fodb;    // the connection's service alias
+
+    // Handlers, public so that tests and other screens can run them.
+    void DataTimer_Timer();
+    void Command4_Click();
+    void Command1_Click();
+    void Command3_Click();
+    void Check4_Click();
+    void Check6_Click();
+    void m_update_Click();
+    void m_query_bld_Click();
+    void m_dpttable_Click();
+    void symb_net_Click();
+    void m_exit_Click();
+
+    // RefreshHost
+    bool showSavedDataOnly() const override;
+    CycleBoxes cycleBoxes() const override;
+    void stopRefreshTimer() override;
+    void displayStoredData() override;
+    void showCaptureResult(const CaptureResult& result) override;
+    void showCycleMessage(const CycleMessage& message) override;
+    bool showClosingRateEntry() override;
+    void showProgress(const QString& text) override;
+    void showMarginStatus(const QString& text) override;
+    void clearMarginStatusBox() override;
+    void yieldToWindow() override;
+    void showBroadcastTimes() override;
+
+    // Controls, named as the forms name them.
+    QLabel* Label14;
+    QPushButton* Command4;
+    QPushButton* Command1;
+    QLabel* Label15;
+    QLineEdit* Text2;
+    QLineEdit* Text11;
+    QCheckBox* Check8;
+    QCheckBox* Check3;
+    QCheckBox* Check2;
+    QCheckBox* Check4;
+    QCheckBox* Check5;
+    QCheckBox* Check7;
+    QCheckBox* Check9;
+    QCheckBox* Check6;
+    QCheckBox* Check10;
+    QCheckBox* Check11;
+    QTableWidget* Grid8;
+    QTableWidget* Grid9;
+    QLineEdit* Text6;
+    QLineEdit* Text7;
+    QLabel* Label8;
+    QComboBox* Combo1;
+    QComboBox* Combo2;
+    QTabWidget* SSTab1;
+    QTableWidget* Grid1;
+    QTableWidget* Grid4;
+    QTableWidget* Grid7;
+    QLineEdit* Text5;
+    QTableWidget* Grid_Trade;
+    QLabel* Label1;
+    QLineEdit* Text3;
+    QTableWidget* Grid2;
+    QTableWidget* Grid5;
+    QLabel* Label4;
+    QLineEdit* Text4;
+    QTableWidget* Grid3;
+    QTableWidget* Grid6;
+    QLineEdit* Text25;
+    QLineEdit* Text16;
+    QPushButton* Command3;
+    QFrame* Frame1;
+    QLabel* Label11;
+    QLabel* Picture1;
+    QPushButton* Command2;
+    QTableWidget* Grid10;
+    QLineEdit* Text1;
+    QCheckBox* Check1;
+    QTimer* DataTimer;
+
+    QMenu* m_master;
+    QMenu* m_process;
+    QMenu* m_reports;
+    QAction* m_dataref;
+    QAction* m_custom_view;
+
+Q_SIGNALS:
+    // The program must end now ("&Exit", the login's "EXIT", the close box).
+    void programEnded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct MenuCommand;
+
+    void buildControls();
+    QWidget* buildTopPanel();
+    QWidget* buildFilterRow();
+    QWidget* buildTickBoxes();
+    QWidget* buildTabs();
+    QWidget* buildDrillDown();
+    void buildMarginPanel(QWidget* host);
+    void buildMenus();
+
+    void applyStart(const DeskStart& start);
+    void layOutClientGrid(const std::vector<ClientGridColumn>& columns);
+    void applyYdkPositionLayout();
+    void runRefreshCycle();
+    // Shows a box with the refresh timer stopped, so that no cycle starts
+    // behind it; the timer runs again afterwards if it ran before.
+    void withTimerHeld(const std::function<void()>& showBox);
+    void showCaptureBoxes(const CaptureResult& result);
+    // The live rates asked for by the tab or the search box; a failure shows the error box.
+    void showLiveRatesAsked();
+    void showScreen(const QString& formName, bool modal);
+    void updateMenuStates();
+    void endProgram();
+
+    Con3 m_con;
+    Desk m_desk;
+    RefreshCycle m_cycle;
+    RefreshCountdown m_countdown;
+    FeederLauncher* m_feeder;
+    LiveRatesPanel* m_liveRates = nullptr;
+    prices::rates::LiveRateWorkbook m_rateWorkbook;
+    bool m_loginPending = true;
+    bool m_broadcastReading = false;
+    bool m_viewOnly = false;
+    bool m_ended = false;
+    QMap<QString, ScreenFactory> m_screens;
+    QMap<QString, QPointer<QDialog>> m_modeless;
+    QMap<QAction*, QStringList> m_itemForms;
+};

@@ -1,0 +1,96 @@
+#include "capture/capture.h"
+#include "foundation/con3.h"
+#include "tests/capture/capturefixture.h"
+#include "tools/tradegen/mcxtradefile.h"
+
+#include <QFile>
+#include <thread>
+
+using namespace capture;
+
+// Two desks on one database run the trade-file step at the same moment, each
+// on its own connection: every trade is stored once and neither sees an error.
+class TwoDesksTest : public CaptureTest {
+protected:
+    struct Outcome {
+        QString error;          // a DbError's text, or the message of a box
+        qint64 copied = 0;
+    };
+
+    // Runs `reader` on two connections at once; the desks share the loader's folder.
+    std::vector<Outcome> runBoth(CaptureResult (*reader)(Con3&, const CaptureSettings&))
+    {
+        std::vector<Outcome> out(2);
+        std::vector<std::thread> desks;
+        for (size_t i = 0; i < out.size(); ++i) {
+            desks.emplace_back([this, reader, &o = out[i]] {
+                try {
+                    Con3 desk;
+                    desk.open(DbTest::settings());
+                    const CaptureResult r = reader(desk, settings);
+                    if (r.message)
+                        o.error = r.message->text;
+                    o.copied = r.copiedTrades;
+                } catch (const DbError& e) {
+                    o.error = e.message();
+                }
+            });
+        }
+        for (std::thread& t : desks)
+            t.join();
+        return out;
+    }
+
+    void expectOnceEach(const std::vector<Outcome>& outcomes, qint64 newTrades, qint64 total, const QString& exchange)
+    {
+        qint64 copied = 0;
+        for (const Outcome& o : outcomes) {
+            EXPECT_TRUE(o.error.isEmpty()) << o.error.toStdString();
+            copied += o.copied;
+        }
+        EXPECT_EQ(copied, newTrades);
+        EXPECT_EQ(tradeCount(exchange), total);
+        EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM (SELECT DISTINCT TRADENO, ORDERNO FROM COTRNMAST) k").toLongLong(),
+                  total);
+    }
+};
+INSTANTIATE_DB_TEST(TwoDesksTest);
+
+TEST_P(TwoDesksTest, BulkCaptureStoresEachTradeOnce)
+{
+    tradegen::McxDay day;
+    day.tradeDate = workDate();
+    day.clients = 300;
+    day.contracts = 40;
+    day.userIds = 10;
+    tradegen::insertMcxContracts(con, day);
+    tradegen::insertClients(con, day);
+    settings.McxMemberId = day.memberId;
+    settings.McxTradeFile = tempPath("mcx.txt");
+
+    qint64 lines = 20000;
+    tradegen::writeMcxLines(settings.McxTradeFile, day, 0, lines);
+    expectOnceEach(runBoth(mcximportCSV), lines, lines, "MCX");
+    for (int round = 0; round < 4; ++round) {
+        // Unchanged, then grown while both desks read it.
+        const qint64 grown = round % 2 == 0 ? 0 : 700;
+        tradegen::writeMcxLines(settings.McxTradeFile, day, lines, grown, true);
+        lines += grown;
+        expectOnceEach(runBoth(mcximportCSV), grown, lines, "MCX");
+    }
+}
+
+TEST_P(TwoDesksTest, LineCaptureStoresEachTradeOnce)
+{
+    addContract("TAVRO", "FUTCOMZINC05FEB2009", 100);
+    QStringList file = {"heading"};
+    auto grow = [&](int from, int count) {
+        for (int i = from; i < from + count; ++i)
+            file << tavroLine({{20, QStringLiteral("TRD000000%1").arg(i)}});
+        settings.TavroTradeFile = writeFile("tavro.txt", file);
+    };
+    grow(1, 3000);
+    expectOnceEach(runBoth(TAVROImport), 3000, 3000, "TAVRO");
+    grow(3001, 200);
+    expectOnceEach(runBoth(TAVROImport), 200, 3200, "TAVRO");
+}
