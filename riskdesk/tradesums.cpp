@@ -5,12 +5,14 @@
 namespace {
 
 // A quantity or value summed; '13' rows are opening positions, every other
-// status (NULL included) a trade.
+// status (NULL included) a trade. The instrument type, symbol and expiry are
+// parts of the contract name, so grouping by the name groups by them; they
+// are carried along, not sorted on (the longest part of the work).
 const char* const kSums = R"(
 INSERT INTO {SUMS} (EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME, OPTIONTYPE,
     STRIKEPRICE, TRADE_MULT, ON_DAY, N, DAY_N, BUY_QTY, BUY_VALUE, NET_VALUE, DAY_VALUE, DAY_SELL_VALUE)
-SELECT t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME, t.OPTIONTYPE,
-       t.STRIKEPRICE, t.MULTIPLIER,
+SELECT t.EXCHANGE, t.CLIENTCODE, MIN(t.INSTRUMENT_TYPE), MIN(t.SYMBOL), MIN(t.EXPIRYDATE), t.SECURITYNAME,
+       t.OPTIONTYPE, t.STRIKEPRICE, t.MULTIPLIER,
        MAX(CASE WHEN t.TRADE_DATE = ? THEN 1 ELSE 0 END),
        ROUND(COALESCE(SUM(t.TRN_QTY), 0), 4),
        ROUND(COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0 ELSE t.TRN_QTY END), 0), 4),
@@ -21,8 +23,7 @@ SELECT t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SE
        COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' OR t.TRN_QTY > 0 THEN 0 ELSE -t.TRN_QTY * t.TRADEPRICE END), 0)
 FROM COTRNMAST t
 WHERE t.TRADE_DATE <= ?
-GROUP BY t.SECURITYNAME, t.CLIENTCODE, t.EXCHANGE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE,
-         t.STRIKEPRICE, t.MULTIPLIER)";
+GROUP BY t.SECURITYNAME, t.CLIENTCODE, t.EXCHANGE, t.OPTIONTYPE, t.STRIKEPRICE, t.MULTIPLIER)";
 
 } // namespace
 

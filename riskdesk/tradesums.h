@@ -5,8 +5,8 @@
 class Con3;
 
 // The trades up to the working date summed once per cycle, per client and
-// contract (exchange, client, instrument type, symbol, expiry, contract name,
-// option type and strike as stored, the trade's multiplier), into a table
+// contract (exchange, client, contract name with its instrument type, symbol
+// and expiry, option type and strike as stored, the trade's multiplier), into a table
 // private to the connection. The price-gap step and the position build both
 // read it, so the trade table is read once. Quantities are signed (buy
 // positive); values are quantity x price, before the multiplier.

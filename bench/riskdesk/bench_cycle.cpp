@@ -4,7 +4,10 @@
 // against one plain GROUP BY of the trades by client and contract. Prints the
 // ratios to the GROUP BY at the end. The machine is shared, so each step is
 // timed by the processor time it takes (SQLite works in the calling thread,
-// on pages the system keeps cached); wall-clock time is shown beside it.
+// on pages the system keeps cached), and the ratios take each step's fastest
+// of five repetitions; wall-clock time is shown beside it. A last benchmark
+// runs the steps and the GROUP BY one after the other in each iteration and
+// gives the median of their ratios.
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
 #include "riskdesk/livemargin.h"
@@ -19,14 +22,16 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <ctime>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -197,27 +202,82 @@ void BM_LiveMarginAndSummary(benchmark::State& s) { measure(s, summary); }
 void BM_CycleSteps(benchmark::State& s) { measure(s, allSteps); }
 void BM_CycleStepsRollingOver(benchmark::State& s) { measure(s, allStepsRollingOver); }
 
-BENCHMARK(BM_GroupByClientAndContract)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RollOver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_NewClients)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_TradeSums)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PriceGaps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_NetPositions)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LiveMarginAndSummary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CycleSteps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CycleStepsRollingOver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Keeps each benchmark's time per iteration for the ratios.
+// The cycle's steps and the GROUP BY one after the other in each iteration,
+// so that both meet the same load on a shared machine: the median of the
+// iterations' ratios, and each step's median share of the GROUP BY.
+void BM_CycleAgainstGroupBy(benchmark::State& state)
+{
+    Desk& d = desk();
+    Con3& con = d.con;
+    std::map<std::string, std::vector<double>> ratios;
+    auto timed = [](const std::function<void()>& step) {
+        const double start = processorSeconds();
+        step();
+        return processorSeconds() - start;
+    };
+    for (auto _ : state) {
+        const double base = timed([&] { groupBy(con); });
+        std::optional<TradeSums> trades;
+        std::map<std::string, double> steps;
+        steps["1 new clients"] = timed([&] { newClients(con); });
+        steps["2 trade sums"] = timed([&] { trades = TradeSums::Collect(con, kDay.tradeDate); });
+        steps["3 price gaps"] = timed([&] {
+            FillPriceGaps(con, *trades);
+            MissingPrices(con, *trades);
+        });
+        steps["4 net positions"] = timed([&] { BuildNetPositions(con, *trades, Desk::positionOptions()); });
+        steps["5 live margin, summary"] = timed([&] { summary(con); });
+        double cycle = 0;
+        for (const auto& [name, secs] : steps) {
+            ratios[name].push_back(secs / base);
+            cycle += secs;
+        }
+        ratios["cycle"].push_back(cycle / base);
+        state.SetIterationTime(cycle);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    for (const auto& [name, values] : ratios)
+        state.counters[name] = median(values);
+}
+
+// Two iterations a repetition, five repetitions, the fastest kept.
+void repeated(benchmark::internal::Benchmark* b)
+{
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+BENCHMARK(BM_GroupByClientAndContract)->Apply(repeated);
+BENCHMARK(BM_RollOver)->Apply(repeated);
+BENCHMARK(BM_NewClients)->Apply(repeated);
+BENCHMARK(BM_TradeSums)->Apply(repeated);
+BENCHMARK(BM_PriceGaps)->Apply(repeated);
+BENCHMARK(BM_NetPositions)->Apply(repeated);
+BENCHMARK(BM_LiveMarginAndSummary)->Apply(repeated);
+BENCHMARK(BM_CycleSteps)->Apply(repeated);
+BENCHMARK(BM_CycleStepsRollingOver)->Apply(repeated);
+BENCHMARK(BM_CycleAgainstGroupBy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// Keeps each benchmark's fastest repetition, and the paired ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.aggregate_name == "min")
+                seconds[run.run_name.function_name] = run.GetAdjustedRealTime() / 1e3;
+            if (run.run_name.function_name == "BM_CycleAgainstGroupBy")
+                for (const auto& [name, counter] : run.counters)
+                    paired[name] = counter.value;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;
+    std::map<std::string, double> paired;
 };
 
 } // namespace
@@ -228,11 +288,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto base = reporter.seconds.find("BM_GroupByClientAndContract/iterations:5/manual_time");
+    const auto base = reporter.seconds.find("BM_GroupByClientAndContract");
     if (base != reporter.seconds.end() && base->second > 0) {
         std::printf("\nRatio to one GROUP BY of the trades by client and contract (%.3f s):\n", base->second);
         for (const auto& [name, secs] : reporter.seconds)
             std::printf("  %-52s %.3f s  %.2fx\n", name.c_str(), secs, secs / base->second);
+    }
+    if (!reporter.paired.empty()) {
+        std::printf("\nPaired in each iteration, median ratio to the GROUP BY:\n");
+        for (const auto& [name, ratio] : reporter.paired)
+            std::printf("  %-28s %.2fx\n", name.c_str(), ratio);
     }
     std::fflush(stdout);
     deskSlot().reset();
