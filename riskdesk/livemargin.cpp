@@ -1,9 +1,15 @@
 #include "riskdesk/livemargin.h"
 
 #include "foundation/con3.h"
+#include "riskdesk/cyclesql.h"
+
+using cyclesql::money;
 
 namespace {
 
+// Amounts are kept to 2 decimals, rounded as cyclesql::rounded does
+// (ROUND(x * 100, 0) / 100.0).
+//
 // Per client code and exchange, the figures of the three sources side by
 // side (a source without a row gives 0): the margins, the ledger balance, and
 // the positions' MTM, same-day profit and charges. Both tables are built from
@@ -33,7 +39,8 @@ GROUP BY u.CODE, u.EXCHANGE)";
 
 const char* const kLiveMargin = R"(
 INSERT INTO LIVEMARGIN (EXCHANGE, CLIENTCD, SPAN, MTMVALUE, FINBAL, PL)
-SELECT f.EXCHANGE, f.CODE, ROUND(f.SPAN - f.SPAN_BEN, 2), ROUND(f.MTMVALUE, 2), ROUND(f.FINBAL, 2), ROUND(f.PL, 2)
+SELECT f.EXCHANGE, f.CODE, ROUND((f.SPAN - f.SPAN_BEN) * 100, 0) / 100.0, ROUND(f.MTMVALUE * 100, 0) / 100.0,
+       ROUND(f.FINBAL * 100, 0) / 100.0, ROUND(f.PL * 100, 0) / 100.0
 FROM {FIGURES} f)";
 
 // Per client, each exchange's deposit, margin, MTM and same-day profit, kept
@@ -41,22 +48,22 @@ FROM {FIGURES} f)";
 // NCDEX margin does not, and a negative platform SPAN total counts 0.
 const char* const kClientTotals = R"(
 SELECT f.CODE,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'MCX' THEN f.FINBAL ELSE 0 END), 2) AS MCX_DEP,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NCDEX' THEN f.FINBAL ELSE 0 END), 2) AS NCDEX_DEP,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.FINBAL ELSE 0 END), 2) AS TAVRO_DEP,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NSE' THEN f.FINBAL ELSE 0 END), 2) AS CAP_DEP,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'MCX' THEN f.SPAN - f.SPAN_BEN + f.MTMVALUE + f.ADDMARGIN ELSE 0 END), 2)
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'MCX' THEN f.FINBAL ELSE 0 END) * 100, 0) / 100.0 AS MCX_DEP,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NCDEX' THEN f.FINBAL ELSE 0 END) * 100, 0) / 100.0 AS NCDEX_DEP,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.FINBAL ELSE 0 END) * 100, 0) / 100.0 AS TAVRO_DEP,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NSE' THEN f.FINBAL ELSE 0 END) * 100, 0) / 100.0 AS CAP_DEP,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'MCX' THEN f.SPAN - f.SPAN_BEN + f.MTMVALUE + f.ADDMARGIN ELSE 0 END) * 100, 0) / 100.0
            AS MCX_MGN,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NCDEX' THEN f.SPAN + f.MTMVALUE + f.ADDMARGIN ELSE 0 END), 2) AS NCDEX_MGN,
-       ROUND(CASE WHEN SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.SPAN ELSE 0 END) < 0 THEN 0
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NCDEX' THEN f.SPAN + f.MTMVALUE + f.ADDMARGIN ELSE 0 END) * 100, 0) / 100.0 AS NCDEX_MGN,
+       ROUND((CASE WHEN SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.SPAN ELSE 0 END) < 0 THEN 0
                   ELSE SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.SPAN ELSE 0 END) END
-             + SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.MTMVALUE + f.ADDMARGIN ELSE 0 END), 2) AS TAVRO_MGN,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'MCX' THEN f.CLIENT_PL ELSE 0 END), 2) AS MCX_MTM,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NCDEX' THEN f.CLIENT_PL ELSE 0 END), 2) AS NCDEX_MTM,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.CLIENT_PL ELSE 0 END), 2) AS TAVRO_MTM,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'MCX' THEN f.SAMEDAY ELSE 0 END), 2) AS MCX_SAMEDAY,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NCDEX' THEN f.SAMEDAY ELSE 0 END), 2) AS NCDEX_SAMEDAY,
-       ROUND(SUM(f.TRNXCHRG), 2) AS TRNXCHRG, ROUND(SUM(f.CTT), 2) AS CTT
+             + SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.MTMVALUE + f.ADDMARGIN ELSE 0 END)) * 100, 0) / 100.0 AS TAVRO_MGN,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'MCX' THEN f.CLIENT_PL ELSE 0 END) * 100, 0) / 100.0 AS MCX_MTM,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NCDEX' THEN f.CLIENT_PL ELSE 0 END) * 100, 0) / 100.0 AS NCDEX_MTM,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.CLIENT_PL ELSE 0 END) * 100, 0) / 100.0 AS TAVRO_MTM,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'MCX' THEN f.SAMEDAY ELSE 0 END) * 100, 0) / 100.0 AS MCX_SAMEDAY,
+       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NCDEX' THEN f.SAMEDAY ELSE 0 END) * 100, 0) / 100.0 AS NCDEX_SAMEDAY,
+       ROUND(SUM(f.TRNXCHRG) * 100, 0) / 100.0 AS TRNXCHRG, ROUND(SUM(f.CTT) * 100, 0) / 100.0 AS CTT
 FROM {FIGURES} f
 GROUP BY f.CODE
 HAVING MAX(f.IN_SUMMARY) = 1)";
@@ -65,9 +72,9 @@ HAVING MAX(f.IN_SUMMARY) = 1)";
 // 0). Amounts are compared to 2 decimals, as they are stored.
 QString percent(const QString& x, const QString& d, const QString& zeroWhen = {})
 {
-    const QString guard = zeroWhen.isEmpty() ? QString() : QStringLiteral("ROUND(%1, 2) = 0 OR ").arg(zeroWhen);
-    return QStringLiteral("CASE WHEN %3ROUND(%2, 2) = 0 THEN 0 ELSE ROUND(1.0 * (%1) * 100 / (%2), 2) END")
-        .arg(x, d, guard);
+    const QString guard = zeroWhen.isEmpty() ? QString() : money(zeroWhen) + QStringLiteral(" = 0 OR ");
+    return QStringLiteral("CASE WHEN %1%2 = 0 THEN 0 ELSE %3 END")
+        .arg(guard, money(d), money(QStringLiteral("1.0 * (%1) * 100 / (%2)").arg(x, d)));
 }
 
 QString riskPercent(const Edition& e)
@@ -117,25 +124,25 @@ QString clientSummarySql(const ClientSummaryOptions& o)
     put("NCDEX_DEPOSIT", QStringLiteral("f.NCDEX_DEP"));
     put("NCDEX_MARGIN", QStringLiteral("f.NCDEX_MGN"));
     put("NCDEX_MTM", QStringLiteral("f.NCDEX_MTM"));
-    put("MCX_NET", QStringLiteral("ROUND(f.MCX_DEP + f.MCX_MTM - f.MCX_MGN, 2)"));
-    put("NCDEX_NET", QStringLiteral("ROUND(f.NCDEX_DEP + f.NCDEX_MTM - f.NCDEX_MGN, 2)"));
-    put("COMB_NET", QStringLiteral("ROUND(f.MCX_DEP + f.MCX_MTM - f.MCX_MGN + f.NCDEX_DEP + f.NCDEX_MTM - f.NCDEX_MGN "
-                                   "+ f.TAVRO_DEP + f.TAVRO_MTM - f.TAVRO_MGN, 2)"));
-    put("TOTAL_DEPOSIT", QStringLiteral("ROUND(f.NCDEX_DEP + f.MCX_DEP + f.TAVRO_DEP, 2)"));
-    put("TOTAL_MARGIN", QStringLiteral("ROUND(%1, 2)").arg(totalMargin));
-    put("TOTAL_MTM", QStringLiteral("ROUND(f.MCX_MTM + f.NCDEX_MTM + f.TAVRO_MTM + f.TRNXCHRG + f.CTT, 2)"));
+    put("MCX_NET", money(QStringLiteral("f.MCX_DEP + f.MCX_MTM - f.MCX_MGN")));
+    put("NCDEX_NET", money(QStringLiteral("f.NCDEX_DEP + f.NCDEX_MTM - f.NCDEX_MGN")));
+    put("COMB_NET", money(QStringLiteral("f.MCX_DEP + f.MCX_MTM - f.MCX_MGN + f.NCDEX_DEP + f.NCDEX_MTM - f.NCDEX_MGN "
+                                         "+ f.TAVRO_DEP + f.TAVRO_MTM - f.TAVRO_MGN")));
+    put("TOTAL_DEPOSIT", money(QStringLiteral("f.NCDEX_DEP + f.MCX_DEP + f.TAVRO_DEP")));
+    put("TOTAL_MARGIN", money(totalMargin));
+    put("TOTAL_MTM", money(QStringLiteral("f.MCX_MTM + f.NCDEX_MTM + f.TAVRO_MTM + f.TRNXCHRG + f.CTT")));
     put("MCX_SAMEDAY", QStringLiteral("f.MCX_SAMEDAY"));
     put("NCDEX_SAMEDAY", QStringLiteral("f.NCDEX_SAMEDAY"));
-    put("OVER_AMT", QStringLiteral("ROUND(%1, 2)").arg(depMtm));
-    put("NET_BAL", QStringLiteral("ROUND(%1, 2)").arg(depMtm));
+    put("OVER_AMT", money(depMtm));
+    put("NET_BAL", money(depMtm));
     put("PER_UTILIZATION", percent(depMtm, QStringLiteral("(f.MCX_MGN + f.NCDEX_MGN)")));
     put("RISK_PER", riskPercent(o.edition));
-    put("DEPMTM", QStringLiteral("ROUND(%1, 2)").arg(depMtm));
+    put("DEPMTM", money(depMtm));
     put("DEPMTMPER", percent(T, QStringLiteral("(%1)").arg(P)));
     put("TAVRO_DEPOSIT", QStringLiteral("f.TAVRO_DEP"));
     put("TAVRO_MARGIN", QStringLiteral("f.TAVRO_MGN"));
     put("TAVRO_MTM", QStringLiteral("f.TAVRO_MTM"));
-    put("TAVRO_NET", QStringLiteral("ROUND(f.TAVRO_DEP + f.TAVRO_MTM - f.TAVRO_MGN, 2)"));
+    put("TAVRO_NET", money(QStringLiteral("f.TAVRO_DEP + f.TAVRO_MTM - f.TAVRO_MGN")));
     put("CAP_DEPOSIT", QStringLiteral("f.CAP_DEP"));
     put("TRNXCHRG", QStringLiteral("f.TRNXCHRG"));
     put("CTT", QStringLiteral("f.CTT"));

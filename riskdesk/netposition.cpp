@@ -5,6 +5,8 @@
 #include "riskdesk/tradesums.h"
 
 using cyclesql::emptyAs;
+using cyclesql::money;
+using cyclesql::rounded;
 
 namespace {
 
@@ -98,26 +100,30 @@ QString insertSql(const NetPositionOptions& o)
     // Values are the summed quantity x price times the multiplier, which is
     // the same for every trade of a position.
     const QString m = QStringLiteral("COALESCE(w.TRADE_MULT, 0)");
-    const QString mtm = QStringLiteral("ROUND(%1 * (w.RATE * w.N - w.NET_VALUE), 2)").arg(m);
+    const QString mtm = money(QStringLiteral("%1 * (w.RATE * w.N - w.NET_VALUE)").arg(m));
     const QString mtmColumn = o.includeTransactionTax
-        ? QStringLiteral("ROUND(%1 - ABS(%1 * w.TRX_PER / 100.0), 2)").arg(mtm)
+        ? money(QStringLiteral("%1 - ABS(%1 * w.TRX_PER / 100.0)").arg(mtm))
         : mtm;
     const QString avgRate = o.excludeOpeningInAvgRate
-        ? QStringLiteral("CASE WHEN w.DAY_N * %1 = 0 THEN 0 ELSE ROUND(1.0 * w.DAY_VALUE / w.DAY_N, 2) END").arg(m)
-        : QStringLiteral("CASE WHEN w.N * %1 = 0 THEN 0 ELSE ROUND(1.0 * w.NET_VALUE / w.N, 2) END").arg(m);
+        ? QStringLiteral("CASE WHEN w.DAY_N * %1 = 0 THEN 0 ELSE %2 END")
+              .arg(m, money(QStringLiteral("1.0 * w.DAY_VALUE / w.DAY_N")))
+        : QStringLiteral("CASE WHEN w.N * %1 = 0 THEN 0 ELSE %2 END").arg(m, money(QStringLiteral("1.0 * w.NET_VALUE / w.N")));
     const QString perContract =
-        QStringLiteral("CASE WHEN w.N < 0 THEN ROUND(w.SHORT_RATE * ABS(w.N * %1 * w.RATE) / 100.0, 2) "
-                       "WHEN w.N > 0 THEN ROUND(w.LONG_RATE * ABS(w.N * %1 * w.RATE) / 100.0, 2) END")
-            .arg(m);
+        QStringLiteral("CASE WHEN w.N < 0 THEN %1 WHEN w.N > 0 THEN %2 END")
+            .arg(money(QStringLiteral("w.SHORT_RATE * ABS(w.N * %1 * w.RATE) / 100.0").arg(m)),
+                 money(QStringLiteral("w.LONG_RATE * ABS(w.N * %1 * w.RATE) / 100.0").arg(m)));
     QString addMargin = perContract;
     QString from = QStringLiteral("(%1) w").arg(positionsSql());
     if (o.addMarginOnNet) {
+        // On the row's own closing rate and multiplier as stored.
+        const QString charge = QStringLiteral("ABS(w.SYMBOL_NET) * (CASE WHEN w.SYMBOL_NET < 0 THEN %1 ELSE %2 END) "
+                                              "* %3 * COALESCE(%4, 0) / 100.0")
+                                   .arg(shortRates("dn"), longRates("dn"), money(QStringLiteral("w.RATE")),
+                                        rounded(QStringLiteral("w.CONTRACT_MULT"), 9));
         const QString onNet =
             QStringLiteral("CASE WHEN w.EXPIRY_RANK = 1 AND w.EXPIRYDATE = w.NEAR_EXPIRY AND dn.SYMBOL IS NOT NULL "
-                           "AND w.SYMBOL_NET <> 0 THEN ROUND(ABS(w.SYMBOL_NET) * "
-                           "(CASE WHEN w.SYMBOL_NET < 0 THEN %1 ELSE %2 END) * ROUND(w.RATE, 2) * "
-                           "COALESCE(ROUND(w.CONTRACT_MULT, 9), 0) / 100.0, 2) END")
-                .arg(shortRates("dn"), longRates("dn"));
+                           "AND w.SYMBOL_NET <> 0 THEN %1 END")
+                .arg(money(charge));
         addMargin = QStringLiteral("CASE WHEN w.EXCHANGE = 'MCX' THEN %1 ELSE %2 END").arg(onNet, perContract);
         from = QStringLiteral("(%1) w LEFT JOIN (%2) dn ON w.EXCHANGE = 'MCX' AND dn.EXCHANGE = 'MCX' "
                               "AND dn.SYMBOL = w.SYMBOL AND dn.EXPIRYDATE = w.NEAR_EXPIRY")
@@ -144,23 +150,23 @@ QString insertSql(const NetPositionOptions& o)
     put("BFQTY", QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END")
                      .arg(lotsExchanges, inContracts(broughtForward), broughtForward));
     put("PURQTY", QStringLiteral("ROUND(w.BUY_QTY, 0)"));
-    put("PUR_VALUE", QStringLiteral("ROUND(w.BUY_VALUE * %1, 2)").arg(m));
+    put("PUR_VALUE", money(QStringLiteral("w.BUY_VALUE * %1").arg(m)));
     put("SALEQTY", QStringLiteral("ROUND(w.BUY_QTY - w.DAY_N, 0)"));
-    put("SALE_VALUE", QStringLiteral("ROUND((w.BUY_VALUE - w.NET_VALUE) * %1, 2)").arg(m));
+    put("SALE_VALUE", money(QStringLiteral("(w.BUY_VALUE - w.NET_VALUE) * %1").arg(m)));
     put("NET_QTY", netQty);
-    put("NET_VALUE", QStringLiteral("ROUND(w.NET_VALUE * %1, 2)").arg(m));
-    put("CLOSE_RATE", QStringLiteral("ROUND(w.RATE, 2)"));
+    put("NET_VALUE", money(QStringLiteral("w.NET_VALUE * %1").arg(m)));
+    put("CLOSE_RATE", money(QStringLiteral("w.RATE")));
     put("MTM", mtmColumn);
-    put("EXPO", QStringLiteral("ROUND(w.N * %1 * w.RATE, 2)").arg(m));
+    put("EXPO", money(QStringLiteral("w.N * %1 * w.RATE").arg(m)));
     put("LOTSIZE", QStringLiteral("ROUND(w.LOT, 0)"));
-    put("SAMEDAY_PL", QStringLiteral("ROUND(%1 * (w.RATE * w.DAY_N - w.DAY_VALUE), 2)").arg(m));
-    put("MULTIPLIER", QStringLiteral("ROUND(w.CONTRACT_MULT, 9)"));
+    put("SAMEDAY_PL", money(QStringLiteral("%1 * (w.RATE * w.DAY_N - w.DAY_VALUE)").arg(m)));
+    put("MULTIPLIER", rounded(QStringLiteral("w.CONTRACT_MULT"), 9));
     put("AVGRATE", avgRate);
     put("ADDMARGIN", addMargin);
-    put("SAMEDAY_NETVALUE", QStringLiteral("ROUND(w.DAY_VALUE * %1, 2)").arg(m));
+    put("SAMEDAY_NETVALUE", money(QStringLiteral("w.DAY_VALUE * %1").arg(m)));
     // The day's turnover: its purchases and its sales.
-    put("TRNXCHRG", QStringLiteral("ROUND((w.DAY_VALUE + 2 * w.DAY_SELL_VALUE) * %1 * w.TRX_PER / 100.0, 2)").arg(m));
-    put("CTT", o.chargeCtt ? QStringLiteral("ROUND(w.DAY_SELL_VALUE * %1 * 0.0001, 2)").arg(m) : QStringLiteral("0"));
+    put("TRNXCHRG", money(QStringLiteral("(w.DAY_VALUE + 2 * w.DAY_SELL_VALUE) * %1 * w.TRX_PER / 100.0").arg(m)));
+    put("CTT", o.chargeCtt ? money(QStringLiteral("w.DAY_SELL_VALUE * %1 * 0.0001").arg(m)) : QStringLiteral("0"));
     put("MKTLOT", QStringLiteral("CASE WHEN %1 THEN %2 WHEN w.EXCHANGE = 'NCDEX' THEN %3 END")
                       .arg(lotsExchanges, inContracts(netQty), netQty));
     return QStringLiteral("INSERT INTO NETPOS (%1) SELECT %2 FROM %3")

@@ -7,15 +7,17 @@ namespace {
 // A quantity or value summed; '13' rows are opening positions, every other
 // status (NULL included) a trade. The instrument type, symbol and expiry are
 // parts of the contract name, so grouping by the name groups by them; they
-// are carried along, not sorted on (the longest part of the work).
+// are carried along, not sorted on (the longest part of the work). The net
+// quantities keep the 4 decimals of a stored quantity (rounded as
+// cyclesql::rounded does).
 const char* const kSums = R"(
 INSERT INTO {SUMS} (EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME, OPTIONTYPE,
     STRIKEPRICE, TRADE_MULT, ON_DAY, N, DAY_N, BUY_QTY, BUY_VALUE, NET_VALUE, DAY_VALUE, DAY_SELL_VALUE)
 SELECT t.EXCHANGE, t.CLIENTCODE, MIN(t.INSTRUMENT_TYPE), MIN(t.SYMBOL), MIN(t.EXPIRYDATE), t.SECURITYNAME,
        t.OPTIONTYPE, t.STRIKEPRICE, t.MULTIPLIER,
        MAX(CASE WHEN t.TRADE_DATE = ? THEN 1 ELSE 0 END),
-       ROUND(COALESCE(SUM(t.TRN_QTY), 0), 4),
-       ROUND(COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0 ELSE t.TRN_QTY END), 0), 4),
+       ROUND(COALESCE(SUM(t.TRN_QTY), 0) * 10000, 0) / 10000.0,
+       ROUND(COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0 ELSE t.TRN_QTY END), 0) * 10000, 0) / 10000.0,
        COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' OR t.TRN_QTY < 0 THEN 0 ELSE t.TRN_QTY END), 0),
        COALESCE(SUM(CASE WHEN t.TRN_QTY > 0 THEN t.TRN_QTY * t.TRADEPRICE ELSE 0 END), 0),
        COALESCE(SUM(t.TRN_QTY * t.TRADEPRICE), 0),
