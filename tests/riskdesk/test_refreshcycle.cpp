@@ -41,6 +41,8 @@ struct RecordingHost : RefreshHost {
         events.push_back("rate form " + desk.StepNo);
         return rateForm;
     }
+    void clearMarginStatusBox() override { events.push_back("broadcast read " + desk.StepNo); }
+    void showBroadcastTimes() override { events.push_back("broadcast times " + desk.StepNo); }
     int displays() const { return int(std::count_if(events.begin(), events.end(),
                                                      [](const QString& e) { return e.startsWith("display"); })); }
 };
@@ -154,7 +156,7 @@ TEST_P(RefreshCycleTest, ShowSavedDataOnlyReadsNothing)
     EXPECT_EQ(count("NETPOS"), 1);
     EXPECT_EQ(count("CLIENT_SUMM"), 1);
     EXPECT_EQ(count("PARTYMST"), 21);
-    EXPECT_EQ(host.events, (std::vector<QString>{"display 22"})); // the timer runs on
+    EXPECT_EQ(host.events, (std::vector<QString>{"display 22", "broadcast times 22"})); // the timer runs on
 }
 
 TEST_P(RefreshCycleTest, NeverRunsInsideItself)
@@ -249,4 +251,20 @@ TEST_P(RefreshCycleTest, RollOverRunsUnderTheStepAfterTheRates)
     host.boxes.ignoreImports = true;
     EXPECT_THROW(run(host), DbError);
     EXPECT_EQ(desk.StepNo, "3");
+}
+
+// The rate step reads what the settings choose: here the broadcast tables of
+// both exchanges, which a new database makes on first use.
+TEST_P(RefreshCycleTest, RatesComeThroughTheRateStep)
+{
+    desk.settings.McxEnabled = "Y";
+    desk.settings.McxTradeFile = tempPath("none.csv");
+    tradegen::writeMcxLines(desk.settings.McxTradeFile, tradegen::McxDay{}, 0, 0);
+    desk.settings.BroadcastRates = "Y";
+    RecordingHost host(desk);
+    run(host);
+    EXPECT_EQ(host.events, (std::vector<QString>{"capture MCX", "broadcast read 3", "broadcast read 4", "timer 5",
+                                                 "display 22", "broadcast times 22"}));
+    EXPECT_TRUE(con.tableExists("SECUMCX"));
+    EXPECT_TRUE(con.tableExists("SECUNCDX"));
 }
