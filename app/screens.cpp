@@ -1,9 +1,17 @@
 #include "app/screens.h"
 
+#include "margin/dailymargin/ui/registerdailymargin.h"
+#include "margin/riskfiles/ui/registerriskfiles.h"
 #include "masters/ui/mastersscreens.h"
+#include "positions/ui/positionsscreens.h"
+#include "prices/ui/pricesscreens.h"
 #include "riskdesk/ui/mainwindow.h"
 
 void registerAllScreens(Main& main)
 {
+    registerDailyMarginScreens(main);
     registerMastersScreens(main);
+    registerPricesScreens(main);
+    registerRiskFileScreens(main);
+    registerPositionsScreens(main);
 }

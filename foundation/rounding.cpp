@@ -1,6 +1,10 @@
 #include "foundation/rounding.h"
 
+#include <QVarLengthArray>
+
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,7 +16,8 @@ enum class Tie { AwayFromZero, ToEven };
 
 double decimalRound(double x, int places, Tie tie)
 {
-    if (!std::isfinite(x) || x == 0.0)
+    // Whole numbers, most quantities among them, are already rounded.
+    if (!std::isfinite(x) || x == std::trunc(x))
         return x;
     // Decimal digits and exponent of x at 15 significant digits.
     char buf[64];
@@ -71,40 +76,68 @@ double halfToEven(double x, int places)
 
 } // namespace rounding
 
-double leadingNumber(const QString& text)
+double leadingNumber(QStringView text)
 {
-    const QByteArray t = text.trimmed().toLatin1();
-    int i = 0;
-    const int n = t.size();
-    std::string s;
-    if (i < n && (t[i] == '+' || t[i] == '-'))
-        s += t[i++];
+    // Reads the view in place, with no allocation (the risk files hold
+    // millions of numbers) and whatever locale the desk runs in.
+    const QStringView t = text.trimmed();
+    const qsizetype n = t.size();
+    const auto isDigit = [&](qsizetype k) { return k < n && t[k] >= u'0' && t[k] <= u'9'; };
+    QVarLengthArray<char, 64> chars;
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        negative = t[i++] == u'-';
+    // Digits before the point, leading zeros left out: the number's size.
+    qsizetype wholeDigits = 0;
+    qsizetype leadingFractionZeros = 0;
     bool any = false;
-    while (i < n && std::isdigit(static_cast<unsigned char>(t[i]))) {
-        s += t[i++];
+    for (; isDigit(i); ++i) {
+        if (wholeDigits > 0 || t[i] != u'0')
+            ++wholeDigits;
+        chars.append(char(t[i].unicode()));
         any = true;
     }
-    if (i < n && t[i] == '.') {
-        s += t[i++];
-        while (i < n && std::isdigit(static_cast<unsigned char>(t[i]))) {
-            s += t[i++];
+    if (i < n && t[i] == u'.') {
+        chars.append('.');
+        bool significant = wholeDigits > 0;
+        for (++i; isDigit(i); ++i) {
+            if (!significant && t[i] == u'0')
+                ++leadingFractionZeros;
+            else
+                significant = true;
+            chars.append(char(t[i].unicode()));
             any = true;
         }
     }
     if (!any)
         return 0.0;
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-        std::string exp = "e";
-        int j = i + 1;
-        if (j < n && (t[j] == '+' || t[j] == '-'))
-            exp += t[j++];
-        bool expDigits = false;
-        while (j < n && std::isdigit(static_cast<unsigned char>(t[j]))) {
-            exp += t[j++];
-            expDigits = true;
+    long exponent = 0;
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        qsizetype j = i + 1;
+        const bool negativeExponent = j < n && t[j] == u'-';
+        if (j < n && (t[j] == u'+' || t[j] == u'-'))
+            ++j;
+        if (isDigit(j)) {
+            chars.append('e');
+            if (negativeExponent)
+                chars.append('-');
+            for (; isDigit(j); ++j) {
+                chars.append(char(t[j].unicode()));
+                if (exponent < 100000)
+                    exponent = exponent * 10 + (t[j].unicode() - u'0');
+            }
+            if (negativeExponent)
+                exponent = -exponent;
         }
-        if (expDigits)
-            s += exp;
     }
-    return std::strtod(s.c_str(), nullptr);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(chars.data(), chars.data() + chars.size(), value);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        // Too large gives an infinity, too small 0.
+        const long magnitude = (wholeDigits > 0 ? long(wholeDigits) : -long(leadingFractionZeros)) + exponent;
+        value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return negative ? -value : value;
 }

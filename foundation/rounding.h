@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringView>
 
 // Decimal rounding as the original asked of its database: the value is taken
 // as its decimal text of at most 15 significant digits and rounded there, so
@@ -14,4 +15,4 @@ double halfToEven(double x, int places);
 } // namespace rounding
 
 // The leading numeric part of a text, 0 when there is none (" 12.5abc" -> 12.5).
-double leadingNumber(const QString& text);
+double leadingNumber(QStringView text);

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace {
@@ -52,8 +53,11 @@ public:
             addNull();
             return;
         }
-        const QByteArray iso = value.toString(Qt::ISODate).toLatin1();
-        check(sqlite3_bind_text(m_stmt, ++m_column, iso.constData(), int(iso.size()), SQLITE_TRANSIENT));
+        // The ISO text the driver stores a date as; QDate's own formatter
+        // costs more than the rest of the row.
+        char iso[16];
+        const int n = std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", value.year(), value.month(), value.day());
+        check(sqlite3_bind_text(m_stmt, ++m_column, iso, n, SQLITE_TRANSIENT));
     }
     void writeRow() override
     {

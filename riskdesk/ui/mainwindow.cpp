@@ -35,6 +35,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 #ifndef KELVORA_REVISION
 #define KELVORA_REVISION 0
@@ -877,8 +878,17 @@ void Main::showCycleMessage(const CycleMessage& message)
 
 bool Main::showClosingRateEntry()
 {
-    // The closing-rate entry form is shown here once the desk has it.
-    return false;
+    // The closing-rate entry form as the prices register it for the cycle:
+    // listing the traded contracts still without a price. A list that cannot
+    // be read ends the cycle under its step.
+    const auto factory = m_screens.constFind(QStringLiteral("rateentry.Command1_Click"));
+    if (factory == m_screens.cend())
+        return false;
+    const std::unique_ptr<QDialog> screen((*factory)(*this, this));
+    if (!screen)
+        return false;
+    withTimerHeld([&] { screen->exec(); });
+    return true;
 }
 
 void Main::showProgress(const QString& text)

@@ -2,6 +2,7 @@
 #include "foundation/rounding.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(Rounding, DecimalHalfAwayFromZero)
 {
@@ -41,7 +42,11 @@ TEST(Rounding, LeadingNumber)
     const Case cases[] = {
         {"12.5abc", 12.5}, {"  -3", -3}, {"", 0}, {"abc", 0}, {"1e3x", 1000},
         {"1e", 1}, {".5", 0.5}, {"+7,000", 7}, {"-", 0}, {"42 ", 42},
+        {"5.", 5}, {"-0.25e2", -25}, {"+.5e-1", 0.05}, {"1.5E+2kg", 150}, {"0.000e-999", 0},
+        {"-1e-999", 0}, {"0.001e-400", 0},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(leadingNumber(QString::fromLatin1(c.text)), c.want) << c.text;
+    EXPECT_EQ(leadingNumber(u"1e999"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(leadingNumber(u"-12e400"), -std::numeric_limits<double>::infinity());
 }

@@ -2,6 +2,8 @@
 #include "tests/riskdesk/deskfixture.h"
 #include "tools/tradegen/mcxtradefile.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -48,4 +50,42 @@ TEST_P(CycleWindowTest, SaveSameDayMarginButton)
     w.Command3->click();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].title, "Error");
+}
+
+// Prices still missing after the gap fill: the closing-rate entry form the
+// prices register for the cycle opens, and the cycle goes on when it closes;
+// without one, the missing prices are listed in a box.
+TEST_P(CycleWindowTest, MissingPricesOpenTheClosingRateEntry)
+{
+    BoxRecorder boxes;
+    Main w;
+    ASSERT_TRUE(w.Form_Load(settings()));
+    tradegen::McxDay day;
+    day.tradeDate = QDate::currentDate();
+    day.clients = 5;
+    day.contracts = 2;
+    tradegen::insertMcxContracts(con, day);
+    tradegen::insertClients(con, day);
+    w.desk().settings.McxEnabled = "Y";
+    w.desk().settings.McxPriceMode = "I";
+    w.desk().settings.McxMemberId = day.memberId;
+    w.desk().settings.McxTradeFile = tempPath("mcx.csv");
+    tradegen::writeMcxLines(tempPath("mcx.csv"), day, 0, 10);
+
+    w.Command1->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Information");
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith("No closing price of"));
+
+    int shown = 0;
+    w.registerScreen("rateentry.Command1_Click", [&shown](Main&, QWidget* parent) {
+        ++shown;
+        auto* form = new QDialog(parent);
+        QTimer::singleShot(0, form, &QDialog::accept);
+        return form;
+    });
+    w.Command1->click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(boxes.boxes.size(), 1u); // no box this time
+    EXPECT_GT(con.scalar("SELECT COUNT(*) FROM NETPOS").toInt(), 0);
 }

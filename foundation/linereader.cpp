@@ -1,8 +1,6 @@
-#include "capture/linereader.h"
+#include "foundation/linereader.h"
 
 #include "foundation/dberror.h"
-
-namespace capture {
 
 namespace {
 constexpr qint64 kBlock = 1 << 20;
@@ -66,5 +64,3 @@ bool LineReader::next(QByteArrayView& line)
         }
     }
 }
-
-} // namespace capture

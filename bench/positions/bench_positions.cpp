@@ -1,0 +1,295 @@
+// Each layout's 50,000-line position file, imported by the position import
+// against SQLite's own bulk import of the same file (`sqlite3 .import` into a
+// table of the file's shape), side by side. The import is measured on a desk
+// without opening positions and on one whose 50,000 positions it replaces.
+// Repetitions run interleaved at random, so that a busy machine weighs on
+// both sides alike; the ratios at the end compare the best repetitions.
+#include "foundation/con3.h"
+#include "foundation/schema/schema.h"
+#include "positions/positionimport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <unistd.h>
+
+using namespace positions;
+
+namespace {
+
+constexpr int kLines = 50000;
+constexpr int kRepetitions = 5;
+constexpr int kClients = 5000;
+constexpr int kSymbols = 100;
+const QDate kFileDate(2024, 1, 5);
+const QDate kPositionDate(2024, 1, 6);
+const QStringList kExpiries = {"05FEB2024", "05MAR2024", "05APR2024"};
+const QStringList kDashedExpiries = {"05-FEB-2024", "05-MAR-2024", "05-APR-2024"};
+
+enum class Layout { Mcx, Ncdex, Dovrel, Marvik };
+
+const char* nameOf(Layout l)
+{
+    switch (l) {
+    case Layout::Mcx: return "McxExchange";
+    case Layout::Ncdex: return "NcdexExchange";
+    case Layout::Dovrel: return "Dovrel";
+    case Layout::Marvik: return "Marvik";
+    }
+    return "";
+}
+
+int fieldsOf(Layout l)
+{
+    switch (l) {
+    case Layout::Mcx: return 29;
+    case Layout::Ncdex: return 46;
+    case Layout::Dovrel: return 9;
+    case Layout::Marvik: return 11;
+    }
+    return 0;
+}
+
+QString symbol(int i)
+{
+    return QStringLiteral("SYM%1").arg(i % kSymbols, 3, 10, QLatin1Char('0'));
+}
+
+QString client(int i)
+{
+    return QStringLiteral("C%1").arg(i % kClients, 5, 10, QLatin1Char('0'));
+}
+
+// Line i of the layout's file: a position of client i in one of 300 contracts.
+// The NCDEX file prices each contract at its one settlement price and lists
+// a client's contract under two account types, as the exchange's file does.
+QByteArray line(Layout layout, int i, QRandomGenerator& random)
+{
+    const int e = (i / kSymbols) % kExpiries.size();
+    const QString lots = QString::number(random.bounded(1, 50));
+    const QString price = QString::number(1000 + random.bounded(100000) / 100.0, 'f', 2);
+    const int j = i / 2; // the NCDEX file's client and contract
+    const int ej = (j / kSymbols) % kExpiries.size();
+    const QString settlementPrice = QString::number(1000 + (j % kSymbols) * 10 + ej, 'f', 2);
+    QStringList f;
+    switch (layout) {
+    case Layout::Mcx:
+        f = QStringList(29, "0");
+        f[0] = "05JAN2024";
+        f[1] = "M1001";
+        f[4] = client(i);
+        f[5] = "FUTCOM";
+        f[6] = symbol(i);
+        f[7] = kExpiries[e];
+        f[8] = f[9] = "";
+        f[i % 2 ? 18 : 20] = lots;
+        f[28] = price;
+        break;
+    case Layout::Ncdex:
+        f = QStringList(46, "0");
+        f[0] = "05JAN2024";
+        f[3] = "CM1";
+        f[5] = "TM1";
+        f[6] = i % 2 ? "C" : "P";
+        f[7] = client(j);
+        f[8] = "FUTCOM";
+        f[9] = symbol(j);
+        f[10] = kDashedExpiries[ej];
+        f[11] = f[12] = "";
+        f[i % 4 < 3 ? 14 : 16] = lots;
+        f[37] = settlementPrice;
+        break;
+    case Layout::Dovrel:
+        f = {client(i), "FUTCOM", symbol(i), kDashedExpiries[e], "FUTCOM" + symbol(i) + kExpiries[e],
+             (i % 2 ? "" : "-") + lots, price, "", ""};
+        break;
+    case Layout::Marvik:
+        f = {i % 2 ? "MCX" : "NCDEX", client(i), "FUTCOM", symbol(i), kDashedExpiries[e], "", "", lots, price, "0",
+             "0"};
+        break;
+    }
+    return f.join(',').toLatin1();
+}
+
+void writeFile(const QString& path, Layout layout)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write the position file");
+    QRandomGenerator random(20240105);
+    if (layout == Layout::Marvik)
+        file.write("EXCHANGE,CLIENT,INSTRUMENT,SYMBOL,EXPIRY,A,B,BUYQTY,BUYRATE,SELLQTY,SELLRATE\n");
+    for (int i = 0; i < kLines; ++i)
+        file.write(line(layout, i, random) + '\n');
+}
+
+// A prepared desk with the contracts of every exchange and one file per layout.
+class Desk {
+public:
+    Desk()
+    {
+        if (!m_dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        ConnectionSettings cs;
+        cs.sqlitePath = m_dir.filePath("desk.db");
+        con.open(cs);
+        PrepareDatabase(con);
+        Transaction t(con);
+        for (const char* exchange : {"MCX", "NCDEX", "TAVRO"})
+            for (int s = 0; s < kSymbols; ++s)
+                for (const QString& expiry : kExpiries)
+                    con.exec("INSERT INTO COCONTRACTS (CONTNAME, EXCHANGE, MKTLOT, COMULTIPLIER) VALUES (?, ?, ?, ?)",
+                             {"FUTCOM" + symbol(s) + expiry, exchange, 10, 100});
+        t.commit();
+        for (Layout l : {Layout::Mcx, Layout::Ncdex, Layout::Dovrel, Layout::Marvik})
+            writeFile(file(l), l);
+    }
+
+    QString file(Layout l) const { return m_dir.filePath(QStringLiteral("%1.csv").arg(nameOf(l))); }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    PositionImportResult import(Layout l)
+    {
+        PositionImportRequest r;
+        r.exchange = l == Layout::Ncdex ? "NCDEX" : "MCX";
+        r.layout = l == Layout::Dovrel ? PositionLayout::Dovrel
+            : l == Layout::Marvik      ? PositionLayout::Marvik
+                                       : PositionLayout::Exchange;
+        r.fileDate = kFileDate;
+        r.positionDate = kPositionDate;
+        r.filePath = file(l);
+        r.ncdexMemberId = "N1";
+        const PositionImportResult result = importPositions(con, r);
+        if (result.outcome != PositionImportResult::Outcome::Imported)
+            throw std::runtime_error(result.message.toStdString());
+        return result;
+    }
+
+    void clearPositions()
+    {
+        con.exec("DELETE FROM COTRNMAST");
+        con.exec("DELETE FROM POSITION");
+    }
+
+    Con3 con;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Made by the first benchmark; gone before the application object is.
+std::unique_ptr<Desk> theDesk;
+
+Desk& desk()
+{
+    if (!theDesk)
+        theDesk = std::make_unique<Desk>();
+    return *theDesk;
+}
+
+void BM_Import(benchmark::State& state, Layout layout, bool replacing)
+{
+    Desk& d = desk();
+    for (auto _ : state) {
+        d.clearPositions();
+        if (replacing)
+            d.import(layout);
+        ::sync();
+        QElapsedTimer t;
+        t.start();
+        const PositionImportResult r = d.import(layout);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (r.records == 0)
+            state.SkipWithError("nothing was imported");
+    }
+}
+
+void BM_SqliteShellImport(benchmark::State& state, Layout layout)
+{
+    Desk& d = desk();
+    QStringList columns;
+    for (int i = 0; i < fieldsOf(layout); ++i)
+        columns << QStringLiteral("F%1 TEXT").arg(i);
+    for (auto _ : state) {
+        d.con.exec("DROP TABLE IF EXISTS SHELL_IMPORT");
+        d.con.exec(QStringLiteral("CREATE TABLE SHELL_IMPORT (%1)").arg(columns.join(", ")));
+        QProcess shell;
+        ::sync();
+        QElapsedTimer t;
+        t.start();
+        shell.start("sqlite3", {d.con.settings().sqlitePath, ".mode csv", ".import " + d.file(layout) + " SHELL_IMPORT"});
+        shell.waitForFinished(-1);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (shell.exitCode() != 0 || d.con.scalar("SELECT COUNT(*) FROM SHELL_IMPORT").toLongLong() < kLines)
+            state.SkipWithError("the shell's import failed");
+    }
+}
+
+void registerAll()
+{
+    for (Layout l : {Layout::Mcx, Layout::Ncdex, Layout::Dovrel, Layout::Marvik}) {
+        const std::string name = nameOf(l);
+        for (auto* b : {benchmark::RegisterBenchmark(("BM_" + name + "/ShellImport").c_str(), BM_SqliteShellImport, l),
+                        benchmark::RegisterBenchmark(("BM_" + name + "/Import").c_str(), BM_Import, l, false),
+                        benchmark::RegisterBenchmark(("BM_" + name + "/Replace").c_str(), BM_Import, l, true)})
+            b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
+    }
+}
+
+// Keeps each benchmark's best repetition for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            const double s = run.GetAdjustedRealTime() / 1e3;
+            auto [it, added] = seconds.emplace(run.run_name.function_name, s);
+            if (!added)
+                it->second = std::min(it->second, s);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleaved);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    registerAll();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    theDesk.reset();
+    std::printf("\nRatio to sqlite3 .import of the same file (best of %d):\n", kRepetitions);
+    for (Layout l : {Layout::Mcx, Layout::Ncdex, Layout::Dovrel, Layout::Marvik}) {
+        const std::string base = std::string("BM_") + nameOf(l);
+        auto time = [&](const char* what) {
+            const auto it = reporter.seconds.find(base + "/" + what);
+            return it == reporter.seconds.end() ? 0.0 : it->second;
+        };
+        const double shell = time("ShellImport");
+        if (shell <= 0)
+            continue;
+        std::printf("  %-14s .import %.3f s   import %.3f s (%.2fx)   replacing %.3f s (%.2fx)\n", nameOf(l), shell,
+                    time("Import"), time("Import") / shell, time("Replace"), time("Replace") / shell);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,165 @@
+// A 200,000-line MCX closing-price file (new layout): the desk's import
+// against SQLite's own bulk import of the same file into a table of the
+// file's shape, measured side by side. Prints the ratio at the end.
+#include "foundation/con3.h"
+#include "foundation/schema/schema.h"
+#include "prices/closingfiles.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kLines = 200000;
+constexpr int kFields = 16;
+const QDate kTradeDate(2024, 1, 5);
+const char* kExpiries[] = {"31JAN2024", "29FEB2024", "28MAR2024", "30APR2024"};
+
+// 500 symbols x 4 expiries; per pair one future and 99 option series.
+QByteArray closingLine(int i)
+{
+    const int pair = i % 2000;
+    const int series = i / 2000;
+    const QByteArray symbol = "SYM" + QByteArray::number(pair / 4).rightJustified(3, '0');
+    const QByteArray expiry = kExpiries[pair % 4];
+    const bool future = series == 0;
+    const double close = 1000 + (i % 9973) * 0.25;
+    QByteArrayList f;
+    f << "05JAN2024" << "MCX" << "1" << "COMDTY" << (future ? "FUTCOM" : "OPTFUT") << symbol << expiry
+      << "KGS" << (future ? QByteArray() : QByteArray::number(1000 + series * 10))
+      << (future ? QByteArray() : QByteArray(series % 2 ? "CE" : "PE")) << QByteArray::number(close - 5, 'f', 2)
+      << QByteArray::number(close + 7, 'f', 2) << QByteArray::number(close - 9, 'f', 2)
+      << QByteArray::number(close - 1, 'f', 2) << QByteArray::number(close, 'f', 2) << QByteArray::number(i % 5000);
+    return f.join(',');
+}
+
+class Bench {
+public:
+    Bench()
+    {
+        if (!m_dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        ConnectionSettings cs;
+        cs.sqlitePath = m_dir.filePath("desk.db");
+        con.open(cs);
+        PrepareDatabase(con);
+        QFile out(file());
+        if (!out.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the closing file");
+        for (int i = 0; i < kLines; ++i)
+            out.write(closingLine(i) + '\n');
+    }
+
+    QString file() const { return m_dir.filePath("closing.csv"); }
+
+    Con3 con;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+Bench& bench()
+{
+    static std::unique_ptr<Bench> b = std::make_unique<Bench>();
+    return *b;
+}
+
+void BM_ClosingImport(benchmark::State& state)
+{
+    Bench& b = bench();
+    for (auto _ : state) {
+        b.con.exec("DELETE FROM CODAILYPRICE");
+        b.con.exec("DELETE FROM COSYMBOLCLOSPRICE");
+        ::sync();
+        QElapsedTimer t;
+        t.start();
+        const prices::ClosingResult r =
+            prices::importClosingPrices(b.con, {prices::ClosingLayout::McxNew, "05-01-2024", b.file(), false});
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (!r.done() || r.count != kLines || r.replaced != 0)
+            state.SkipWithError("the file was not imported whole");
+    }
+}
+
+// The same run up to the reimport question, answered No: reading and
+// checking the file alone.
+void BM_ClosingReadAndCheck(benchmark::State& state)
+{
+    Bench& b = bench();
+    b.con.exec("DELETE FROM CODAILYPRICE");
+    b.con.exec("INSERT INTO CODAILYPRICE (WDATE, EXCHANGE, CONTNAME) VALUES (?, 'MCX', 'HELD')", {kTradeDate});
+    prices::ImportHooks hooks;
+    hooks.confirmReimport = [] { return false; };
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const prices::ClosingResult r = prices::importClosingPrices(
+            b.con, {prices::ClosingLayout::McxNew, "05-01-2024", b.file(), false}, hooks);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (r.stop != prices::ClosingStop::Declined)
+            state.SkipWithError("the question was not asked");
+    }
+}
+
+void BM_SqliteShellImport(benchmark::State& state)
+{
+    Bench& b = bench();
+    QStringList columns;
+    for (int i = 0; i < kFields; ++i)
+        columns << QStringLiteral("F%1 VARCHAR(20)").arg(i);
+    for (auto _ : state) {
+        if (b.con.tableExists("CLOSING_IMPORT"))
+            b.con.dropTable("CLOSING_IMPORT");
+        b.con.exec(QStringLiteral("CREATE TABLE CLOSING_IMPORT (%1)").arg(columns.join(", ")));
+        QProcess shell;
+        ::sync();
+        QElapsedTimer t;
+        t.start();
+        shell.start("sqlite3", {b.con.settings().sqlitePath, ".mode csv", ".import " + b.file() + " CLOSING_IMPORT"});
+        shell.waitForFinished(-1);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (shell.exitCode() != 0 || b.con.scalar("SELECT COUNT(*) FROM CLOSING_IMPORT").toLongLong() != kLines)
+            state.SkipWithError("the import failed");
+    }
+}
+
+BENCHMARK(BM_ClosingImport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ClosingReadAndCheck)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SqliteShellImport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred)
+                seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto shell = reporter.seconds.find("BM_SqliteShellImport/iterations:5/manual_time");
+    const auto import = reporter.seconds.find("BM_ClosingImport/iterations:5/manual_time");
+    if (shell != reporter.seconds.end() && import != reporter.seconds.end() && shell->second > 0)
+        std::printf("\nClosing-price import / sqlite3 .import: %.2fx\n", import->second / shell->second);
+    benchmark::Shutdown();
+    return 0;
+}

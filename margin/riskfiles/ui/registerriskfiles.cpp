@@ -1,0 +1,13 @@
+#include "margin/riskfiles/ui/registerriskfiles.h"
+
+#include "margin/riskfiles/ui/frmriskparamfile.h"
+#include "riskdesk/ui/mainwindow.h"
+
+void registerRiskFileScreens(Main& main)
+{
+    main.registerScreen(QStringLiteral("FrmRiskParamFile"), [](Main& m, QWidget* parent) -> QDialog* {
+        auto* form = new FrmRiskParamFile(m.connection(), m.desk().WorkDate, m.DataTimer, parent);
+        form->Form_Load();
+        return form;
+    });
+}

@@ -1,0 +1,28 @@
+#include "positions/rowtexts.h"
+
+#include "foundation/sqldialect.h"
+
+namespace positions {
+
+void RowTexts::add(BulkInserter& row, int column, const QString& text)
+{
+    if (text.isEmpty()) {
+        row.addNull();
+        return;
+    }
+    QByteArray& buffer = m_buffers[column];
+    const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    buffer.resize(n);
+    char* out = buffer.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (u[i] >= 0x80) {
+            buffer = text.toUtf8();
+            break;
+        }
+        out[i] = char(u[i]);
+    }
+    row.addText(buffer);
+}
+
+} // namespace positions

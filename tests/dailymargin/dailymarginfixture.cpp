@@ -1,0 +1,109 @@
+#include "tests/dailymargin/dailymarginfixture.h"
+
+#include "foundation/schema/schema.h"
+
+#include <QFile>
+
+void DailyMarginTest::SetUp()
+{
+    DbTest::SetUp();
+    PrepareDatabase(con);
+}
+
+QString DailyMarginTest::textFile(const QString& name, const QStringList& lines, const QString& lineEnd)
+{
+    const QString path = tempPath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    for (const QString& line : lines)
+        f.write((line + lineEnd).toUtf8());
+    return path;
+}
+
+QString DailyMarginTest::workbookOf(const QString& name, const QList<QVariantList>& rows)
+{
+    const QString path = tempPath(name);
+    xlsxfixture::write(path, {{"Margins", rows}});
+    return path;
+}
+
+QString DailyMarginTest::text(const QVariant& v)
+{
+    if (v.isNull())
+        return "-";
+    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+        return Con3::toDate(v).toString(Qt::ISODate);
+    bool number = false;
+    const double x = v.toString().toDouble(&number);
+    if (number)
+        return QString::number(x, 'g', 15);
+    const QDate d = Con3::toDate(v);
+    if (v.toString().size() >= 10 && d.isValid())
+        return d.toString(Qt::ISODate);
+    return v.toString();
+}
+
+QStringList DailyMarginTest::dailyMargins(const QString& exchange)
+{
+    QSqlQuery q = con.exec("SELECT SYMBOL, EXPIRYDATE, MDATE, INSTRUMENT_TYPE, INITMARGIN, EXPMARGIN, PREEXP, "
+                           "TOTMARGIN, ADDMARGL, ADDMARGS, CASHMGNLNG, CASHMGNSHORT, DLYMARGIN, TENMGN, ELM_LONG, "
+                           "ELM_SHORT FROM DLYMGN WHERE EXCHANGE = ?",
+                           {exchange});
+    QStringList out;
+    while (q.next()) {
+        QStringList cols;
+        for (int i = 0; i < 16; ++i)
+            cols << text(q.value(i));
+        out << cols.join('|');
+    }
+    out.sort();
+    return out;
+}
+
+qint64 DailyMarginTest::count(const QString& table, const QString& where)
+{
+    return con.scalar(QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                          .arg(table, where.isEmpty() ? QString() : " WHERE " + where))
+        .toLongLong();
+}
+
+void DailyMarginTest::addDailyMargin(const QString& exchange, const QString& symbol, const QDate& expiry,
+                                     const QDate& mdate)
+{
+    con.exec("INSERT INTO DLYMGN (EXCHANGE, SYMBOL, EXPIRYDATE, MDATE, INSTRUMENT_TYPE) VALUES (?, ?, ?, ?, 'FUTCOM')",
+             {exchange, symbol, expiry, mdate});
+}
+
+QStringList DailyMarginTest::percents()
+{
+    QSqlQuery q = con.exec("SELECT INSTRUMENT, LOTSIZE, MTMVALPER, EXCHANGE, EXPIRYDATE FROM COMTMPER");
+    QStringList out;
+    while (q.next()) {
+        QStringList cols;
+        for (int i = 0; i < 5; ++i)
+            cols << text(q.value(i));
+        out << cols.join('|');
+    }
+    out.sort();
+    return out;
+}
+
+void DailyMarginTest::addPercent(const QString& instrument, const QVariant& lotSize, const QVariant& percent,
+                                 const QVariant& exchange, const QVariant& expiry)
+{
+    con.exec("INSERT INTO COMTMPER (INSTRUMENT, LOTSIZE, MTMVALPER, EXCHANGE, EXPIRYDATE) VALUES (?, ?, ?, ?, ?)",
+             {instrument, lotSize, percent, exchange, expiry});
+}
+
+void DailyMarginTest::failInsertsInto(const QString& table)
+{
+    if (isSqlite()) {
+        con.exec(QStringLiteral("CREATE TRIGGER STOP_%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'stopped'); END")
+                     .arg(table));
+        return;
+    }
+    con.exec("CREATE OR REPLACE FUNCTION stop_run() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'stopped'; END $$ "
+             "LANGUAGE plpgsql");
+    con.exec(QStringLiteral("CREATE TRIGGER STOP_%1 BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION stop_run()")
+                 .arg(table));
+}
