@@ -144,9 +144,7 @@ void groupBy(Con3& con)
 
 double processorSeconds()
 {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    return double(std::clock()) / CLOCKS_PER_SEC;
 }
 
 // Times `step` alone, after `prepare` (untimed) on each iteration.
