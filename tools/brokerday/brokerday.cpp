@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace brokerday {
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int kExpiries = 5;
 constexpr int kStrikes = 5;
-constexpr int kRowsPerInsert = 100;
 
 // splitmix64: the same (seed, n) gives the same value everywhere.
 quint64 mix(quint64 x)
@@ -101,46 +101,23 @@ double strikeStep(double price)
     return std::max(1.0, std::round(raw / magnitude) * magnitude);
 }
 
-// An extra column every row takes from an SQL expression (a serial).
-struct ComputedColumn {
-    QString column;
-    QString expression;
-};
-
-// Runs `rows` inserts of `columns` in one transaction, many rows a statement.
+// Writes `rows` rows of `columns` in one transaction, by the engine's fast
+// path for many rows.
 void insertRows(Con3& con, const QString& table, const QStringList& columns, qint64 rows,
-                const std::function<void(qint64 row, QVariantList& values)>& valuesOf,
-                const std::optional<ComputedColumn>& computed = {})
+                const std::function<void(qint64 row, QVariantList& values)>& valuesOf)
 {
     if (rows <= 0)
         return;
-    QStringList names = columns;
-    QStringList marks(QList<QString>(columns.size(), QStringLiteral("?")));
-    if (computed) {
-        names.prepend(computed->column);
-        marks.prepend(computed->expression);
-    }
-    const QString one = QStringLiteral("(%1)").arg(marks.join(", "));
-    auto statement = [&](qint64 n) {
-        return con.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                               .arg(table, names.join(", "), QStringList(QList<QString>(n, one)).join(", ")));
-    };
     Transaction tx(con);
-    QSqlQuery full = statement(std::min<qint64>(rows, kRowsPerInsert));
+    const std::unique_ptr<BulkInserter> out = con.bulkInsert(table, columns);
     QVariantList values;
-    values.reserve(kRowsPerInsert * columns.size());
-    for (qint64 first = 0; first < rows; first += kRowsPerInsert) {
-        const qint64 n = std::min<qint64>(kRowsPerInsert, rows - first);
+    values.reserve(columns.size());
+    for (qint64 r = 0; r < rows; ++r) {
         values.clear();
-        for (qint64 r = first; r < first + n; ++r)
-            valuesOf(r, values);
-        if (n == kRowsPerInsert || first == 0) {
-            Con3::execPrepared(full, values);
-        } else {
-            QSqlQuery last = statement(n);
-            Con3::execPrepared(last, values);
-        }
+        valuesOf(r, values);
+        out->addRow(values);
     }
+    out->finish();
     tx.commit();
 }
 
@@ -346,15 +323,12 @@ qint64 insertTrades(Con3& con, const BrokerDay& day)
                               "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE", "SECURITYNAME",
                               "USERID", "ORGCLIENTID", "CLIENTCODE", "BUYSELLIND", "TRN_QTY", "TRADEPRICE", "NETPRICE",
                               "MULTIPLIER", "BOOKTYPE", "BOOKTYPENAME", "MKT_TYPE", "OPENCLOSFLAG"};
-    // Serials: a block reserved at once where the engine can, else the
-    // server's sequence numbers each row as it arrives.
+    // Serials: a block reserved at once where the engine can; else the rows
+    // go in without one and the server's sequence numbers them after.
     const std::optional<qint64> first = con.reserveSerials(day.trades);
     QStringList insertColumns = columns;
-    std::optional<ComputedColumn> serial;
-    if (!first) {
+    if (!first)
         insertColumns.removeFirst();
-        serial = ComputedColumn{QStringLiteral("TRN_SLNO"), con.serialExpression(day.trades, QString())};
-    }
 
     // Most of a commodity desk's trades are in futures.
     QVector<int> futures;
@@ -387,7 +361,13 @@ qint64 insertTrades(Con3& con, const BrokerDay& day)
           << c.multiplier << QStringLiteral("RL") << QStringLiteral("RL") << QStringLiteral("01")
           << QStringLiteral("OPEN");
     };
-    insertRows(con, QStringLiteral("COTRNMAST"), insertColumns, day.trades, valuesOf, serial);
+    insertRows(con, QStringLiteral("COTRNMAST"), insertColumns, day.trades, valuesOf);
+    if (!first) {
+        Transaction tx(con);
+        con.exec(QStringLiteral("UPDATE COTRNMAST SET TRN_SLNO = %1 WHERE TRN_SLNO IS NULL")
+                     .arg(con.serialExpression(day.trades, QString())));
+        tx.commit();
+    }
     return day.trades;
 }
 
