@@ -18,6 +18,22 @@ QString settingsPath()
     return ConnectionSettings::defaultIniPath();
 }
 
+// The keys of one connection, in the group `ini` is in; missing keys keep
+// what `s` holds.
+void readConnectionKeys(QSettings& ini, ConnectionSettings& s)
+{
+    const QString engine = ini.value("engine", "sqlite").toString().trimmed().toLower();
+    s.engine = engine == "postgres" || engine == "postgresql" ? ConnectionSettings::Engine::Postgres
+                                                              : ConnectionSettings::Engine::Sqlite;
+    s.sqlitePath = ini.value("file", s.sqlitePath).toString();
+    s.host = ini.value("host", s.host).toString();
+    s.port = ini.value("port", s.port).toInt();
+    s.database = ini.value("database", s.database).toString();
+    s.user = ini.value("user", s.user).toString();
+    s.serviceAlias = ini.value("service", s.serviceAlias).toString();
+    s.schema = ini.value("schema", s.schema).toString();
+}
+
 } // namespace
 
 QString ConnectionSettings::defaultIniPath()
@@ -47,15 +63,7 @@ ConnectionSettings ConnectionSettings::load(const QString& iniPath)
     }
     QSettings ini(iniPath, QSettings::IniFormat);
     ini.beginGroup("connection");
-    const QString engine = ini.value("engine", "sqlite").toString().trimmed().toLower();
-    s.engine = engine == "postgres" || engine == "postgresql" ? Engine::Postgres : Engine::Sqlite;
-    s.sqlitePath = ini.value("file", s.sqlitePath).toString();
-    s.host = ini.value("host", s.host).toString();
-    s.port = ini.value("port", s.port).toInt();
-    s.database = ini.value("database", s.database).toString();
-    s.user = ini.value("user", s.user).toString();
-    s.serviceAlias = ini.value("service", s.serviceAlias).toString();
-    s.schema = ini.value("schema", s.schema).toString();
+    readConnectionKeys(ini, s);
     ini.endGroup();
     return s;
 }
@@ -85,6 +93,22 @@ QStringList ConnectionSettings::backOfficeLinkNames(const QString& iniPath)
     QSettings ini(iniPath, QSettings::IniFormat);
     ini.beginGroup("links");
     return ini.childGroups();
+}
+
+std::optional<ConnectionSettings> ConnectionSettings::backOfficeLink(const QString& name, const QString& iniPath)
+{
+    QSettings ini(iniPath, QSettings::IniFormat);
+    ini.beginGroup("links");
+    for (const QString& group : ini.childGroups()) {
+        if (group.compare(name.trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        ConnectionSettings s;
+        s.sqlitePath.clear(); // a link names its own file
+        ini.beginGroup(group);
+        readConnectionKeys(ini, s);
+        return s;
+    }
+    return std::nullopt;
 }
 
 QString localSetting(const QString& key, const QString& fallback)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The local connection settings: which engine, where the data lives, and who
 // connects. Kept in an INI file in the user's config folder, never in the
@@ -30,6 +31,10 @@ struct ConnectionSettings {
     // "BOFFICE\engine=postgres" under [links]). Names compare without regard
     // to letter case.
     static QStringList backOfficeLinkNames(const QString& iniPath = defaultIniPath());
+    // The settings of the back-office connection `name` (any letter case);
+    // none when the settings file lists no such link.
+    static std::optional<ConnectionSettings> backOfficeLink(const QString& name,
+                                                             const QString& iniPath = defaultIniPath());
 };
 
 // Other local settings that must stay out of the database and the code

@@ -2,6 +2,11 @@
 
 #include "foundation/con3.h"
 
+#include <QList>
+#include <memory>
+#include <optional>
+#include <utility>
+
 int AddNewClients(Con3& con)
 {
     // The client codes are read per exchange, which the trade table's client
@@ -25,11 +30,29 @@ int AddNewClients(Con3& con)
 
 void CopyBranchCodes(Con3& con, const QString& comLink)
 {
-    const QString backOffice = con.linkPrefix(comLink) + QStringLiteral("PARTYMST");
+    const std::optional<ConnectionSettings> link = ConnectionSettings::backOfficeLink(comLink);
+    if (!link)
+        throw DbError(QStringLiteral("The back-office link %1 is not among the links of the local settings").arg(comLink));
+    if (link->engine == ConnectionSettings::Engine::Sqlite && link->sqlitePath.isEmpty())
+        throw DbError(QStringLiteral("The back-office link %1 names no database file").arg(comLink));
+    QList<std::pair<QVariant, QVariant>> branches;
+    {
+        Con3 backOffice;
+        backOffice.open(*link);
+        QSqlQuery q = backOffice.exec(QStringLiteral("SELECT PAR_CODE, BRANCHIND FROM PARTYMST WHERE PAR_CODE IS NOT NULL"));
+        while (q.next())
+            branches.push_back({q.value(0), q.value(1)});
+    }
+
+    const QString table = con.tempTable(QStringLiteral("CYCLE_BRANCHES"));
+    con.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (PAR_CODE VARCHAR(100), BRANCHIND VARCHAR(100))").arg(table));
     Transaction tx(con);
-    con.exec(QStringLiteral("UPDATE PARTYMST SET BRANCHIND = (SELECT b.BRANCHIND FROM %1 b "
-                            "WHERE b.PAR_CODE = PARTYMST.PAR_CODE) "
-                            "WHERE PAR_CODE IN (SELECT b.PAR_CODE FROM %1 b)")
-                 .arg(backOffice));
+    con.exec(QStringLiteral("DELETE FROM %1").arg(table));
+    const std::unique_ptr<BulkInserter> out = con.bulkInsert(table, {QStringLiteral("PAR_CODE"), QStringLiteral("BRANCHIND")});
+    for (const auto& [code, branch] : branches)
+        out->addRow({code, branch});
+    out->finish();
+    con.exec(QStringLiteral("UPDATE PARTYMST SET BRANCHIND = b.BRANCHIND FROM %1 b WHERE b.PAR_CODE = PARTYMST.PAR_CODE")
+                 .arg(table));
     tx.commit();
 }

@@ -9,6 +9,9 @@ class Con3;
 // Safe when two desks add the same client at once.
 int AddNewClients(Con3& con);
 
-// PARTYMST.BRANCHIND := the back office's branch of the same client code, read
-// over the link `comLink`; codes the back office lacks keep theirs.
+// PARTYMST.BRANCHIND := the back office's branch of the same client code;
+// codes the back office lacks keep theirs. The back office's client master is
+// read first over its own connection, the back-office link `comLink` of the
+// local settings; the branches are then set in one transaction. An unknown
+// link, or one that cannot be read, throws DbError and changes nothing.
 void CopyBranchCodes(Con3& con, const QString& comLink);

@@ -3,6 +3,8 @@
 #include "riskdesk/rollover.h"
 #include "tests/riskdesk/cyclefixture.h"
 
+#include <QSettings>
+
 // The steps that put the stored data in order before the positions are built:
 // the expiry roll-over, new clients and their branches, and the prices of the
 // working date.
@@ -75,35 +77,42 @@ TEST_P(PriceGapTest, NewClientsGetTheirCodeAsName)
     EXPECT_EQ(count("PARTYMST"), 3);
 }
 
+// The back office is a connection of its own, named under [links] in the
+// local settings; here an embedded database beside the desk's, whatever the
+// desk's engine.
 TEST_P(PriceGapTest, BranchCodesFromTheBackOffice)
 {
-    // The back office: an attached database file, or a schema of the server.
-    const QString link = isSqlite() ? QStringLiteral("BO") : settings().schema + QStringLiteral("_bo");
-    if (isSqlite()) {
+    {
         Con3 bo;
         ConnectionSettings s;
         s.sqlitePath = tempPath("backoffice.db");
         bo.open(s);
         bo.exec("CREATE TABLE PARTYMST (PAR_CODE VARCHAR(10), BRANCHIND VARCHAR(20))");
         bo.exec("INSERT INTO PARTYMST VALUES ('C1', 'NORTH')");
-        bo.close();
-        con.exec("ATTACH DATABASE ? AS BO", {tempPath("backoffice.db")});
-    } else {
-        ConnectionSettings backOffice = settings();
-        backOffice.schema = link;
-        createTestSchema(backOffice);
-        con.exec(QStringLiteral("CREATE TABLE %1.PARTYMST (PAR_CODE VARCHAR(10), BRANCHIND VARCHAR(20))").arg(link));
-        con.exec(QStringLiteral("INSERT INTO %1.PARTYMST VALUES ('C1', 'NORTH')").arg(link));
+        bo.exec("INSERT INTO PARTYMST VALUES ('C9', 'SOUTH')");
+    }
+    {
+        QSettings ini(qEnvironmentVariable("KELVORA_SETTINGS"), QSettings::IniFormat);
+        ini.setValue("links/BOFFICE/engine", "sqlite");
+        ini.setValue("links/BOFFICE/file", tempPath("backoffice.db"));
+        ini.setValue("links/EMPTY/engine", "sqlite");
     }
     addClient("C1");
     addClient("C2");
     con.exec("UPDATE PARTYMST SET BRANCHIND = 'OLD'");
-    CopyBranchCodes(con, link);
+    CopyBranchCodes(con, "boffice");
     EXPECT_EQ(row("PARTYMST", "PAR_CODE = 'C1'")["BRANCHIND"].toString(), "NORTH");
     EXPECT_EQ(row("PARTYMST", "PAR_CODE = 'C2'")["BRANCHIND"].toString(), "OLD");
-    EXPECT_THROW(CopyBranchCodes(con, "NOLINK"), DbError);
-    if (!isSqlite())
-        con.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(link));
+    EXPECT_EQ(count("PARTYMST"), 2);
+    for (const char* link : {"NOLINK", "EMPTY"}) {
+        try {
+            CopyBranchCodes(con, link);
+            ADD_FAILURE() << link << " must not pass for a back office";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(link)) << e.message().toStdString();
+        }
+    }
+    EXPECT_FALSE(con.inTransaction());
 }
 
 TEST_P(PriceGapTest, GapsTakeTheLatestStoredPriceBeforeTheDay)
