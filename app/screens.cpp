@@ -1,5 +1,6 @@
 #include "app/screens.h"
 
+#include "daystart/ui/daystartscreens.h"
 #include "margin/dailymargin/ui/registerdailymargin.h"
 #include "margin/riskfiles/ui/registerriskfiles.h"
 #include "masters/ui/mastersscreens.h"
@@ -11,6 +12,7 @@ void registerAllScreens(Main& main)
 {
     registerDailyMarginScreens(main);
     registerMastersScreens(main);
+    registerDayStartScreens(main);
     registerPricesScreens(main);
     registerRiskFileScreens(main);
     registerPositionsScreens(main);

@@ -46,7 +46,12 @@ void Con3::open(const ConnectionSettings& settings)
     m_db = QSqlDatabase::addDatabase(settings.engine == Engine::Sqlite ? QStringLiteral("QSQLITE")
                                                                         : QStringLiteral("QPSQL"),
                                      m_connectionName);
-    m_dialect->configure(m_db, settings);
+    try {
+        m_dialect->configure(m_db, settings);
+    } catch (...) {
+        close();
+        throw;
+    }
     if (!m_db.isValid() || !m_db.open()) {
         const QString why = errorText(m_db.lastError());
         close();

@@ -120,6 +120,15 @@ public:
     QString likeExpr(const QString& lhs, const QString& pattern) const { return dialect().likeExpr(lhs, pattern); }
     // Prefix for tables reached over a database link ("" for none).
     QString linkPrefix(const QString& linkName) const { return dialect().linkPrefix(linkName); }
+    // A back-office database reached from this connection: see SqlDialect.
+    std::optional<QString> reachLink(const QString& name, const ConnectionSettings& link)
+    {
+        return dialect().reachLink(*this, name, link);
+    }
+    QString schemaPrefix(const QString& schema, const QString& databasePrefix) const
+    {
+        return dialect().schemaPrefix(schema, databasePrefix);
+    }
     // A bound parameter read as a date, or as a number, whatever surrounds it.
     QString dateParameter() const { return dialect().dateParameter(); }
     QString numberParameter() const { return dialect().numberParameter(); }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace {
 
@@ -16,22 +17,6 @@ void restrictToOwner(const QString& path)
 QString settingsPath()
 {
     return ConnectionSettings::defaultIniPath();
-}
-
-// The keys of one connection, in the group `ini` is in; missing keys keep
-// what `s` holds.
-void readConnectionKeys(QSettings& ini, ConnectionSettings& s)
-{
-    const QString engine = ini.value("engine", "sqlite").toString().trimmed().toLower();
-    s.engine = engine == "postgres" || engine == "postgresql" ? ConnectionSettings::Engine::Postgres
-                                                              : ConnectionSettings::Engine::Sqlite;
-    s.sqlitePath = ini.value("file", s.sqlitePath).toString();
-    s.host = ini.value("host", s.host).toString();
-    s.port = ini.value("port", s.port).toInt();
-    s.database = ini.value("database", s.database).toString();
-    s.user = ini.value("user", s.user).toString();
-    s.serviceAlias = ini.value("service", s.serviceAlias).toString();
-    s.schema = ini.value("schema", s.schema).toString();
 }
 
 } // namespace
@@ -63,7 +48,15 @@ ConnectionSettings ConnectionSettings::load(const QString& iniPath)
     }
     QSettings ini(iniPath, QSettings::IniFormat);
     ini.beginGroup("connection");
-    readConnectionKeys(ini, s);
+    const QString engine = ini.value("engine", "sqlite").toString().trimmed().toLower();
+    s.engine = engine == "postgres" || engine == "postgresql" ? Engine::Postgres : Engine::Sqlite;
+    s.sqlitePath = ini.value("file", s.sqlitePath).toString();
+    s.host = ini.value("host", s.host).toString();
+    s.port = ini.value("port", s.port).toInt();
+    s.database = ini.value("database", s.database).toString();
+    s.user = ini.value("user", s.user).toString();
+    s.serviceAlias = ini.value("service", s.serviceAlias).toString();
+    s.schema = ini.value("schema", s.schema).toString();
     ini.endGroup();
     return s;
 }
@@ -95,20 +88,33 @@ QStringList ConnectionSettings::backOfficeLinkNames(const QString& iniPath)
     return ini.childGroups();
 }
 
-std::optional<ConnectionSettings> ConnectionSettings::backOfficeLink(const QString& name, const QString& iniPath)
+std::optional<ConnectionSettings> ConnectionSettings::backOfficeLink(const QString& name,
+                                                                    const ConnectionSettings& local,
+                                                                    const QString& iniPath)
 {
     QSettings ini(iniPath, QSettings::IniFormat);
     ini.beginGroup("links");
-    for (const QString& group : ini.childGroups()) {
-        if (group.compare(name.trimmed(), Qt::CaseInsensitive) != 0)
-            continue;
-        ConnectionSettings s;
-        s.sqlitePath.clear(); // a link names its own file
-        ini.beginGroup(group);
-        readConnectionKeys(ini, s);
-        return s;
-    }
-    return std::nullopt;
+    const QStringList groups = ini.childGroups();
+    const auto found = std::find_if(groups.cbegin(), groups.cend(), [&name](const QString& group) {
+        return group.compare(name.trimmed(), Qt::CaseInsensitive) == 0;
+    });
+    if (name.trimmed().isEmpty() || found == groups.cend())
+        return std::nullopt;
+    ini.beginGroup(*found);
+    ConnectionSettings link = local;
+    const QString engine = ini.value("engine").toString().trimmed().toLower();
+    if (engine == "postgres" || engine == "postgresql")
+        link.engine = Engine::Postgres;
+    else if (engine == "sqlite")
+        link.engine = Engine::Sqlite;
+    link.sqlitePath = ini.value("file").toString();
+    link.host = ini.value("host", local.host).toString();
+    link.port = ini.value("port", local.port).toInt();
+    link.database = ini.value("database", local.database).toString();
+    link.user = ini.value("user", local.user).toString();
+    link.schema = ini.value("schema", found->toLower()).toString();
+    link.readOnly = true;
+    return link;
 }
 
 QString localSetting(const QString& key, const QString& fallback)

@@ -18,6 +18,9 @@ struct ConnectionSettings {
     QString user = "SYSTEM";       // default user of the original installation
     QString serviceAlias = "TALVEX";
     QString schema = "sysadm";     // PostgreSQL schema holding the desk's tables
+    // Opened for reading only (back-office links): nothing is created, and
+    // the server refuses every write. Never saved.
+    bool readOnly = false;
 
     // Reads the settings file, creating it with defaults (mode 0600) when missing.
     static ConnectionSettings load(const QString& iniPath = defaultIniPath());
@@ -31,10 +34,13 @@ struct ConnectionSettings {
     // "BOFFICE\engine=postgres" under [links]). Names compare without regard
     // to letter case.
     static QStringList backOfficeLinkNames(const QString& iniPath = defaultIniPath());
-    // The settings of the back-office connection `name` (any letter case);
-    // none when the settings file lists no such link.
-    static std::optional<ConnectionSettings> backOfficeLink(const QString& name,
-                                                             const QString& iniPath = defaultIniPath());
+    // The back-office connection named `name` (any letter case), read only;
+    // none when the settings list no such name. A key the group leaves out
+    // is the desk's own (`local`), so that a group naming only a schema
+    // means a schema of the desk's database; the schema defaults to the
+    // link's name in lower case, the file to none.
+    static std::optional<ConnectionSettings> backOfficeLink(const QString& name, const ConnectionSettings& local,
+                                                            const QString& iniPath = defaultIniPath());
 };
 
 // Other local settings that must stay out of the database and the code

@@ -176,12 +176,24 @@ void PostgresDialect::configure(QSqlDatabase& db, const ConnectionSettings& sett
     db.setDatabaseName(settings.database);
     db.setUserName(settings.user);
     // No password here: libpq takes it from PGPASSWORD or the password file.
+    // A back office that does not answer must not hold the desk for long.
+    if (settings.readOnly)
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
 }
 
 void PostgresDialect::prepareSession(Con3& con) const
 {
     const QString schema = Con3::checkedIdentifier(schemaOf(con));
     con.exec(QStringLiteral("SET client_min_messages TO warning"));
+    if (con.settings().readOnly) {
+        if (!con.exists("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = ?", {schema}))
+            throw DbError(QStringLiteral("The schema %1 does not exist in database %2")
+                              .arg(schema, con.settings().database));
+        con.exec(QStringLiteral("SET default_transaction_read_only TO on"));
+        con.exec(QStringLiteral("SET search_path TO %1").arg(schema));
+        con.exec(QStringLiteral("SET datestyle TO ISO, DMY"));
+        return;
+    }
     // A user who owns the schema may lack the right to create schemas: ask first.
     if (!con.exists("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = ?", {schema}))
         con.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema));
@@ -366,6 +378,28 @@ QString PostgresDialect::linkPrefix(const QString& linkName) const
     if (linkName.trimmed().isEmpty())
         return {};
     return Con3::checkedIdentifier(linkName.trimmed().toLower()) + QLatin1Char('.');
+}
+
+std::optional<QString> PostgresDialect::reachLink(Con3& con, const QString& name, const ConnectionSettings& link) const
+{
+    Con3::checkedIdentifier(name.trimmed());
+    if (link.engine != ConnectionSettings::Engine::Postgres)
+        return std::nullopt;
+    const ConnectionSettings& own = con.settings();
+    const QString schema = Con3::checkedIdentifier(link.schema.trimmed().toLower());
+    const bool sameDatabase = link.host == own.host && link.port == own.port && link.database == own.database;
+    if (sameDatabase && schema == schemaOf(con))
+        throw DbError(QStringLiteral("The back-office link %1 names the desk's own schema %2").arg(name.trimmed(), schema));
+    // Another user's rights are not this connection's: that link gets a
+    // connection of its own.
+    if (!sameDatabase || link.user != own.user)
+        return std::nullopt;
+    return schema + QLatin1Char('.');
+}
+
+QString PostgresDialect::schemaPrefix(const QString& schema, const QString& /*databasePrefix*/) const
+{
+    return Con3::checkedIdentifier(schema.trimmed().toLower()) + QLatin1Char('.');
 }
 
 QString PostgresDialect::dateParameter() const

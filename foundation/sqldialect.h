@@ -108,6 +108,20 @@ public:
     virtual QString currentDateExpr() const = 0;
     virtual QString likeExpr(const QString& lhs, const QString& pattern) const = 0;
     virtual QString linkPrefix(const QString& linkName) const = 0;
+
+    // ---- back-office links ----
+    // Makes the database that `link` describes reachable from this
+    // connection under `name`, where the engine can (a SQLite file attached
+    // once per connection; a schema of the same PostgreSQL database read as
+    // the same user), and returns the prefix its tables are named with; none
+    // when it must be read over a connection of its own. Throws DbError when
+    // the link names the desk's own tables or a file that does not exist.
+    virtual std::optional<QString> reachLink(Con3& con, const QString& name, const ConnectionSettings& link) const = 0;
+    // Prefix of the tables of schema `schema` in a database whose own tables
+    // are named with `databasePrefix` ("" on its own connection): PostgreSQL
+    // names the schema; a SQLite file has one schema, so the database's
+    // prefix stands for every schema.
+    virtual QString schemaPrefix(const QString& schema, const QString& databasePrefix) const = 0;
     // A bound parameter that must be read as a date whatever surrounds it.
     virtual QString dateParameter() const = 0;
     // A bound parameter that must be read as a number whatever surrounds it.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -87,19 +88,39 @@ private:
     int m_column = 0;
 };
 
+// The full path of a database file that must already exist.
+QString existingDatabaseFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (path.trimmed().isEmpty())
+        throw DbError(QStringLiteral("No database file is named"));
+    if (!file.isFile())
+        throw DbError(QStringLiteral("The database file %1 does not exist").arg(path));
+    return file.canonicalFilePath();
+}
+
 } // namespace
 
 void SqliteDialect::configure(QSqlDatabase& db, const ConnectionSettings& settings) const
 {
-    QDir().mkpath(QFileInfo(settings.sqlitePath).absolutePath());
     db.setDatabaseName(settings.sqlitePath);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (settings.readOnly) {
+        // Opening a file that is not there would make an empty one.
+        existingDatabaseFile(settings.sqlitePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY"));
+        return;
+    }
+    QDir().mkpath(QFileInfo(settings.sqlitePath).absolutePath());
+    // URI file names let a back-office file be attached read-only.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_URI"));
 }
 
 void SqliteDialect::prepareSession(Con3& con) const
 {
-    con.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    con.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (!con.settings().readOnly) {
+        con.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        con.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
     // 64 MB of page cache: the refresh cycle and the trade capture work on
     // tables of hundreds of thousands of rows.
     con.exec(QStringLiteral("PRAGMA cache_size=-65536"));
@@ -301,6 +322,53 @@ QString SqliteDialect::linkPrefix(const QString& linkName) const
     if (linkName.trimmed().isEmpty())
         return {};
     return Con3::checkedIdentifier(linkName.trimmed()) + QLatin1Char('.');
+}
+
+std::optional<QString> SqliteDialect::reachLink(Con3& con, const QString& name, const ConnectionSettings& link) const
+{
+    if (link.engine != ConnectionSettings::Engine::Sqlite)
+        return std::nullopt;
+    const QString alias = Con3::checkedIdentifier(name.trimmed());
+    if (alias.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
+        || alias.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0)
+        throw DbError(QStringLiteral("A back-office link cannot be named %1").arg(alias));
+    const QString file = existingDatabaseFile(link.sqlitePath);
+    if (file == QFileInfo(con.settings().sqlitePath).canonicalFilePath())
+        throw DbError(QStringLiteral("The back-office link %1 names the desk's own database").arg(alias));
+
+    // Attached once per connection; a link moved to another file since is
+    // attached again.
+    QSqlQuery attached =
+        con.exec(QStringLiteral("SELECT file FROM pragma_database_list WHERE lower(name) = lower(?)"), {alias});
+    const bool present = attached.next();
+    const QString attachedFile = present ? QFileInfo(attached.value(0).toString()).canonicalFilePath() : QString();
+    attached.finish();
+    if (present && attachedFile == file)
+        return alias + QLatin1Char('.');
+    if (con.inTransaction())
+        throw DbError(QStringLiteral("The back-office database %1 cannot be attached inside a transaction").arg(alias));
+    if (present)
+        con.exec(QStringLiteral("DETACH DATABASE %1").arg(alias));
+    // Read-only: a file attached for writing would join every later write
+    // transaction of the desk, and wait for the back office's own writers.
+    QUrl uri = QUrl::fromLocalFile(file);
+    uri.setQuery(QStringLiteral("mode=ro"));
+    con.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias), {uri.toString(QUrl::FullyEncoded)});
+    QSqlQuery check =
+        con.exec(QStringLiteral("SELECT file FROM pragma_database_list WHERE lower(name) = lower(?)"), {alias});
+    const bool attachedHere = check.next() && QFileInfo(check.value(0).toString()).canonicalFilePath() == file;
+    check.finish();
+    if (!attachedHere) {
+        con.exec(QStringLiteral("DETACH DATABASE %1").arg(alias));
+        throw DbError(QStringLiteral("The back-office database %1 could not be attached").arg(file));
+    }
+    return alias + QLatin1Char('.');
+}
+
+QString SqliteDialect::schemaPrefix(const QString& schema, const QString& databasePrefix) const
+{
+    Con3::checkedIdentifier(schema);
+    return databasePrefix;
 }
 
 QString SqliteDialect::dateParameter() const

@@ -39,6 +39,8 @@ public:
     QString currentDateExpr() const override;
     QString likeExpr(const QString& lhs, const QString& pattern) const override;
     QString linkPrefix(const QString& linkName) const override;
+    std::optional<QString> reachLink(Con3& con, const QString& name, const ConnectionSettings& link) const override;
+    QString schemaPrefix(const QString& schema, const QString& databasePrefix) const override;
     QString dateParameter() const override;
     QString numberParameter() const override;
 };

@@ -1,10 +1,10 @@
 #include "riskdesk/newclients.h"
 
+#include "daystart/backoffice.h"
 #include "foundation/con3.h"
 
 #include <QList>
 #include <memory>
-#include <optional>
 #include <utility>
 
 int AddNewClients(Con3& con)
@@ -28,18 +28,13 @@ int AddNewClients(Con3& con)
     return added;
 }
 
-void CopyBranchCodes(Con3& con, const QString& comLink)
+void CopyBranchCodes(Con3& con, const QString& comLink, const QString& linkSchema)
 {
-    const std::optional<ConnectionSettings> link = ConnectionSettings::backOfficeLink(comLink);
-    if (!link)
-        throw DbError(QStringLiteral("The back-office link %1 is not among the links of the local settings").arg(comLink));
-    if (link->engine == ConnectionSettings::Engine::Sqlite && link->sqlitePath.isEmpty())
-        throw DbError(QStringLiteral("The back-office link %1 names no database file").arg(comLink));
     QList<std::pair<QVariant, QVariant>> branches;
     {
-        Con3 backOffice;
-        backOffice.open(*link);
-        QSqlQuery q = backOffice.exec(QStringLiteral("SELECT PAR_CODE, BRANCHIND FROM PARTYMST WHERE PAR_CODE IS NOT NULL"));
+        daystart::BackOfficeLink link(con, comLink);
+        QSqlQuery q = link.reader().exec(QStringLiteral("SELECT PAR_CODE, BRANCHIND FROM %1 WHERE PAR_CODE IS NOT NULL")
+                                             .arg(link.table(linkSchema, QStringLiteral("PARTYMST"))));
         while (q.next())
             branches.push_back({q.value(0), q.value(1)});
     }

@@ -9,9 +9,9 @@ class Con3;
 // Safe when two desks add the same client at once.
 int AddNewClients(Con3& con);
 
-// PARTYMST.BRANCHIND := the back office's branch of the same client code;
-// codes the back office lacks keep theirs. The back office's client master is
-// read first over its own connection, the back-office link `comLink` of the
-// local settings; the branches are then set in one transaction. An unknown
-// link, or one that cannot be read, throws DbError and changes nothing.
-void CopyBranchCodes(Con3& con, const QString& comLink);
+// PARTYMST.BRANCHIND := the branch of the same client code in the back
+// office's client master (owner `linkSchema`), reached through the
+// back-office link `comLink`; codes the back office lacks keep theirs. The
+// back office is read first, then the branches are set in one transaction.
+// An unknown or unreachable link throws DbError and changes nothing.
+void CopyBranchCodes(Con3& con, const QString& comLink, const QString& linkSchema);

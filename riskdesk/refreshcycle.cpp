@@ -1,10 +1,10 @@
 #include "riskdesk/refreshcycle.h"
 
 #include "foundation/dates.h"
+#include "daystart/depositstep.h"
 #include "foundation/dberror.h"
 #include "prices/rates/rateimports.h"
 #include "riskdesk/cnewprices.h"
-#include "riskdesk/depositrefresh.h"
 #include "riskdesk/desk.h"
 #include "riskdesk/livemargin.h"
 #include "riskdesk/marginstep.h"
@@ -155,9 +155,20 @@ void RefreshCycle::refreshDeposits(RefreshHost& host)
     if (m_desk.settings.ComLink.isEmpty() || !yes(m_desk.RealtimeFinancial))
         return;
     host.showMarginStatus(QStringLiteral("Financial Update..."));
-    const DepositRefreshResult result = RefreshDepositsFromBackOffice(
-        m_con, m_desk, [&host](const QString& count) { host.showMarginStatus(count); },
-        [this](const QString& stepNo) { m_desk.StepNo = stepNo; });
+    // From the back office: no file or layout, no margin, adjustment, cash
+    // margin or securities accounts, nothing ignored, the ledger replaced.
+    daystart::DepositStepDesk desk;
+    desk.ComLink = m_desk.settings.ComLink;
+    desk.LinkSchema = m_desk.LinkSchema;
+    desk.SchemaOwner = m_desk.SchemaOwner;
+    desk.WorkDate = workDate();
+    daystart::DepositStepArgs args;
+    args.FromBO = true;
+    args.AppendOnly = QStringLiteral("N");
+    daystart::DepositStepHooks hooks;
+    hooks.Counter = [&host](const QString& count) { host.showMarginStatus(count); };
+    hooks.StepNo = [this](const QString& stepNo) { m_desk.StepNo = stepNo; };
+    const daystart::DepositStepResult result = daystart::ImportDeposits(m_con, desk, args, hooks);
     if (result.ok)
         return;
     host.showCycleMessage({CycleMessage::Icon::Information, QStringLiteral("Error"), result.error});
@@ -186,7 +197,7 @@ void RefreshCycle::addClients(RefreshHost& host, const CycleBoxes& boxes)
                                               "back-office link is set in the parameters.")});
         return;
     }
-    CopyBranchCodes(m_con, m_desk.settings.ComLink);
+    CopyBranchCodes(m_con, m_desk.settings.ComLink, m_desk.LinkSchema);
 }
 
 void RefreshCycle::fillPriceGaps(RefreshHost& host, const TradeSums& trades)

@@ -55,15 +55,15 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
 }
 
 // Lets the refresh cycle run again when the import is over, however it ends.
-class RefreshHold {
+class ImportHold {
 public:
-    explicit RefreshHold(const PositionImportContext& context) : m_context(context) {}
+    explicit ImportHold(const PositionImportContext& context) : m_context(context) {}
     bool take()
     {
         m_held = !m_context.holdRefresh || m_context.holdRefresh();
         return m_held;
     }
-    ~RefreshHold()
+    ~ImportHold()
     {
         if (m_held && m_context.holdRefresh && m_context.releaseRefresh)
             m_context.releaseRefresh();
@@ -279,7 +279,7 @@ void PS03Imp::runImport(const QString& exchange, PositionLayout layout)
     // A refused or failed import writes nothing: the count it showed goes.
     const QString lastCount = Text2->text();
     {
-        RefreshHold hold(m_context);
+        ImportHold hold(m_context);
         if (!hold.take()) {
             messages::info(this, "Information",
                            "A refresh is under way: import the positions again when it has finished.");

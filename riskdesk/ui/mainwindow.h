@@ -68,6 +68,9 @@ public:
     // Fills the "Live Rates" tab with the working date's prices. Throws DbError.
     void ShowLiveRates();
     bool LoginPending() const { return m_loginPending; }
+    // True while a refresh cycle runs: the events it lets through may reach
+    // a screen, which must not start writing then.
+    bool refreshCycleRunning() const { return m_cycle.isRunning(); }
     QString dbuser;  // the connection's user, from the local settings
     QString fodb;    // the connection's service alias
 

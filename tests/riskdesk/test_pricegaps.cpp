@@ -100,18 +100,14 @@ TEST_P(PriceGapTest, BranchCodesFromTheBackOffice)
     addClient("C1");
     addClient("C2");
     con.exec("UPDATE PARTYMST SET BRANCHIND = 'OLD'");
-    CopyBranchCodes(con, "boffice");
+    CopyBranchCodes(con, "boffice", "SYSADM");
     EXPECT_EQ(row("PARTYMST", "PAR_CODE = 'C1'")["BRANCHIND"].toString(), "NORTH");
     EXPECT_EQ(row("PARTYMST", "PAR_CODE = 'C2'")["BRANCHIND"].toString(), "OLD");
     EXPECT_EQ(count("PARTYMST"), 2);
-    for (const char* link : {"NOLINK", "EMPTY"}) {
-        try {
-            CopyBranchCodes(con, link);
-            ADD_FAILURE() << link << " must not pass for a back office";
-        } catch (const DbError& e) {
-            EXPECT_TRUE(e.message().contains(link)) << e.message().toStdString();
-        }
-    }
+    con.exec("UPDATE PARTYMST SET BRANCHIND = 'OLD'");
+    for (const char* link : {"NOLINK", "EMPTY"})
+        EXPECT_THROW(CopyBranchCodes(con, link, "SYSADM"), DbError) << link;
+    EXPECT_EQ(count("PARTYMST", "BRANCHIND = 'OLD'"), 2);
     EXPECT_FALSE(con.inTransaction());
 }
 

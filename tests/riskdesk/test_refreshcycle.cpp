@@ -42,6 +42,7 @@ struct RecordingHost : RefreshHost {
         return rateForm;
     }
     void clearMarginStatusBox() override { events.push_back("broadcast read " + desk.StepNo); }
+    void showMarginStatus(const QString& text) override { events.push_back("status " + text); }
     void showBroadcastTimes() override { events.push_back("broadcast times " + desk.StepNo); }
     int displays() const { return int(std::count_if(events.begin(), events.end(),
                                                      [](const QString& e) { return e.startsWith("display"); })); }
@@ -267,4 +268,28 @@ TEST_P(RefreshCycleTest, RatesComeThroughTheRateStep)
                                                  "display 22", "broadcast times 22"}));
     EXPECT_TRUE(con.tableExists("SECUMCX"));
     EXPECT_TRUE(con.tableExists("SECUNCDX"));
+}
+
+// With real-time financial update on, the deposits are read from the back
+// office each cycle; a link that fails shows the step's error box, then
+// "Error during Financial Update", and the cycle goes on.
+TEST_P(RefreshCycleTest, AFailedDepositRefreshIsReportedAndTheCycleGoesOn)
+{
+    desk.settings.ComLink = "NOLINK";
+    desk.RealtimeFinancial = "Y";
+    desk.LinkSchema = "SYSADM";
+    desk.SchemaOwner = "SYSADM";
+    addClient("A");
+    addLedger("A", "MCX", 5000);
+    RecordingHost host(desk);
+    host.boxes.activeClientsOnly = false;
+    run(host);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].title, "Error");
+    EXPECT_EQ(host.messages[1].title, "Error");
+    EXPECT_EQ(host.messages[1].icon, CycleMessage::Icon::Critical);
+    EXPECT_EQ(host.messages[1].text, "Error during Financial Update");
+    EXPECT_EQ(host.events.front(), "status Financial Update...");
+    EXPECT_EQ(host.displays(), 1);
+    EXPECT_EQ(num(row("CLIENT_SUMM", "CODE = 'A'"), "MCX_DEPOSIT"), 5000); // the deposits kept
 }

@@ -5,7 +5,7 @@
 #include "foundation/ui/filebrowse.h"
 #include "foundation/ui/messages.h"
 #include "margin/dailymargin/exposurefile.h"
-#include "margin/dailymargin/ui/refreshhold.h"
+#include "foundation/ui/refreshhold.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "foundation/ui/filebrowse.h"
 #include "foundation/ui/messages.h"
 #include "margin/dailymargin/dailymarginimport.h"
-#include "margin/dailymargin/ui/refreshhold.h"
+#include "foundation/ui/refreshhold.h"
 
 #include <QApplication>
 #include <QCheckBox>

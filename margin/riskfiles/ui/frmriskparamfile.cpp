@@ -7,6 +7,7 @@
 #include "foundation/ui/filebrowse.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/refreshhold.h"
 #include "margin/riskfiles/expirycheck.h"
 #include "margin/riskfiles/riskimport.h"
 
@@ -26,28 +27,6 @@
 
 namespace {
 
-// Holds the main window's refresh timer still while an import runs and
-// while its boxes are up, and starts it again afterwards only if it was
-// running. Holds nest: only the outermost restarts the timer.
-class RefreshHold {
-public:
-    explicit RefreshHold(QTimer* timer) : m_timer(timer), m_wasRunning(timer && timer->isActive())
-    {
-        if (m_timer)
-            m_timer->stop();
-    }
-    ~RefreshHold()
-    {
-        if (m_timer && m_wasRunning)
-            m_timer->start();
-    }
-    RefreshHold(const RefreshHold&) = delete;
-    RefreshHold& operator=(const RefreshHold&) = delete;
-
-private:
-    QPointer<QTimer> m_timer;
-    bool m_wasRunning;
-};
 
 class WaitCursor {
 public:

@@ -2,12 +2,14 @@
 #include <QPointer>
 #include <QTimer>
 
-// Holds the main window's refresh timer still while an import writes, so
-// that no refresh cycle starts halfway, and starts it again afterwards only
-// if it was running. Holds nest: only the outermost one restarts the timer.
+// Holds the main window's refresh timer still while a screen writes and
+// while its boxes are up, and starts it again afterwards only if it was
+// running. Holds nest: only the outermost restarts the timer.
 class RefreshHold {
 public:
-    explicit RefreshHold(QTimer* timer) : m_timer(timer), m_wasRunning(timer && timer->isActive())
+    explicit RefreshHold(QTimer* timer)
+        : m_timer(timer)
+        , m_wasRunning(timer && timer->isActive())
     {
         if (m_timer)
             m_timer->stop();
