@@ -3,6 +3,7 @@
 #include "daystart/ui/daystartscreens.h"
 #include "margin/dailymargin/ui/registerdailymargin.h"
 #include "margin/riskfiles/ui/registerriskfiles.h"
+#include "margin/ui/marginscreens.h"
 #include "masters/ui/mastersscreens.h"
 #include "positions/ui/positionsscreens.h"
 #include "prices/ui/pricesscreens.h"
@@ -15,5 +16,6 @@ void registerAllScreens(Main& main)
     registerDayStartScreens(main);
     registerPricesScreens(main);
     registerRiskFileScreens(main);
+    registerMarginScreens(main);
     registerPositionsScreens(main);
 }

@@ -229,20 +229,20 @@ CopiedColumn stagedTradeDateIs(const NewTrades& seen, const QDate& date)
     return c;
 }
 
-void addNewBulkTrades(Con3& con, const BulkLayout& layout, const DayTable& day, const AcceptedIds& accepted,
+qint64 addNewBulkTrades(Con3& con, const BulkLayout& layout, const TradeRows& rows, const AcceptedIds& accepted,
                       const QList<CopiedColumn>& dayRow)
 {
-    QStringList names;
-    QStringList values;
+    QStringList names = {QStringLiteral("IMP_FLAG")};
+    QStringList values = {rows.flagWhenAdded()};
     QVariantList dayRowParams;
     for (const CopiedColumn& c : dayRow) {
         names << c.column;
         values << c.expression;
         dayRowParams += c.params;
     }
-    con.exec(day.sql(QStringLiteral("INSERT INTO {day} (") + names.join(", ") + QStringLiteral(") SELECT ")
+    return con.execCounted(rows.sql(QStringLiteral("INSERT INTO {day} (") + names.join(", ") + QStringLiteral(") SELECT ")
                      + values.join(", ") + QStringLiteral(" FROM ") + privateStaging(con, layout)
-                     + QStringLiteral(" t LEFT JOIN COCONTRACTS c ON c.EXCHANGE = '") + day.exchangeCode()
+                     + QStringLiteral(" t LEFT JOIN COCONTRACTS c ON c.EXCHANGE = '") + rows.exchangeCode()
                      + QStringLiteral("' AND c.CONTNAME = ") + stagedContractName(layout)
                      + QStringLiteral(" WHERE t.TRADENO IS NOT NULL")
                      + accepted.sql(layout.userIdExpr, QStringLiteral("t.ORGCLIENTID"))),

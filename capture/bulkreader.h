@@ -62,10 +62,11 @@ CopiedColumn stagedDate(const Con3& con, const QString& column, const QString& e
 CopiedColumn stagedTradeDateIs(const NewTrades& seen, const QDate& date);
 
 // Adds the staged trades with a trade number that the accepted-id filters let
-// through, as `dayRow` gives them; `dayRow` may read the trade's contract as
-// c (NULL when the contract master lacks it) and binds its own values. Run
-// inside the capture's transaction, after EnsureDayTable.
-void addNewBulkTrades(Con3& con, const BulkLayout& layout, const DayTable& day, const AcceptedIds& accepted,
+// through to `rows` (rowsForNewTrades()), as `dayRow` gives
+// them; `dayRow` may read the trade's contract as c (NULL when the contract
+// master lacks it) and binds its own values; returns how many it added. Run
+// inside the capture's transaction.
+qint64 addNewBulkTrades(Con3& con, const BulkLayout& layout, const TradeRows& rows, const AcceptedIds& accepted,
                       const QList<CopiedColumn>& dayRow);
 
 // A decimal number written plainly: sign, digits and one point.

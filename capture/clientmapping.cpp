@@ -24,7 +24,7 @@ QString codeOf(TradeKind kind, const QString& alias)
 KeyedUpdate chainRule(const MappingScope& scope, TradeKind kind)
 {
     KeyedUpdate u;
-    u.rows = QStringLiteral("d.CLIENTCODE IS NULL AND d.IMP_FLAG IS NULL AND d.EXCHANGE = '") + scope.day.exchangeCode()
+    u.rows = QStringLiteral("d.CLIENTCODE IS NULL AND {uncopied} AND d.EXCHANGE = '") + scope.rows.exchangeCode()
              + QStringLiteral("' AND ") + kindCondition(kind);
     u.params = {scope.marker};
     u.assignments = {QStringLiteral("CLIENTCODE = NULLIF({V0}, '')")};
@@ -44,9 +44,9 @@ QString nonEmptySql(const QString& expr)
     return QStringLiteral("COALESCE(") + expr + QStringLiteral(", '') <> ''");
 }
 
-void fileClientIdsAsCodes(Con3& con, const DayTable& day)
+void fileClientIdsAsCodes(Con3& con, const TradeRows& rows)
 {
-    con.exec(day.sql(u"UPDATE {day} SET CLIENTCODE = ORGCLIENTID WHERE IMP_FLAG IS NULL"));
+    con.exec(rows.sql(u"UPDATE {day} AS d SET CLIENTCODE = d.ORGCLIENTID WHERE {uncopied}"));
 }
 
 void SubIdRule(Con3& con, const MappingScope& scope)
@@ -56,9 +56,9 @@ void SubIdRule(Con3& con, const MappingScope& scope)
     r.keyNames = {QStringLiteral("user id"), QStringLiteral("client id")};
     r.lookup = QStringLiteral("SUBID l");
     r.match = QStringLiteral("l.BRANCHCODE = {K0} AND l.CLIENTID = {K1} AND l.EXCHANGE = '")
-              + scope.day.exchangeCode() + QStringLiteral("' AND ") + nonEmptySql(QStringLiteral("l.CODE"));
+              + scope.rows.exchangeCode() + QStringLiteral("' AND ") + nonEmptySql(QStringLiteral("l.CODE"));
     r.values = {QStringLiteral("l.CODE")};
-    applyKeyedUpdate(con, scope.day, r);
+    applyKeyedUpdate(con, scope.rows, r);
 }
 
 namespace {
@@ -72,9 +72,9 @@ void userIdRowRule(Con3& con, const MappingScope& scope, TradeKind kind, const Q
     r.dayKeys = dayKeys;
     r.keyNames = keyNames;
     r.lookup = QStringLiteral("COBRANCHFILE l");
-    r.match = userIdRowsSql("l", scope.day.exchange()) + QStringLiteral(" AND ") + matchTail;
+    r.match = userIdRowsSql("l", scope.rows.exchange()) + QStringLiteral(" AND ") + matchTail;
     r.values = {codeOf(kind, "l")};
-    applyKeyedUpdate(con, scope.day, r);
+    applyKeyedUpdate(con, scope.rows, r);
 }
 
 // Client trades need a user-id row with a client code; own trades take the
@@ -107,7 +107,7 @@ void WholeCtclRule(Con3& con, const MappingScope& scope, TradeKind kind)
     // Only trades whose own user id has a code of the kind; the code itself
     // may come from any user id's row with the same CTCL id.
     const QString ownUserIdHasCode =
-        QStringLiteral("EXISTS (SELECT 1 FROM COBRANCHFILE u WHERE ") + userIdRowsSql("u", scope.day.exchange())
+        QStringLiteral("EXISTS (SELECT 1 FROM COBRANCHFILE u WHERE ") + userIdRowsSql("u", scope.rows.exchange())
         + QStringLiteral(" AND u.BRANCHCODE = {K1} AND ") + nonEmptySql(codeOf(kind, "u")) + QStringLiteral(")");
     userIdRowRule(con, scope, kind, {QStringLiteral("d.CTCLID"), QStringLiteral("d.USERID")},
                   {QStringLiteral("CTCL id"), QStringLiteral("user id")},
@@ -123,16 +123,16 @@ void UserIdRule(Con3& con, const MappingScope& scope, TradeKind kind)
 
 void OwnDefaultRule(Con3& con, const MappingScope& scope, const QString& proCode)
 {
-    con.exec(scope.day.sql(QStringLiteral("UPDATE {day} AS d SET CLIENTCODE = ? WHERE d.CLIENTCODE IS NULL "
-                                          "AND d.IMP_FLAG IS NULL AND d.EXCHANGE = ? AND ")
+    con.exec(scope.rows.sql(QStringLiteral("UPDATE {day} AS d SET CLIENTCODE = ? WHERE d.CLIENTCODE IS NULL "
+                                          "AND {uncopied} AND d.EXCHANGE = ? AND ")
                            + kindCondition(TradeKind::Own)),
-             {proCode, scope.day.exchangeCode(), scope.marker});
+             {proCode, scope.rows.exchangeCode(), scope.marker});
 }
 
 void FileClientRule(Con3& con, const MappingScope& scope)
 {
-    con.exec(scope.day.sql(QStringLiteral("UPDATE {day} AS d SET CLIENTCODE = d.ORGCLIENTID WHERE d.CLIENTCODE IS NULL "
-                                          "AND d.IMP_FLAG IS NULL AND ")
+    con.exec(scope.rows.sql(QStringLiteral("UPDATE {day} AS d SET CLIENTCODE = d.ORGCLIENTID WHERE d.CLIENTCODE IS NULL "
+                                          "AND {uncopied} AND ")
                            + kindCondition(TradeKind::Client)),
              {scope.marker});
 }

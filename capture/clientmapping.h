@@ -1,11 +1,11 @@
 #pragma once
-#include "capture/daytable.h"
+#include "capture/traderows.h"
 
 #include <QString>
 
 class Con3;
 
-// Client codes of the day's rows not yet copied. With "UserID wise Import"
+// Client codes of trade rows not yet copied. With "UserID wise Import"
 // ticked a reader runs a chain of these rules; each sets CLIENTCODE only on
 // rows that have none yet, so the first rule that finds a code wins. A look-up
 // that finds two candidate rows for one trade fails the run with a message
@@ -14,11 +14,12 @@ namespace capture {
 
 enum class TradeKind { Client, Own };
 
-// The rows a chain maps: a day's table and its own-account marker: a row is
-// an own trade when its ORGCLIENTID equals the marker, a client trade when it
-// has another client id. An empty marker makes neither.
+// The rows a chain maps (a day's table or a run's new rows) and their
+// own-account marker: a row is an own trade when its ORGCLIENTID equals the
+// marker, a client trade when it has another client id. An empty marker
+// makes neither.
 struct MappingScope {
-    const DayTable& day;
+    const TradeRows& rows;
     QString marker;
 };
 
@@ -27,7 +28,7 @@ QString userIdRowsSql(const QString& alias, Exchange exchange);
 QString nonEmptySql(const QString& expr);
 
 // Box unticked: every row not yet copied takes its file's client id.
-void fileClientIdsAsCodes(Con3& con, const DayTable& day);
+void fileClientIdsAsCodes(Con3& con, const TradeRows& rows);
 
 void SubIdRule(Con3& con, const MappingScope& scope);
 void CtclPartRule(Con3& con, const MappingScope& scope, TradeKind kind, int first, int length);

@@ -15,7 +15,7 @@ QString withTokens(QString text, QChar letter, const QStringList& values)
 
 } // namespace
 
-void applyKeyedUpdate(Con3& con, const DayTable& day, const KeyedUpdate& u)
+void applyKeyedUpdate(Con3& con, const TradeRows& rows, const KeyedUpdate& u)
 {
     // Named in the session's own temporary schema, so that no table of the
     // desk's schema can ever be meant.
@@ -47,7 +47,7 @@ void applyKeyedUpdate(Con3& con, const DayTable& day, const KeyedUpdate& u)
     // cannot take bound values on every engine.
     con.exec(QStringLiteral("CREATE TABLE ") + kMap + QStringLiteral(" (") + columns.join(", ") + QStringLiteral(")"));
     const QString partition = keyColumns.join(", ");
-    con.exec(day.sql(QStringLiteral("INSERT INTO ") + kMap + QStringLiteral(" (") + mapKeys.join(", ")
+    con.exec(rows.sql(QStringLiteral("INSERT INTO ") + kMap + QStringLiteral(" (") + mapKeys.join(", ")
                      + QStringLiteral(", ") + valueColumns.join(", ") + QStringLiteral(", MATCHES) SELECT ") + partition
                      + QStringLiteral(", ") + u.values.join(", ") + QStringLiteral(", COUNT(*) OVER (PARTITION BY ")
                      + partition + QStringLiteral(") FROM (SELECT DISTINCT ") + keySelect.join(", ")
@@ -65,7 +65,7 @@ void applyKeyedUpdate(Con3& con, const DayTable& day, const KeyedUpdate& u)
     if (!what.isEmpty()) {
         con.exec(QStringLiteral("DROP TABLE ") + kMap);
         throw DbError(QStringLiteral("%1 has more than one row for the %2 trades of %3; correct it and refresh again")
-                          .arg(u.lookup.section(' ', 0, 0), day.exchangeCode(), what.join(", ")));
+                          .arg(u.lookup.section(' ', 0, 0), rows.exchangeCode(), what.join(", ")));
     }
     if (con.exists(QStringLiteral("SELECT 1 FROM ") + kMap)) {
         con.exec(con.createTempIndex(QStringLiteral("CAPTURE_KEYMAP_KEYS"), kMap, mapKeys, true));
@@ -75,7 +75,7 @@ void applyKeyedUpdate(Con3& con, const DayTable& day, const KeyedUpdate& u)
         QStringList assignments;
         for (const QString& a : u.assignments)
             assignments << withTokens(a, QLatin1Char('V'), mapValues);
-        con.exec(day.sql(QStringLiteral("UPDATE {day} AS d SET ") + assignments.join(", ") + QStringLiteral(" FROM ")
+        con.exec(rows.sql(QStringLiteral("UPDATE {day} AS d SET ") + assignments.join(", ") + QStringLiteral(" FROM ")
                          + kMap + QStringLiteral(" m WHERE (") + u.rows + QStringLiteral(") AND ")
                          + keyJoin.join(" AND ")),
                  u.assignmentParams + u.params);

@@ -1,5 +1,5 @@
 #pragma once
-#include "capture/daytable.h"
+#include "capture/traderows.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +9,7 @@ class Con3;
 
 namespace capture {
 
-// Sets columns of day's-table rows from a small look-up table in two
+// Sets columns of trade rows (a day's table or a run's new rows) from a small look-up table in two
 // set-based statements, fast on both engines whatever indexes the look-up
 // has: the distinct keys of the rows `rows` selects are matched with the
 // look-up once, into a temporary key map, and the selected rows whose key has
@@ -28,6 +28,6 @@ struct KeyedUpdate {
     QVariantList assignmentParams;  // of the assignments, bound before `params`
 };
 
-void applyKeyedUpdate(Con3& con, const DayTable& day, const KeyedUpdate& update);
+void applyKeyedUpdate(Con3& con, const TradeRows& rows, const KeyedUpdate& update);
 
 } // namespace capture

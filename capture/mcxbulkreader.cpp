@@ -83,20 +83,20 @@ QList<CopiedColumn> dayRow(Con3& con, const CaptureSettings& s, const NewTrades&
 const QStringList kCopied = {"TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE",
                              "OPTIONTYPE", "TRADEPRICE", "TRADE_TIME", "TRN_QTY", "BRANCHID", "USERID", "ORDERNO",
                              "ORGCLIENTID", "CLIENTCODE", "SECURITYNAME", "BOOKTYPE", "BOOKTYPENAME", "MKT_TYPE",
-                             "OPENCLOSFLAG", "EXCHANGE", "NETPRICE", "IMP_FLAG", "TRADESTATUS", "MULTIPLIER",
+                             "OPENCLOSFLAG", "EXCHANGE", "NETPRICE", "TRADESTATUS", "MULTIPLIER",
                              "TRN_BROK", "BROKROUND", "CTCLID"};
 
 // Client codes and contract values of the rows an earlier run left uncopied.
-void completeUncopiedRows(Con3& con, const DayTable& day, const CaptureSettings& s)
+void completeUncopiedRows(Con3& con, const TradeRows& rows, const CaptureSettings& s)
 {
     if (!s.userIdImport)
-        fileClientIdsAsCodes(con, day);
-    applyContractValues(con, day, Condition{QStringLiteral("d.TRADE_DATE = ?"), {s.WorkDate}}, Condition{});
+        fileClientIdsAsCodes(con, rows);
+    applyContractValues(con, rows, Condition{QStringLiteral("d.TRADE_DATE = ?"), {s.WorkDate}}, Condition{});
 }
 
-void mapClientCodes(Con3& con, const DayTable& day, const CaptureSettings& s)
+void mapClientCodes(Con3& con, const TradeRows& rows, const CaptureSettings& s)
 {
-    const MappingScope scope{day, s.McxMemberId};
+    const MappingScope scope{rows, s.McxMemberId};
     SubIdRule(con, scope);
     CtclPartRule(con, scope, TradeKind::Client, 1, 12);
     NoCtclRule(con, scope, TradeKind::Client);
@@ -106,8 +106,8 @@ void mapClientCodes(Con3& con, const DayTable& day, const CaptureSettings& s)
     FileClientRule(con, scope);
 }
 
-// With CTCL ids in use the day's rows show the user ids' display names.
-void showUserIdNames(Con3& con, const DayTable& day)
+// With CTCL ids in use the new rows show the user ids' display names.
+void showUserIdNames(Con3& con, const TradeRows& rows)
 {
     QSqlQuery pairs = con.exec("SELECT DISTINCT b.BRANCHCODE, b.IDNAME FROM COBRANCHFILE b WHERE b.EXCHANGE = 'MCX' "
                                "AND COALESCE(b.RECORDTYPE, '') = '' AND COALESCE(b.IDNAME, '') <> '' "
@@ -115,7 +115,7 @@ void showUserIdNames(Con3& con, const DayTable& day)
     QList<QVariantList> names;
     while (pairs.next())
         names.push_back({pairs.value(1), pairs.value(0)});
-    QSqlQuery rename = con.prepare(day.sql(u"UPDATE {day} SET USERID = ? WHERE USERID = ? AND IMP_FLAG IS NULL"));
+    QSqlQuery rename = con.prepare(rows.sql(u"UPDATE {day} AS d SET USERID = ? WHERE d.USERID = ? AND {uncopied}"));
     for (const QVariantList& pair : names)
         Con3::execPrepared(rename, pair);
 }
@@ -148,19 +148,17 @@ CaptureResult mcximportCSV(Con3& con, const CaptureSettings& s)
     }
     requireStorableTrades(con, mcx, seen);
 
-    const QStringList keyColumns = {"TRADENO", "ORDERNO", "TRADE_TIME"};
-    EnsureDayTable(con, day, keyColumns, false);
-    // Rows an earlier run left uncopied first, then the new rows complete.
-    completeUncopiedRows(con, day, s);
-    addNewBulkTrades(con, mcx, day, accepted, dayRow(con, s, seen));
+    // Rows an earlier run left uncopied first, completed, then the new rows,
+    // complete as they are added.
+    qint64 uncopied = 0;
+    const TradeRows rows = rowsForNewTrades(con, day, &uncopied);
+    if (uncopied > 0)
+        completeUncopiedRows(con, rows, s);
+    const qint64 added = addNewBulkTrades(con, mcx, rows, accepted, dayRow(con, s, seen));
 
-    result.missingContracts = CheckMissingContracts(con, day);
+    // The mark stays where it was: the trades taken out are read again.
+    result.missingContracts = CheckMissingContracts(con, day, rows);
     if (!result.missingContracts.isEmpty()) {
-        // The mark stays where it was: the trades taken out are read again.
-        if (con.tableExists(day.name())) {
-            EnsureKeyIndex(con, day, keyColumns);
-            EnsureImpFlagIndex(con, day);
-        }
         tx.commit();
         result.message = CaptureMessage{QStringLiteral("Trade Import is Cancelled,Some Contracts are Missing. "
                                                        "Import Contract Master then Import Trade File Again"),
@@ -169,14 +167,11 @@ CaptureResult mcximportCSV(Con3& con, const CaptureSettings& s)
     }
 
     if (s.userIdImport)
-        mapClientCodes(con, day, s);
+        mapClientCodes(con, rows, s);
     if (s.CtclIdFlag == QLatin1String("Y"))
-        showUserIdNames(con, day);
-    result.copiedTrades = CopyNewTrades(con, day, sameNamed(kCopied));
-    MarkCopied(con, day);
-    EnsureKeyIndex(con, day, keyColumns);
-    EnsureImpFlagIndex(con, day);
-    EnsureTradeKeyIndex(con, day);
+        showUserIdNames(con, rows);
+    result.copiedTrades = CopyNewRows(con, rows, uncopied + added, copiedAsCaptured(kCopied));
+    storeCopiedRows(con, day, rows);
     mark.save(con, seen.readEnd, seen.linesEnd);
     tx.commit();
     return result;

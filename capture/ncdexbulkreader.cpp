@@ -63,10 +63,10 @@ QList<CopiedColumn> dayRow(Con3& con, const CaptureSettings& s, const NewTrades&
 QList<CopiedColumn> copiedColumns()
 {
     QList<CopiedColumn> columns{{"EXCHANGE", "'NCDEX'"}};
-    columns += sameNamed({"TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE",
+    columns += copiedAsCaptured({"TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE",
                           "OPTIONTYPE", "TRADEPRICE", "TRADE_TIME", "TRN_QTY", "BRANCHID", "USERID", "ORDERNO",
                           "ORGCLIENTID", "CLIENTCODE", "SECURITYNAME", "BOOKTYPE", "BOOKTYPENAME", "MKT_TYPE",
-                          "OPENCLOSFLAG", "NETPRICE", "IMP_FLAG", "TRADESTATUS", "TRN_BROK", "BROKROUND",
+                          "OPENCLOSFLAG", "NETPRICE", "TRADESTATUS", "TRN_BROK", "BROKROUND",
                           "MULTIPLIER", "CTCLID", "TMID", "BUYSELLIND"});
     return columns;
 }
@@ -76,9 +76,9 @@ bool startsWithCaseSensitive(const QString& text, const char* prefix)
     return text.startsWith(QLatin1String(prefix), Qt::CaseSensitive);
 }
 
-void mapClientCodes(Con3& con, const DayTable& day, const CaptureSettings& s)
+void mapClientCodes(Con3& con, const TradeRows& rows, const CaptureSettings& s)
 {
-    const MappingScope scope{day, s.NcdexMemberId};
+    const MappingScope scope{rows, s.NcdexMemberId};
     SubIdRule(con, scope);
     if (startsWithCaseSensitive(s.CompanyName, "KELDAN") || startsWithCaseSensitive(s.CompanyName, "MURO")) {
         CtclPartRule(con, scope, TradeKind::Client, 4, 15);
@@ -120,20 +120,20 @@ CaptureResult NCDEXCSVIMPORT(Con3& con, const CaptureSettings& s)
     }
     requireStorableTrades(con, ncdex, seen);
 
-    const QStringList keyColumns = {"TRADENO", "ORDERNO", "TRADE_TIME"};
-    EnsureDayTable(con, day, keyColumns, false);
-    // Rows an earlier run left uncopied first, then the new rows complete.
-    if (!s.userIdImport)
-        fileClientIdsAsCodes(con, day);
-    applyContractValues(con, day, Condition{}, std::nullopt);
-    addNewBulkTrades(con, ncdex, day, accepted, dayRow(con, s, seen));
+    // Rows an earlier run left uncopied first, completed, then the new rows,
+    // complete as they are added.
+    qint64 uncopied = 0;
+    const TradeRows rows = rowsForNewTrades(con, day, &uncopied);
+    if (uncopied > 0) {
+        if (!s.userIdImport)
+            fileClientIdsAsCodes(con, rows);
+        applyContractValues(con, rows, Condition{}, std::nullopt);
+    }
+    const qint64 added = addNewBulkTrades(con, ncdex, rows, accepted, dayRow(con, s, seen));
     if (s.userIdImport)
-        mapClientCodes(con, day, s);
-    result.copiedTrades = CopyNewTrades(con, day, copiedColumns());
-    MarkCopied(con, day);
-    EnsureKeyIndex(con, day, keyColumns);
-    EnsureImpFlagIndex(con, day);
-    EnsureTradeKeyIndex(con, day);
+        mapClientCodes(con, rows, s);
+    result.copiedTrades = CopyNewRows(con, rows, uncopied + added, copiedColumns());
+    storeCopiedRows(con, day, rows);
     mark.save(con, seen.readEnd, seen.linesEnd);
     tx.commit();
     return result;

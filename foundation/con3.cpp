@@ -156,6 +156,14 @@ QVariant Con3::scalar(const QString& sql, const QVariantList& params)
     return q.next() ? q.value(0) : QVariant();
 }
 
+qint64 Con3::execCounted(const QString& sql, const QVariantList& params)
+{
+    const qint64 rows = exec(sql, params).numRowsAffected();
+    if (rows < 0)
+        throw DbError(QStringLiteral("The database did not tell how many rows the statement wrote: %1").arg(sql.left(200)));
+    return rows;
+}
+
 bool Con3::exists(const QString& sql, const QVariantList& params)
 {
     QSqlQuery q = exec(sql, params);
@@ -166,7 +174,7 @@ void Con3::begin()
 {
     if (m_inTransaction)
         throw DbError("A transaction is already open on this connection");
-    execRaw(dialect().beginStatement());
+    dialect().begin(*this);
     m_inTransaction = true;
 }
 

@@ -41,6 +41,8 @@ public:
     // Runs the statement and returns the first column of the first row, or an
     // invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Runs one INSERT, UPDATE or DELETE and returns how many rows it wrote.
+    qint64 execCounted(const QString& sql, const QVariantList& params = {});
     // True when the query returns at least one row.
     bool exists(const QString& sql, const QVariantList& params = {});
     // A prepared statement for many executions (bulk inserts).
@@ -63,6 +65,10 @@ public:
     bool sequenceExists(const QString& upperName) { return dialect().sequenceExists(*this, upperName); }
     QStringList tableNames() { return dialect().tableNames(*this); }
     QStringList columnNames(const QString& table) { return dialect().columnNames(*this, table); }
+    bool uniqueIndexExists(const QString& table, const QString& index)
+    {
+        return dialect().uniqueIndexExists(*this, table, index);
+    }
 
     // Serial numbers of SYSDBSEQUENCE (a PostgreSQL sequence; a one-row
     // counter table on SQLite). createSequence makes it when missing.

@@ -21,6 +21,10 @@ struct ConnectionSettings {
     // Opened for reading only (back-office links): nothing is created, and
     // the server refuses every write. Never saved.
     bool readOnly = false;
+    // How long one SQLite statement waits for another connection's write lock
+    // before it fails. Beginning a transaction waits on without limit, as a
+    // lock on the server does (SqliteDialect::begin). Not kept in the file.
+    int sqliteBusyTimeoutMs = 10000;
 
     // Reads the settings file, creating it with defaults (mode 0600) when missing.
     static ConnectionSettings load(const QString& iniPath = defaultIniPath());

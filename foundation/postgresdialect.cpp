@@ -201,9 +201,10 @@ void PostgresDialect::prepareSession(Con3& con) const
     con.exec(QStringLiteral("SET datestyle TO ISO, DMY"));
 }
 
-QString PostgresDialect::beginStatement() const
+void PostgresDialect::begin(Con3& con) const
 {
-    return QStringLiteral("BEGIN");
+    // Locks on the server are waited for without limit.
+    con.exec(QStringLiteral("BEGIN"));
 }
 
 bool PostgresDialect::tableExists(Con3& con, const QString& upperName) const
@@ -272,6 +273,16 @@ QList<std::pair<QString, QString>> PostgresDialect::declaredColumns(Con3& con, c
     while (q.next())
         cols.append({q.value(0).toString(), q.value(1).toString()});
     return cols;
+}
+
+bool PostgresDialect::uniqueIndexExists(Con3& con, const QString& table, const QString& index) const
+{
+    return con.exists("SELECT 1 FROM pg_catalog.pg_index i "
+                      "JOIN pg_catalog.pg_class x ON x.oid = i.indexrelid "
+                      "JOIN pg_catalog.pg_class t ON t.oid = i.indrelid "
+                      "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
+                      "WHERE n.nspname = ? AND upper(t.relname) = ? AND upper(x.relname) = ? AND i.indisunique",
+                      {schemaOf(con), table.toUpper(), index.toUpper()});
 }
 
 void PostgresDialect::createSequence(Con3& con) const

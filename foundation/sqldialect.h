@@ -56,7 +56,9 @@ public:
     virtual void configure(QSqlDatabase& db, const ConnectionSettings& settings) const = 0;
     // Statements run once the connection is open (pragmas, search path).
     virtual void prepareSession(Con3& con) const = 0;
-    virtual QString beginStatement() const = 0;
+    // Starts a transaction that writes. Waits without limit while another
+    // connection holds the lock it needs.
+    virtual void begin(Con3& con) const = 0;
 
     // ---- data dictionary of the desk's own schema ----
     virtual bool tableExists(Con3& con, const QString& upperName) const = 0;
@@ -69,6 +71,8 @@ public:
     // Each column of a table with the type as the engine declares it: pairs
     // of upper-case name and declared type text, in physical order.
     virtual QList<std::pair<QString, QString>> declaredColumns(Con3& con, const QString& table) const = 0;
+    // True when `table` has a unique index named `index` (names compare upper-case).
+    virtual bool uniqueIndexExists(Con3& con, const QString& table, const QString& index) const = 0;
 
     // ---- serial numbers (SYSDBSEQUENCE) ----
     virtual void createSequence(Con3& con) const = 0;
@@ -80,7 +84,8 @@ public:
     // order of `orderBy` where the engine numbers a block.
     virtual QString serialExpression(Con3& con, qint64 rows, const QString& orderBy) const = 0;
     // The same for rows of `table` (alias `alias`) chosen by `where`, numbered
-    // in the order they were stored.
+    // in the order they were stored; an empty `where` chooses every row, and
+    // `rows` is then the table's count.
     virtual QString serialsInStoredOrder(Con3& con, const QString& table, const QString& alias, const QString& where,
                                          const QVariantList& params, qint64 rows) const = 0;
 

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -104,15 +105,16 @@ QString existingDatabaseFile(const QString& path)
 void SqliteDialect::configure(QSqlDatabase& db, const ConnectionSettings& settings) const
 {
     db.setDatabaseName(settings.sqlitePath);
+    const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(0, settings.sqliteBusyTimeoutMs));
     if (settings.readOnly) {
         // Opening a file that is not there would make an empty one.
         existingDatabaseFile(settings.sqlitePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY"));
+        db.setConnectOptions(busy + QStringLiteral(";QSQLITE_OPEN_READONLY"));
         return;
     }
     QDir().mkpath(QFileInfo(settings.sqlitePath).absolutePath());
     // URI file names let a back-office file be attached read-only.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_URI"));
+    db.setConnectOptions(busy + QStringLiteral(";QSQLITE_OPEN_URI"));
 }
 
 void SqliteDialect::prepareSession(Con3& con) const
@@ -128,10 +130,22 @@ void SqliteDialect::prepareSession(Con3& con) const
     con.exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
 }
 
-QString SqliteDialect::beginStatement() const
+void SqliteDialect::begin(Con3& con) const
 {
-    // Take the write lock now, not halfway through.
-    return QStringLiteral("BEGIN IMMEDIATE");
+    // The write lock is taken now, not halfway through. Another desk may hold
+    // it for longer than the busy timeout (a first capture of a full day's
+    // file): each try waits that long, and the begin tries again until the
+    // lock is free, as a server's lock is waited for.
+    sqlite3* db = nativeHandle(con);
+    for (;;) {
+        const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return;
+        if (rc != SQLITE_BUSY)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        // A try that came back at once must not spin.
+        sqlite3_sleep(10);
+    }
 }
 
 bool SqliteDialect::tableExists(Con3& con, const QString& upperName) const
@@ -186,6 +200,12 @@ QList<std::pair<QString, QString>> SqliteDialect::declaredColumns(Con3& con, con
     return cols;
 }
 
+bool SqliteDialect::uniqueIndexExists(Con3& con, const QString& table, const QString& index) const
+{
+    return con.exists("SELECT 1 FROM pragma_index_list(?) WHERE upper(name) = ? AND \"unique\" = 1",
+                      {table.toUpper(), index.toUpper()});
+}
+
 void SqliteDialect::createSequence(Con3& con) const
 {
     con.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SYSDBSEQUENCE (LAST_VALUE INTEGER NOT NULL)"));
@@ -224,9 +244,15 @@ QString SqliteDialect::serialsInStoredOrder(Con3& con, const QString& table, con
         return QStringLiteral("NULL");
     // Rows stored together have consecutive row ids, and then a row's serial
     // follows from its row id, which is much cheaper than numbering rows.
-    QSqlQuery span = con.exec(QStringLiteral("SELECT MIN(%1.rowid), MAX(%1.rowid), COUNT(*) FROM %2 %1 WHERE %3")
-                                  .arg(alias, table, where),
-                              params);
+    // Without a condition the rows are the whole table: its first and last
+    // row ids are found without reading it.
+    QSqlQuery span = where.isEmpty()
+        ? con.exec(QStringLiteral("SELECT (SELECT MIN(rowid) FROM %1), (SELECT MAX(rowid) FROM %1), %2")
+                       .arg(table)
+                       .arg(rows))
+        : con.exec(QStringLiteral("SELECT MIN(%1.rowid), MAX(%1.rowid), COUNT(*) FROM %2 %1 WHERE %3")
+                       .arg(alias, table, where),
+                   params);
     span.next();
     const qint64 firstRow = span.value(0).toLongLong();
     const bool consecutive = span.value(1).toLongLong() - firstRow + 1 == rows && span.value(2).toLongLong() == rows;

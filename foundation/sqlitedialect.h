@@ -6,7 +6,7 @@ class SqliteDialect final : public SqlDialect {
 public:
     void configure(QSqlDatabase& db, const ConnectionSettings& settings) const override;
     void prepareSession(Con3& con) const override;
-    QString beginStatement() const override;
+    void begin(Con3& con) const override;
 
     bool tableExists(Con3& con, const QString& upperName) const override;
     bool columnExists(Con3& con, const QString& table, const QString& column) const override;
@@ -15,6 +15,7 @@ public:
     QStringList columnNames(Con3& con, const QString& table) const override;
     bool packageExists(Con3& con, const QString& name) const override;
     QList<std::pair<QString, QString>> declaredColumns(Con3& con, const QString& table) const override;
+    bool uniqueIndexExists(Con3& con, const QString& table, const QString& index) const override;
 
     void createSequence(Con3& con) const override;
     qint64 nextSequenceValue(Con3& con) const override;

@@ -255,12 +255,45 @@ TEST_P(McxBulkTest, ARunStoppedBetweenItsStepsIsCompletedExactlyOnce)
     rerun();
     EXPECT_EQ(trades("MCX", "TRADENO, TRN_QTY"), QStringList{"101|200"});
 
-    // Stopped after the copy, before the rows were marked copied.
-    failOn("UPDATE OF IMP_FLAG", kDay);
+    // Stopped after the copy, while the day's table took the rows marked copied.
+    failOn("INSERT", kDay);
     EXPECT_THROW(run({mcxLine(), mcxLine({{1, "102"}})}), DbError);
     stopFailing(kDay);
+    EXPECT_EQ(tradeCount(), 1);
     rerun();
     EXPECT_EQ(trades("MCX", "TRADENO, TRN_QTY"), (QStringList{"101|200", "102|200"}));
+    EXPECT_EQ(rows(kDay, "TRADENO, IMP_FLAG"), (QStringList{"101|Y", "102|Y"}));
+}
+
+TEST_P(McxBulkTest, TheDaysTableRefusesASecondCopyOfATrade)
+{
+    addContract("MCX", kGold, 1);
+    run({mcxLine(), mcxLine({{1, "102"}, {27, ""}})});   // the second without an order number
+    // The same trades stored again, as a faulty run would: refused.
+    const QString insert = "INSERT INTO MCX05012024 (TRADENO, ORDERNO, TRADE_TIME) VALUES (?, ?, '10:00:01')";
+    EXPECT_THROW(con.exec(insert, {101, 5001}), DbError);
+    EXPECT_THROW(con.exec(insert, {102, QVariant()}), DbError);
+    // An order number 0 is another trade than one without an order number.
+    con.exec(insert, {102, 0});
+    EXPECT_EQ(rowsOf(kDay), 3);
+}
+
+TEST_P(McxBulkTest, RowsAnEarlierRunLeftUncopiedAreCopiedOnceWithTheNewOnes)
+{
+    addContract("MCX", kGold, 100, 1.5);
+    run({mcxLine()});
+    // A row read but never copied, in contracts, as an interrupted run of an
+    // earlier version left it.
+    con.exec("INSERT INTO MCX05012024 (TRADENO, ORDERNO, TRADE_TIME, TRADE_DATE, TRN_QTY, SECURITYNAME, ORGCLIENTID, "
+             "EXCHANGE, BROKFLAG) VALUES (150, 5001, '10:00:01', ?, 3, ?, 'C7', 'MCX', 'NN')",
+             {workDate(), kGold});
+    const CaptureResult r = run({mcxLine(), mcxLine({{1, "150"}}), mcxLine({{1, "151"}})});
+    EXPECT_EQ(r.copiedTrades, 2);
+    EXPECT_EQ(trades("MCX", "TRADENO, TRN_QTY, MULTIPLIER, CLIENTCODE"),
+              (QStringList{"101|200|1.5|C1", "150|300|1.5|C7", "151|200|1.5|C1"}));
+    EXPECT_EQ(rows(kDay, "TRADENO, IMP_FLAG"), (QStringList{"101|Y", "150|Y", "151|Y"}));
+    EXPECT_EQ(rerun().copiedTrades, 0);
+    EXPECT_EQ(tradeCount(), 3);
 }
 
 TEST_P(McxBulkTest, UnreadableValuesAndAmbiguousMastersFailClearly)

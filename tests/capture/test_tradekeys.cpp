@@ -50,6 +50,19 @@ TEST(DayTable, NamedOnceAndPutIntoStatementsInOnePass)
     EXPECT_THROW(DayTable(Exchange::Mcx, QDate()), DbError);
 }
 
+TEST(TradeRows, APrivateTableOfRowsIsNamedCheckedToo)
+{
+    const TradeRows rows(Exchange::Mcx, "temp.CAPTURE_NEWROWS");
+    EXPECT_EQ(rows.sql(u"UPDATE {day} AS d SET X = '{y}' WHERE {uncopied}"),
+              "UPDATE temp.CAPTURE_NEWROWS AS d SET X = '{y}' WHERE d.IMP_FLAG IS NULL");
+    EXPECT_EQ(rows.flagWhenAdded(), "NULL");
+    EXPECT_THROW(TradeRows(Exchange::Mcx, "X; DROP TABLE COTRNMAST"), DbError);
+    // A day's table made by the run holds only its rows, added marked copied.
+    const TradeRows made(Exchange::Mcx, "MCX05012024", TradeRows::Kind::MadeByThisRun);
+    EXPECT_EQ(made.sql(u"SELECT 1 FROM {day} d WHERE {uncopied}"), "SELECT 1 FROM MCX05012024 d WHERE 1 = 1");
+    EXPECT_EQ(made.flagWhenAdded(), "'Y'");
+}
+
 TEST(TradeKeys, WholeNumbersReadExactlyFromText)
 {
     EXPECT_EQ(exactWholeNumber("1000000"), 1000000);

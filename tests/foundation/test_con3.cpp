@@ -1,6 +1,9 @@
 #include "tests/support/dbfixture.h"
 
 #include <QSet>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 class Con3Test : public DbTest {};
 INSTANTIATE_DB_TEST(Con3Test);
@@ -110,6 +113,32 @@ TEST_P(Con3Test, SerialExpressionNumbersEachRow)
     }
     EXPECT_EQ(values.size(), 3);
     EXPECT_GT(con.nextSequenceValue(), *std::max_element(values.begin(), values.end()));
+}
+
+TEST_P(Con3Test, SerialsInStoredOrderOfAWholeTableFollowTheStoredRows)
+{
+    con.createSequence();
+    con.exec("CREATE TABLE SRC (K VARCHAR(5))");
+    con.exec("CREATE TABLE DST (SLNO NUMERIC(12), K VARCHAR(5))");
+    const qint64 stored = con.execCounted("INSERT INTO SRC (K) SELECT 'c' UNION ALL SELECT 'a' UNION ALL SELECT 'b'");
+    EXPECT_EQ(stored, 3);
+    const qint64 before = con.nextSequenceValue();
+    {
+        Transaction tx(con);
+        const QString serial = con.serialsInStoredOrder("SRC", "s", QString(), {}, stored);
+        EXPECT_EQ(con.execCounted("INSERT INTO DST (SLNO, K) SELECT " + serial + ", s.K FROM SRC s"), 3);
+        tx.commit();
+    }
+    QSqlQuery q = con.exec("SELECT SLNO, K FROM DST ORDER BY SLNO");
+    QStringList order;
+    qint64 last = before;
+    while (q.next()) {
+        EXPECT_GT(q.value(0).toLongLong(), last);
+        last = q.value(0).toLongLong();
+        order << q.value(1).toString();
+    }
+    EXPECT_EQ(order, (QStringList{"c", "a", "b"}));
+    EXPECT_GT(con.nextSequenceValue(), last);
 }
 
 TEST_P(Con3Test, EmptyCopyKeepsColumnsAndDefaults)
@@ -232,4 +261,44 @@ TEST_P(Con3Test, OpensOnItsOwnSchemaWithoutTheRightToCreateSchemas)
     ASSERT_NO_THROW(second.open(settings()));
     second.exec("CREATE TABLE T (A INTEGER)");
     EXPECT_TRUE(con.tableExists("T"));
+}
+
+TEST_P(Con3Test, AWriterWaitsForAnotherDesksLockPastTheBusyTimeout)
+{
+    // A statement gives up on a busy database after a tenth of a second here;
+    // the first desk holds its lock for several times that.
+    ConnectionSettings patient = settings();
+    patient.sqliteBusyTimeoutMs = 100;
+    Con3 first;
+    first.open(patient);
+    first.begin();
+    first.lockExclusive("a test's lock");
+
+    std::atomic<bool> trying{false};
+    std::atomic<bool> released{false};
+    bool releasedWhenTaken = false;
+    QString error;
+    std::thread second([&] {
+        try {
+            Con3 desk;
+            desk.open(patient);
+            trying = true;
+            Transaction tx(desk);
+            desk.lockExclusive("a test's lock");
+            releasedWhenTaken = released;
+            desk.exec("CREATE TABLE TAKEN (A INTEGER)");
+            tx.commit();
+        } catch (const DbError& e) {
+            error = e.message();
+        }
+    });
+    while (!trying)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    released = true;
+    first.commit();
+    second.join();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(releasedWhenTaken) << "the second desk took the lock while the first held it";
+    EXPECT_TRUE(con.tableExists("TAKEN"));
 }
