@@ -3,11 +3,11 @@
 #include "foundation/dates.h"
 #include "daystart/depositstep.h"
 #include "foundation/dberror.h"
+#include "margin/marginpass.h"
 #include "prices/rates/rateimports.h"
 #include "riskdesk/cnewprices.h"
 #include "riskdesk/desk.h"
 #include "riskdesk/livemargin.h"
-#include "riskdesk/marginstep.h"
 #include "riskdesk/netposition.h"
 #include "riskdesk/newclients.h"
 #include "riskdesk/pricegaps.h"
@@ -223,26 +223,39 @@ void RefreshCycle::buildPositions(const CycleBoxes& boxes, const TradeSums& trad
 void RefreshCycle::runMargins(RefreshHost& host, const CycleBoxes& boxes)
 {
     const DeskSettings& s = m_desk.settings;
-    MarginPassInput in;
+    margin::MarginPassSettings in;
     in.workDate = workDate();
     in.mcxNearExpiry = boxes.mcxNearExpiry;
     in.ncdexNearExpiry = boxes.ncdexNearExpiry;
-    in.clientCode = boxes.clientCode;
-    in.group = boxes.group;
+    in.clientFilter = boxes.clientCode;
+    in.groupFilter = boxes.group;
     in.considerSpreadBenefit = boxes.considerSpreadBenefit;
-    in.ExpoMarginMode = s.ExpoMarginMode;
-    in.NcdexSpread = s.NcdexSpread;
-    in.DivideBy = s.DivideBy;
-    in.MultiplyBy = s.MultiplyBy;
-    in.edition = m_desk.edition;
-    MarginPassHooks hooks;
-    hooks.onStep = [this](const QString& stepNo) { m_desk.StepNo = stepNo; };
-    hooks.onClient = [&host](const QString& client) {
+    in.expoMarginMode = s.ExpoMarginMode;
+    in.ncdexSpread = s.NcdexSpread;
+    in.divideBy = s.DivideBy;
+    in.multiplyBy = s.MultiplyBy;
+    in.keldanEdition = m_desk.edition.keldan;
+    margin::MarginPassHooks hooks;
+    hooks.step = [this](const QString& stepNo) { m_desk.StepNo = stepNo; };
+    hooks.clientStarted = [&host](const QString& client) {
         host.showProgress(QStringLiteral("Calculating Data : ") + client);
         host.yieldToWindow();
     };
     setStep("8");
-    runMarginPass(m_con, in, hooks);
+    const margin::MarginPassResult result = margin::RunMarginPass(m_con, in, hooks);
+    showNewNotices(host, result.notices);
+}
+
+void RefreshCycle::showNewNotices(RefreshHost& host, const QStringList& notices)
+{
+    // The same settings are read around at every refresh: each is said once a
+    // session, not once a minute.
+    for (const QString& notice : notices) {
+        if (m_shownNotices.contains(notice))
+            continue;
+        m_shownNotices.insert(notice);
+        host.showCycleMessage({CycleMessage::Icon::Information, QStringLiteral("Information"), notice});
+    }
 }
 
 void RefreshCycle::buildSummary(const CycleBoxes& boxes)

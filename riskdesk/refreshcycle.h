@@ -4,7 +4,9 @@
 #include "riskdesk/cycleboxes.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 class Con3;
 class TradeSums;
@@ -94,6 +96,7 @@ private:
     void fillPriceGaps(RefreshHost& host, const TradeSums& trades);
     void buildPositions(const CycleBoxes& boxes, const TradeSums& trades);
     void runMargins(RefreshHost& host, const CycleBoxes& boxes);
+    void showNewNotices(RefreshHost& host, const QStringList& notices);
     void buildSummary(const CycleBoxes& boxes);
 
     Con3& m_con;
@@ -101,5 +104,6 @@ private:
     QString m_loaderFolder;
     prices::rates::LiveRateWorkbook m_ownRateWorkbook;
     prices::rates::LiveRateWorkbook* m_rateWorkbook = &m_ownRateWorkbook;
+    QSet<QString> m_shownNotices;
     bool m_running = false;
 };

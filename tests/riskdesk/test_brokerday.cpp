@@ -1,10 +1,13 @@
+#include "riskdesk/desk.h"
 #include "riskdesk/livemargin.h"
 #include "riskdesk/netposition.h"
 #include "riskdesk/newclients.h"
 #include "riskdesk/pricegaps.h"
+#include "riskdesk/refreshcycle.h"
 #include "riskdesk/tradesums.h"
 #include "tests/riskdesk/cyclefixture.h"
 #include "tools/brokerday/brokerday.h"
+#include "tools/riskgen/riskparameters.h"
 
 #include <QSet>
 
@@ -90,4 +93,65 @@ TEST(BrokerDay, SameSeedSameDay)
     EXPECT_EQ(names.size(), 1000); // one master row per exchange and contract name
     d.seed += 1;
     EXPECT_NE(brokerday::series(d)[0].price, a[0].price);
+}
+
+namespace {
+
+// Only what the margin step asks of the window.
+struct MarginHost : RefreshHost {
+    std::vector<CycleMessage> messages;
+    int progress = 0;
+    bool showSavedDataOnly() const override { return false; }
+    CycleBoxes cycleBoxes() const override
+    {
+        CycleBoxes b;
+        b.activeClientsOnly = false;
+        return b;
+    }
+    void stopRefreshTimer() override {}
+    void displayStoredData() override {}
+    void showCaptureResult(const CaptureResult&) override {}
+    void showCycleMessage(const CycleMessage& m) override { messages.push_back(m); }
+    bool showClosingRateEntry() override { return false; }
+    void showProgress(const QString&) override { ++progress; }
+};
+
+} // namespace
+
+// The whole cycle over a generated day with its risk parameters: the margin
+// pass fills SYMBOLMARGIN and the summary carries its totals; a setting the
+// pass reads around is said at the first refresh only.
+TEST_P(BrokerDayTest, TheCycleMarginsTheDayAndSaysANoticeOnce)
+{
+    const brokerday::BrokerDay d = smallDay();
+    brokerday::fill(con, d);
+    riskgen::RiskDay r;
+    r.workDate = day();
+    riskgen::insertRiskParameters(con, r);
+
+    Desk desk;
+    desk.WorkDate = day().toString("dd-MM-yyyy");
+    desk.settings.McxEnabled = "N";
+    desk.settings.NcdexEnabled = "N";
+    desk.settings.TavroEnabled = "N";
+    desk.settings.McxPriceMode = "I";
+    desk.settings.DivideBy = "0";
+    desk.RealtimeFinancial = "N";
+    RefreshCycle cycle(con, desk);
+    cycle.setLoaderFolder(tempPath("loader"));
+    MarginHost host;
+    cycle.run(host);
+
+    EXPECT_GT(count("SYMBOLMARGIN"), 0);
+    EXPECT_GT(host.progress, 0);
+    EXPECT_GT(scalar("SELECT SUM(SPAN) FROM SYMBOLMARGIN"), 0);
+    EXPECT_NEAR(scalar("SELECT SUM(MCX_MARGIN + NCDEX_MARGIN + TAVRO_MARGIN) FROM CLIENT_SUMM"),
+                scalar("SELECT SUM(CASE WHEN EXCHANGE = 'MCX' THEN COALESCE(SPAN, 0) - COALESCE(SPAN_BEN, 0) "
+                       "ELSE COALESCE(SPAN, 0) END + COALESCE(MTMVALUE, 0) + COALESCE(ADDMARGIN, 0)) FROM SYMBOLMARGIN"),
+                0.01 * count("CLIENT_SUMM") + 1);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.messages[0].text.startsWith("Divide By is \"0\"")) << host.messages[0].text.toStdString();
+
+    cycle.run(host);
+    EXPECT_EQ(host.messages.size(), 1u);
 }
