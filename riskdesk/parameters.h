@@ -30,9 +30,10 @@ struct DeskSettings {
     QString AddMarginOnNet;
     QString McxOtherFormat;
     QString BroadcastRates;
-    QString DivideBy;
-    QString MultiplyBy;
-    QString NcdexSpread;
+    // The values an empty setting reads as.
+    QString DivideBy = QStringLiteral("1");
+    QString MultiplyBy = QStringLiteral("N");
+    QString NcdexSpread = QStringLiteral("N");
 };
 
 // What only the start-up takes from the row.

@@ -1,7 +1,18 @@
 #include "riskdesk/refreshcycle.h"
 
 #include "foundation/dates.h"
+#include "daystart/depositstep.h"
+#include "foundation/dberror.h"
+#include "margin/marginpass.h"
+#include "prices/rates/rateimports.h"
+#include "riskdesk/cnewprices.h"
 #include "riskdesk/desk.h"
+#include "riskdesk/livemargin.h"
+#include "riskdesk/netposition.h"
+#include "riskdesk/newclients.h"
+#include "riskdesk/pricegaps.h"
+#include "riskdesk/rollover.h"
+#include "riskdesk/tradesums.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -23,6 +34,11 @@ public:
 private:
     bool& m_flag;
 };
+
+bool yes(const QString& setting)
+{
+    return setting == QLatin1String("Y");
+}
 
 } // namespace
 
@@ -61,16 +77,41 @@ RefreshCycle::Outcome RefreshCycle::run(RefreshHost& host)
         return Outcome::AlreadyRunning;
     const RunningFlag running(m_running);
 
-    m_desk.StepNo = QStringLiteral("1");
+    const CycleBoxes boxes = host.cycleBoxes();
+    setStep("1");
     if (!host.showSavedDataOnly()) {
         importTradeFiles(host);
-        // Rates, deposits, roll-over and new clients come here.
+        importRates(host, boxes);
+        refreshDeposits(host);
+        rollOverExpiry(boxes);
+        addClients(host, boxes);
         host.stopRefreshTimer();
-        // Truncations, price gaps, positions, margins and the summary come here.
+        setStep("6");
+        const TradeSums trades = TradeSums::Collect(m_con, workDate());
+        fillPriceGaps(host, trades);
+        buildPositions(boxes, trades);
+        if (!boxes.ignoreMarginCalculation)
+            runMargins(host, boxes);
+        buildSummary(boxes);
     }
-    m_desk.StepNo = QStringLiteral("22");
+    setStep("22");
     host.displayStoredData();
+    if (yes(m_desk.settings.BroadcastRates))
+        host.showBroadcastTimes();
     return Outcome::Ran;
+}
+
+void RefreshCycle::setStep(const char* stepNo)
+{
+    m_desk.StepNo = QLatin1String(stepNo);
+}
+
+QDate RefreshCycle::workDate() const
+{
+    const auto date = dates::fromDmy(m_desk.WorkDate);
+    if (!date)
+        throw DbError(QStringLiteral("The working date %1 is not a date").arg(m_desk.WorkDate));
+    return *date;
 }
 
 void RefreshCycle::importTradeFiles(RefreshHost& host)
@@ -80,4 +121,149 @@ void RefreshCycle::importTradeFiles(RefreshHost& host)
     capture::ImportTradeFiles(
         m_con, settings, [this](const QString& stepNo) { m_desk.StepNo = stepNo; },
         [&host](const CaptureResult& result) { host.showCaptureResult(result); });
+}
+
+void RefreshCycle::importRates(RefreshHost& host, const CycleBoxes& boxes)
+{
+    const DeskSettings& s = m_desk.settings;
+    prices::rates::RateSettings r;
+    r.McxEnabled = s.McxEnabled;
+    r.NcdexEnabled = s.NcdexEnabled;
+    r.TavroEnabled = s.TavroEnabled;
+    r.BroadcastRates = s.BroadcastRates;
+    r.McxPriceMode = s.McxPriceMode;
+    r.McxPriceFile = s.McxPriceFile;
+    r.NcdexPriceFile = s.NcdexPriceFile;
+    r.TavroPriceFile = s.TavroPriceFile;
+    r.WorkDate = workDate();
+    r.keldan = m_desk.edition.keldan;
+    r.ignoreImports = boxes.ignoreImports;
+    r.broadcastReading = boxes.broadcastReading;
+    r.copyCnew = boxes.copyCnew;
+    prices::rates::RateHooks hooks;
+    hooks.onStep = [this](const QString& stepNo) { m_desk.StepNo = stepNo; };
+    hooks.onMessage = [&host](const prices::rates::RateMessage& m) {
+        host.showCycleMessage({CycleMessage::Icon::Information, m.title, m.text});
+    };
+    hooks.clearMarginStatus = [&host] { host.clearMarginStatusBox(); };
+    hooks.copyCnewPrices = [this] { CopyCnewPrices(m_con); };
+    prices::rates::ImportRates(m_con, r, *m_rateWorkbook, hooks);
+}
+
+void RefreshCycle::refreshDeposits(RefreshHost& host)
+{
+    if (m_desk.settings.ComLink.isEmpty() || !yes(m_desk.RealtimeFinancial))
+        return;
+    host.showMarginStatus(QStringLiteral("Financial Update..."));
+    // From the back office: no file or layout, no margin, adjustment, cash
+    // margin or securities accounts, nothing ignored, the ledger replaced.
+    daystart::DepositStepDesk desk;
+    desk.ComLink = m_desk.settings.ComLink;
+    desk.LinkSchema = m_desk.LinkSchema;
+    desk.SchemaOwner = m_desk.SchemaOwner;
+    desk.WorkDate = workDate();
+    daystart::DepositStepArgs args;
+    args.FromBO = true;
+    args.AppendOnly = QStringLiteral("N");
+    daystart::DepositStepHooks hooks;
+    hooks.Counter = [&host](const QString& count) { host.showMarginStatus(count); };
+    hooks.StepNo = [this](const QString& stepNo) { m_desk.StepNo = stepNo; };
+    const daystart::DepositStepResult result = daystart::ImportDeposits(m_con, desk, args, hooks);
+    if (result.ok)
+        return;
+    host.showCycleMessage({CycleMessage::Icon::Information, QStringLiteral("Error"), result.error});
+    host.showCycleMessage(
+        {CycleMessage::Icon::Critical, QStringLiteral("Error"), QStringLiteral("Error during Financial Update")});
+}
+
+void RefreshCycle::rollOverExpiry(const CycleBoxes& boxes)
+{
+    // Runs under the step number in force after the rate and deposit steps.
+    const DeskSettings& s = m_desk.settings;
+    if (s.OldExpiry.isEmpty() || s.NewExpiry.isEmpty())
+        return;
+    RollOverExpiry(m_con, s.OldExpiry, s.NewExpiry, boxes.copyCnew);
+}
+
+void RefreshCycle::addClients(RefreshHost& host, const CycleBoxes& boxes)
+{
+    setStep("5");
+    AddNewClients(m_con);
+    if (!boxes.includeBranchCode)
+        return;
+    if (m_desk.settings.ComLink.isEmpty()) {
+        host.showCycleMessage({CycleMessage::Icon::Information, QStringLiteral("Information"),
+                               QStringLiteral("Branch codes were not copied: \"Include Branch Code\" is ticked but no "
+                                              "back-office link is set in the parameters.")});
+        return;
+    }
+    CopyBranchCodes(m_con, m_desk.settings.ComLink, m_desk.LinkSchema);
+}
+
+void RefreshCycle::fillPriceGaps(RefreshHost& host, const TradeSums& trades)
+{
+    FillPriceGaps(m_con, trades);
+    const QList<MissingPrice> missing = MissingPrices(m_con, trades);
+    if (missing.isEmpty() || host.showClosingRateEntry())
+        return;
+    host.showCycleMessage({CycleMessage::Icon::Information, QStringLiteral("Information"),
+                           MissingPricesText(trades.day(), missing)});
+}
+
+void RefreshCycle::buildPositions(const CycleBoxes& boxes, const TradeSums& trades)
+{
+    NetPositionOptions o;
+    o.excludeOpeningInAvgRate = boxes.excludeOpeningInAvgRate;
+    o.includeTransactionTax = boxes.includeTransactionTax;
+    o.addMarginOnNet = yes(m_desk.settings.AddMarginOnNet);
+    o.chargeCtt = !(m_desk.edition.gorla || m_desk.edition.keldan);
+    BuildNetPositions(m_con, trades, o, [this](const QString& stepNo) { m_desk.StepNo = stepNo; });
+}
+
+void RefreshCycle::runMargins(RefreshHost& host, const CycleBoxes& boxes)
+{
+    const DeskSettings& s = m_desk.settings;
+    margin::MarginPassSettings in;
+    in.workDate = workDate();
+    in.mcxNearExpiry = boxes.mcxNearExpiry;
+    in.ncdexNearExpiry = boxes.ncdexNearExpiry;
+    in.clientFilter = boxes.clientCode;
+    in.groupFilter = boxes.group;
+    in.considerSpreadBenefit = boxes.considerSpreadBenefit;
+    in.expoMarginMode = s.ExpoMarginMode;
+    in.ncdexSpread = s.NcdexSpread;
+    in.divideBy = s.DivideBy;
+    in.multiplyBy = s.MultiplyBy;
+    in.keldanEdition = m_desk.edition.keldan;
+    margin::MarginPassHooks hooks;
+    hooks.step = [this](const QString& stepNo) { m_desk.StepNo = stepNo; };
+    hooks.clientStarted = [&host](const QString& client) {
+        host.showProgress(QStringLiteral("Calculating Data : ") + client);
+        host.yieldToWindow();
+    };
+    setStep("8");
+    const margin::MarginPassResult result = margin::RunMarginPass(m_con, in, hooks);
+    showNewNotices(host, result.notices);
+}
+
+void RefreshCycle::showNewNotices(RefreshHost& host, const QStringList& notices)
+{
+    // The same settings are read around at every refresh: each is said once a
+    // session, not once a minute.
+    for (const QString& notice : notices) {
+        if (m_shownNotices.contains(notice))
+            continue;
+        m_shownNotices.insert(notice);
+        host.showCycleMessage({CycleMessage::Icon::Information, QStringLiteral("Information"), notice});
+    }
+}
+
+void RefreshCycle::buildSummary(const CycleBoxes& boxes)
+{
+    setStep("21");
+    ClientSummaryOptions o;
+    o.clientCode = boxes.clientCode;
+    o.activeClientsOnly = boxes.activeClientsOnly;
+    o.edition = m_desk.edition;
+    BuildLiveMarginAndSummary(m_con, o);
 }

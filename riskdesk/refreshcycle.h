@@ -1,25 +1,58 @@
 #pragma once
 #include "capture/capture.h"
+#include "prices/rates/liveworkbook.h"
+#include "riskdesk/cycleboxes.h"
 
+#include <QDate>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 class Con3;
+class TradeSums;
 struct Desk;
 
+// A box the cycle shows, after which it goes on.
+struct CycleMessage {
+    enum class Icon { Information, Warning, Critical };
+    Icon icon = Icon::Information;
+    QString title;
+    QString text;
+};
+
 // What the refresh cycle needs of the window that runs it: the boxes that
-// choose its steps, its timer and its display. The main window implements it;
-// tests give their own.
+// choose its steps, its timer, its boxes and forms, and its display. The main
+// window implements it; tests give their own.
 class RefreshHost {
 public:
     virtual ~RefreshHost() = default;
     // "Show Saved Data Only": only the display runs.
     virtual bool showSavedDataOnly() const = 0;
+    // The boxes that choose the steps, read once as the cycle starts.
+    virtual CycleBoxes cycleBoxes() const = 0;
     // Stops the refresh timer once the import steps are done.
     virtual void stopRefreshTimer() = 0;
     // Redraws the window from the stored tables (client grid, totals, panels).
     virtual void displayStoredData() = 0;
     // Shows what a trade-file reader has to say (its box, the missing contracts).
     virtual void showCaptureResult(const CaptureResult& result) = 0;
+    // Shows a box and returns once the user has closed it.
+    virtual void showCycleMessage(const CycleMessage& message) = 0;
+    // Shows the closing-rate entry form modally, listing the contracts traded
+    // on the working date still without a price, and returns once it is
+    // closed. False when the desk has no such form to show.
+    virtual bool showClosingRateEntry() = 0;
+    // The progress label ("Calculating Data : " and the client).
+    virtual void showProgress(const QString& /*text*/) {}
+    // The "Margin Status" label ("Financial Update..." and the deposit count).
+    virtual void showMarginStatus(const QString& /*text*/) {}
+    // Empties the client box beside "Margin Status" (before a broadcast rate read).
+    virtual void clearMarginStatusBox() {}
+    // Lets the window handle pending events (once per client of the margin pass).
+    virtual void yieldToWindow() {}
+    // The times of the last broadcast ticks, shown when rates come from the
+    // broadcast tables.
+    virtual void showBroadcastTimes() {}
 };
 
 // The trade readers' view of the desk's settings and working date.
@@ -29,6 +62,13 @@ CaptureSettings captureSettingsOf(const Desk& desk, const QString& loaderFolder)
 // positions, margins and the client summary, then the display. Runs on the
 // user-interface thread; the window may handle events while it runs, so a
 // second run asked for meanwhile does not start.
+//
+// Each table the cycle rebuilds (NETPOS, SYMBOLMARGIN, LIVEMARGIN with
+// CLIENT_SUMM) is emptied and refilled in one transaction, so a desk sharing
+// the database never reads it half-built and a failed step leaves the last
+// complete one. No transaction spans two steps: the closing-rate form and the
+// margin pass's yields to the window would otherwise hold the database's
+// write lock while the user types.
 class RefreshCycle {
 public:
     enum class Outcome { Ran, AlreadyRunning };
@@ -41,12 +81,29 @@ public:
     bool isRunning() const { return m_running; }
     // Where the bulk loader writes its control file and log.
     void setLoaderFolder(const QString& folder) { m_loaderFolder = folder; }
+    // The live-rate workbook the window attached at start-up; without one the
+    // cycle reads through an unattached one of its own.
+    void setRateWorkbook(prices::rates::LiveRateWorkbook* workbook) { m_rateWorkbook = workbook; }
 
 private:
+    void setStep(const char* stepNo);
+    QDate workDate() const;
     void importTradeFiles(RefreshHost& host);
+    void importRates(RefreshHost& host, const CycleBoxes& boxes);
+    void refreshDeposits(RefreshHost& host);
+    void rollOverExpiry(const CycleBoxes& boxes);
+    void addClients(RefreshHost& host, const CycleBoxes& boxes);
+    void fillPriceGaps(RefreshHost& host, const TradeSums& trades);
+    void buildPositions(const CycleBoxes& boxes, const TradeSums& trades);
+    void runMargins(RefreshHost& host, const CycleBoxes& boxes);
+    void showNewNotices(RefreshHost& host, const QStringList& notices);
+    void buildSummary(const CycleBoxes& boxes);
 
     Con3& m_con;
     Desk& m_desk;
     QString m_loaderFolder;
+    prices::rates::LiveRateWorkbook m_ownRateWorkbook;
+    prices::rates::LiveRateWorkbook* m_rateWorkbook = &m_ownRateWorkbook;
+    QSet<QString> m_shownNotices;
     bool m_running = false;
 };

@@ -106,7 +106,9 @@ QList<Table> makeBackOfficeTables()
          {{"WDATE", "DATE"}, {"EXCHANGE", "VARCHAR2(10)"}, {"CONTNAME", "VARCHAR2(30)"},
           {"STRIKEPRICE", "NUMBER(14,2)"}, {"OPTIONTYPE", "VARCHAR2(2)"}, {"CLOSPRICE", "NUMBER(14,4)"},
           {"EXPIRYDATE", "DATE"}, {"UM", "VARCHAR2(1)"}},
-         {{"CODAILYPRICE_DATE_IDX", {"WDATE", "EXCHANGE", "CONTNAME"}}}},
+         // The day's prices, and the latest price of a contract before a day.
+         {{"CODAILYPRICE_DATE_IDX", {"WDATE", "EXCHANGE", "CONTNAME"}},
+          {"CODAILYPRICE_CONTRACT_IDX", {"EXCHANGE", "CONTNAME", "WDATE"}}}},
         {"COSYMBOLCLOSPRICE",
          {{"WDATE", "DATE"}, {"SYMBOL", "VARCHAR2(15)"}, {"CLOSPRICE", "NUMBER(14,4)"}, {"EXCHANGE", "VARCHAR2(10)"}}},
         {"DLYMGN",

@@ -19,13 +19,16 @@
 #include "riskdesk/ui/tradestatuspanel.h"
 #include "riskdesk/feeder.h"
 #include "riskdesk/localcodes.h"
+#include "riskdesk/snapshot.h"
 #include "riskdesk/startup.h"
 #include "foundation/dates.h"
+#include "prices/rates/broadcastrates.h"
 #include "prices/rates/ui/liveratespanel.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
@@ -45,6 +48,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #ifndef KELVORA_REVISION
 #define KELVORA_REVISION 0
@@ -111,6 +115,7 @@ Main::Main(QWidget* parent)
 {
     setObjectName("Main");
     setWindowTitle(messages::applicationTitle());
+    m_cycle.setRateWorkbook(&m_rateWorkbook);
     buildControls();
     buildMenus();
 
@@ -120,6 +125,7 @@ Main::Main(QWidget* parent)
     connect(DataTimer, &QTimer::timeout, this, &Main::DataTimer_Timer);
     connect(Command4, &QPushButton::clicked, this, &Main::Command4_Click);
     connect(Command1, &QPushButton::clicked, this, &Main::Command1_Click);
+    connect(Command3, &QPushButton::clicked, this, &Main::Command3_Click);
     connect(Check4, &QCheckBox::clicked, this, &Main::Check4_Click);
     connect(Check6, &QCheckBox::clicked, this, &Main::Check6_Click);
     m_depositStrip->setRefreshTimer(DataTimer);
@@ -600,6 +606,15 @@ void Main::Command1_Click()
     runRefreshCycle();
 }
 
+void Main::Command3_Click()
+{
+    try {
+        SaveSameDayMargin(m_con);
+    } catch (const DbError& e) {
+        withTimerHeld([&] { ShowErrMsg(e.message(), this); });
+    }
+}
+
 void Main::runRefreshCycle()
 {
     QString failure;
@@ -634,6 +649,25 @@ void Main::withTimerHeld(const std::function<void()>& showBox)
 bool Main::showSavedDataOnly() const
 {
     return Check3->isChecked();
+}
+
+CycleBoxes Main::cycleBoxes() const
+{
+    CycleBoxes b;
+    b.ignoreImports = Check8->isChecked();
+    b.copyCnew = Check9->isChecked();
+    b.includeBranchCode = Check5->isChecked();
+    b.ignoreMarginCalculation = Check7->isChecked();
+    b.considerSpreadBenefit = Check6->isChecked();
+    b.excludeOpeningInAvgRate = Check10->isChecked();
+    b.includeTransactionTax = Check11->isChecked();
+    b.activeClientsOnly = Check2->isChecked();
+    b.broadcastReading = m_broadcastReading;
+    b.clientCode = Text2->text();
+    b.group = Text11->text();
+    b.mcxNearExpiry = Text6->text();
+    b.ncdexNearExpiry = Text7->text();
+    return b;
 }
 
 void Main::stopRefreshTimer()
@@ -810,6 +844,58 @@ void Main::showLiveRatesAsked()
     } catch (const DbError& e) {
         withTimerHeld([&] { ShowErrMsg(e.message(), this); });
     }
+}
+
+void Main::showCycleMessage(const CycleMessage& message)
+{
+    const QMessageBox::Icon icon = message.icon == CycleMessage::Icon::Critical ? QMessageBox::Critical
+        : message.icon == CycleMessage::Icon::Warning                           ? QMessageBox::Warning
+                                                                                : QMessageBox::Information;
+    withTimerHeld([&] { messages::show(this, icon, message.title, message.text); });
+}
+
+bool Main::showClosingRateEntry()
+{
+    // The closing-rate entry form as the prices register it for the cycle:
+    // listing the traded contracts still without a price. A list that cannot
+    // be read ends the cycle under its step.
+    const auto factory = m_screens.constFind(QStringLiteral("rateentry.Command1_Click"));
+    if (factory == m_screens.cend())
+        return false;
+    const std::unique_ptr<QDialog> screen((*factory)(*this, this));
+    if (!screen)
+        return false;
+    withTimerHeld([&] { screen->exec(); });
+    return true;
+}
+
+void Main::showProgress(const QString& text)
+{
+    Label15->setText(text);
+    Label15->repaint();
+}
+
+void Main::showMarginStatus(const QString& text)
+{
+    Label4->setText(text);
+    Label4->repaint();
+}
+
+void Main::clearMarginStatusBox()
+{
+    Text4->clear();
+}
+
+void Main::yieldToWindow()
+{
+    QCoreApplication::processEvents();
+}
+
+void Main::showBroadcastTimes()
+{
+    const QDate day = dates::fromDmy(m_desk.WorkDate).value_or(QDate::currentDate());
+    Text25->setText(prices::rates::GetLastclosTime_mcx(m_con, day));
+    Text16->setText(prices::rates::GetLastclosTime_NCDEX(m_con, day));
 }
 
 void Main::showCaptureResult(const CaptureResult& result)

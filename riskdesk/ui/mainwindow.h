@@ -104,6 +104,7 @@ public:
     void DataTimer_Timer();
     void Command4_Click();
     void Command1_Click();
+    void Command3_Click();
     void Check4_Click();
     void Check6_Click();
     void Command2_Click();
@@ -121,9 +122,17 @@ public:
 
     // RefreshHost
     bool showSavedDataOnly() const override;
+    CycleBoxes cycleBoxes() const override;
     void stopRefreshTimer() override;
     void displayStoredData() override;
     void showCaptureResult(const CaptureResult& result) override;
+    void showCycleMessage(const CycleMessage& message) override;
+    bool showClosingRateEntry() override;
+    void showProgress(const QString& text) override;
+    void showMarginStatus(const QString& text) override;
+    void clearMarginStatusBox() override;
+    void yieldToWindow() override;
+    void showBroadcastTimes() override;
 
     // Controls, named as the forms name them.
     QLabel* Label14;

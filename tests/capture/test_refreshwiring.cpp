@@ -17,9 +17,12 @@ const QString kGold = "FUTCOMGOLD05FEB2024";
 struct RecordingHost : RefreshHost {
     std::vector<CaptureResult> results;
     bool showSavedDataOnly() const override { return false; }
+    CycleBoxes cycleBoxes() const override { return {}; }
     void stopRefreshTimer() override {}
     void displayStoredData() override {}
     void showCaptureResult(const CaptureResult& result) override { results.push_back(result); }
+    void showCycleMessage(const CycleMessage&) override {}
+    bool showClosingRateEntry() override { return true; }
 };
 
 } // namespace

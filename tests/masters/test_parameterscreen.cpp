@@ -449,7 +449,8 @@ TEST_P(ParameterScreenTest, NewcomerSetsTheTradeFileAndTheNextRefreshCapturesIt)
     }
     main->Command1_Click();
     EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM COTRNMAST WHERE EXCHANGE = 'MCX'").toInt(), 200);
-    ASSERT_EQ(boxes.boxes.size(), 1u);
+    // The refresh then reports what it could not find (the rate workbook, the day's prices).
+    ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(boxes.boxes[0].text, "Parameters Updated Successfully");
 }
 

@@ -1,37 +1,169 @@
 #include "foundation/con3.h"
 #include "riskdesk/desk.h"
 #include "riskdesk/refreshcycle.h"
+#include "tests/riskdesk/cyclefixture.h"
+#include "tools/tradegen/mcxtradefile.h"
 
 #include <functional>
-#include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
-struct FakeHost : RefreshHost {
+// The window's part of a cycle, recorded: which step was under way when the
+// timer stopped, a box showed or the display ran.
+struct RecordingHost : RefreshHost {
+    explicit RecordingHost(const Desk& d) : desk(d) {}
+    const Desk& desk;
     bool savedOnly = false;
-    int timerStops = 0;
-    int displays = 0;
+    CycleBoxes boxes;
+    bool rateForm = false;           // the desk has a closing-rate entry form
+    std::vector<QString> events;     // "timer 5", "rate form 6", "display 22", ...
+    std::vector<CycleMessage> messages;
     std::function<void()> duringDisplay;
 
     bool showSavedDataOnly() const override { return savedOnly; }
-    void stopRefreshTimer() override { ++timerStops; }
+    CycleBoxes cycleBoxes() const override { return boxes; }
+    void stopRefreshTimer() override { events.push_back("timer " + desk.StepNo); }
     void displayStoredData() override
     {
-        ++displays;
+        events.push_back("display " + desk.StepNo);
         if (duringDisplay)
             duringDisplay();
     }
-    void showCaptureResult(const CaptureResult&) override {}
+    void showCaptureResult(const CaptureResult& r) override { events.push_back("capture " + r.exchange); }
+    void showCycleMessage(const CycleMessage& m) override
+    {
+        events.push_back("message " + desk.StepNo);
+        messages.push_back(m);
+    }
+    bool showClosingRateEntry() override
+    {
+        events.push_back("rate form " + desk.StepNo);
+        return rateForm;
+    }
+    void clearMarginStatusBox() override { events.push_back("broadcast read " + desk.StepNo); }
+    void showMarginStatus(const QString& text) override { events.push_back("status " + text); }
+    void showBroadcastTimes() override { events.push_back("broadcast times " + desk.StepNo); }
+    int displays() const { return int(std::count_if(events.begin(), events.end(),
+                                                     [](const QString& e) { return e.startsWith("display"); })); }
 };
 
 } // namespace
 
-TEST(RefreshCycle, NeverRunsInsideItself)
-{
-    Con3 con;
+class RefreshCycleTest : public CycleTest {
+protected:
+    void SetUp() override
+    {
+        CycleTest::SetUp();
+        desk.WorkDate = "05-01-2024";
+        desk.settings.McxEnabled = "N";
+        desk.settings.NcdexEnabled = "N";
+        desk.settings.TavroEnabled = "N";
+        desk.settings.McxOtherFormat = "N";
+        desk.settings.McxPriceMode = "I"; // no rate workbook to read
+        desk.settings.CtclIdFlag = "N";
+        desk.settings.ProCode = "PRO";
+        desk.RealtimeFinancial = "N";
+    }
+
+    // A small captured MCX day: contracts, clients and a trade file.
+    tradegen::McxDay smallDay()
+    {
+        tradegen::McxDay d;
+        d.tradeDate = day();
+        d.clients = 20;
+        d.contracts = 5;
+        d.userIds = 4;
+        tradegen::insertMcxContracts(con, d);
+        tradegen::insertClients(con, d);
+        desk.settings.McxEnabled = "Y";
+        desk.settings.McxTradeFile = tempPath("mcx.txt");
+        desk.settings.McxMemberId = d.memberId;
+        tradegen::writeMcxLines(desk.settings.McxTradeFile, d, 0, 200);
+        return d;
+    }
+
+    void priceEveryContract(const tradegen::McxDay& d, double price = 1000)
+    {
+        for (const tradegen::Contract& c : tradegen::contracts(d))
+            addPrice("MCX", c.name(), c.expiry, price);
+    }
+
+    RefreshCycle::Outcome run(RecordingHost& host)
+    {
+        RefreshCycle cycle(con, desk);
+        cycle.setLoaderFolder(tempPath("loader"));
+        return cycle.run(host);
+    }
+
     Desk desk;
+};
+INSTANTIATE_DB_TEST(RefreshCycleTest);
+
+TEST_P(RefreshCycleTest, ACycleOverCapturedTradesFillsTheTables)
+{
+    const tradegen::McxDay d = smallDay();
+    priceEveryContract(d);
+    RecordingHost host(desk);
+    host.boxes.activeClientsOnly = false;
+    run(host);
+    EXPECT_EQ(count("COTRNMAST"), 200);
+    EXPECT_TRUE(host.messages.empty());
+    // One position per client and contract, holding every unit traded.
+    EXPECT_EQ(count("NETPOS"),
+              con.scalar("SELECT COUNT(*) FROM (SELECT DISTINCT CLIENTCODE, SECURITYNAME FROM COTRNMAST) x").toLongLong());
+    EXPECT_EQ(con.scalar("SELECT SUM(NET_QTY) FROM NETPOS").toDouble(),
+              con.scalar("SELECT SUM(TRN_QTY) FROM COTRNMAST").toDouble());
+    EXPECT_NEAR(con.scalar("SELECT SUM(MTM) FROM NETPOS").toDouble(),
+                con.scalar("SELECT SUM(TRN_QTY * (1000 - TRADEPRICE)) FROM COTRNMAST").toDouble(), 0.01 * 200);
+    // The member's own trades came under a client code of their own.
+    EXPECT_EQ(count("PARTYMST", "PAR_CODE = ?", {d.memberId}), 1);
+    EXPECT_NEAR(con.scalar("SELECT SUM(MCX_MTM) FROM CLIENT_SUMM").toDouble(),
+                con.scalar("SELECT SUM(MTM) FROM NETPOS").toDouble(), 0.01);
+    EXPECT_EQ(count("LIVEMARGIN"), count("CLIENT_SUMM"));
+    EXPECT_EQ(host.events, (std::vector<QString>{"capture MCX", "timer 5", "display 22"}));
+}
+
+TEST_P(RefreshCycleTest, MissingPricesAreReportedUntilTheRateFormIsThere)
+{
+    smallDay();
+    RecordingHost host(desk);
+    run(host);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].title, "Information");
+    EXPECT_TRUE(host.messages[0].text.startsWith("No closing price of 05-01-2024 for these contracts:"));
+    EXPECT_TRUE(host.messages[0].text.contains("MCX FUTCOM"));
+    EXPECT_EQ(host.events, (std::vector<QString>{"capture MCX", "timer 5", "rate form 6", "message 6", "display 22"}));
+    EXPECT_GT(count("NETPOS"), 0); // valued at 0, but built
+
+    RecordingHost withForm(desk);
+    withForm.rateForm = true;
+    run(withForm);
+    EXPECT_TRUE(withForm.messages.empty());
+    EXPECT_EQ(withForm.events, (std::vector<QString>{"capture MCX", "timer 5", "rate form 6", "display 22"}));
+}
+
+TEST_P(RefreshCycleTest, ShowSavedDataOnlyReadsNothing)
+{
+    smallDay();
+    addClient("OLD");
+    con.exec("INSERT INTO NETPOS (CODE, EXCHANGE, SYMBOL, MTM) VALUES ('OLD', 'MCX', 'GOLD', 5)");
+    con.exec("INSERT INTO CLIENT_SUMM (CODE, MCX_MTM) VALUES ('OLD', 5)");
+    RecordingHost host(desk);
+    host.savedOnly = true;
+    desk.settings.BroadcastRates = "Y";
+    EXPECT_EQ(run(host), RefreshCycle::Outcome::Ran);
+    EXPECT_EQ(count("COTRNMAST"), 0);
+    EXPECT_EQ(count("NETPOS"), 1);
+    EXPECT_EQ(count("CLIENT_SUMM"), 1);
+    EXPECT_EQ(count("PARTYMST"), 21);
+    EXPECT_EQ(host.events, (std::vector<QString>{"display 22", "broadcast times 22"})); // the timer runs on
+}
+
+TEST_P(RefreshCycleTest, NeverRunsInsideItself)
+{
     RefreshCycle cycle(con, desk);
-    FakeHost host;
+    RecordingHost host(desk);
     RefreshCycle::Outcome nested = RefreshCycle::Outcome::Ran;
     host.duringDisplay = [&] {
         EXPECT_TRUE(cycle.isRunning());
@@ -39,17 +171,14 @@ TEST(RefreshCycle, NeverRunsInsideItself)
     };
     EXPECT_EQ(cycle.run(host), RefreshCycle::Outcome::Ran);
     EXPECT_EQ(nested, RefreshCycle::Outcome::AlreadyRunning);
-    EXPECT_EQ(host.displays, 1);
-    EXPECT_EQ(host.timerStops, 1);
+    EXPECT_EQ(host.displays(), 1);
     EXPECT_FALSE(cycle.isRunning());
 }
 
-TEST(RefreshCycle, ErrorEndsTheRunWithItsStep)
+TEST_P(RefreshCycleTest, ErrorEndsTheRunWithItsStep)
 {
-    Con3 con;
-    Desk desk;
     RefreshCycle cycle(con, desk);
-    FakeHost host;
+    RecordingHost host(desk);
     host.duringDisplay = [] { throw DbError("no such table: CLIENT_SUMM"); };
     EXPECT_THROW(cycle.run(host), DbError);
     EXPECT_EQ(desk.StepNo, "22");
@@ -58,14 +187,109 @@ TEST(RefreshCycle, ErrorEndsTheRunWithItsStep)
     EXPECT_EQ(cycle.run(host), RefreshCycle::Outcome::Ran);
 }
 
-TEST(RefreshCycle, SavedDataOnlyKeepsTheTimerRunning)
+// A rebuild that fails leaves the tables of the last complete cycle, whole.
+TEST_P(RefreshCycleTest, AFailedRebuildKeepsTheLastCompleteTables)
 {
-    Con3 con;
-    Desk desk;
-    RefreshCycle cycle(con, desk);
-    FakeHost host;
-    host.savedOnly = true;
-    cycle.run(host);
-    EXPECT_EQ(host.timerStops, 0);
-    EXPECT_EQ(host.displays, 1);
+    const tradegen::McxDay d = smallDay();
+    priceEveryContract(d);
+    RecordingHost host(desk);
+    run(host);
+    const qint64 positions = count("NETPOS");
+    const qint64 summaries = count("CLIENT_SUMM");
+    const qint64 liveMargins = count("LIVEMARGIN");
+    ASSERT_GT(positions, 0);
+
+    con.exec("ALTER TABLE DLYMGN RENAME TO DLYMGN_AWAY");
+    EXPECT_THROW(run(host), DbError);
+    EXPECT_EQ(desk.StepNo, "9");
+    EXPECT_EQ(count("NETPOS"), positions);
+    EXPECT_EQ(count("CLIENT_SUMM"), summaries);
+    EXPECT_FALSE(con.inTransaction());
+
+    con.exec("ALTER TABLE DLYMGN_AWAY RENAME TO DLYMGN");
+    con.exec("ALTER TABLE PARTYTRN RENAME TO PARTYTRN_AWAY");
+    EXPECT_THROW(run(host), DbError);
+    EXPECT_EQ(desk.StepNo, "21");
+    EXPECT_EQ(count("CLIENT_SUMM"), summaries);
+    EXPECT_EQ(count("LIVEMARGIN"), liveMargins);
+}
+
+TEST_P(RefreshCycleTest, BoxesThatChooseSteps)
+{
+    addClient("A");
+    addLedger("A", "MCX", 1000);
+    addSymbolMargin("A", "GOLD", "MCX", 400, 0);
+    RecordingHost host(desk);
+    host.boxes.ignoreMarginCalculation = true;
+    host.boxes.activeClientsOnly = false;
+    // Branch codes asked for without a back-office link: a notice, and the
+    // cycle goes on.
+    host.boxes.includeBranchCode = true;
+    run(host);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].title, "Information");
+    EXPECT_TRUE(host.messages[0].text.contains("\"Include Branch Code\""));
+    EXPECT_EQ(host.events.front(), "message 5");
+    EXPECT_EQ(host.displays(), 1);
+    // "Ignore Margin Calculation" keeps the margins of the last pass.
+    EXPECT_EQ(count("SYMBOLMARGIN"), 1);
+    EXPECT_EQ(num(row("CLIENT_SUMM", "CODE = 'A'"), "MCX_MARGIN"), 400);
+
+    host.boxes.ignoreMarginCalculation = false;
+    host.boxes.includeBranchCode = false;
+    run(host);
+    EXPECT_EQ(count("SYMBOLMARGIN"), 0);
+    EXPECT_EQ(num(row("CLIENT_SUMM", "CODE = 'A'"), "MCX_MARGIN"), 0);
+}
+
+TEST_P(RefreshCycleTest, RollOverRunsUnderTheStepAfterTheRates)
+{
+    desk.settings.OldExpiry = "05-02-2024";
+    desk.settings.NewExpiry = "31-02-2024";
+    RecordingHost host(desk);
+    EXPECT_THROW(run(host), DbError);
+    EXPECT_EQ(desk.StepNo, "4");
+    host.boxes.ignoreImports = true;
+    EXPECT_THROW(run(host), DbError);
+    EXPECT_EQ(desk.StepNo, "3");
+}
+
+// The rate step reads what the settings choose: here the broadcast tables of
+// both exchanges, which a new database makes on first use.
+TEST_P(RefreshCycleTest, RatesComeThroughTheRateStep)
+{
+    desk.settings.McxEnabled = "Y";
+    desk.settings.McxTradeFile = tempPath("none.csv");
+    tradegen::writeMcxLines(desk.settings.McxTradeFile, tradegen::McxDay{}, 0, 0);
+    desk.settings.BroadcastRates = "Y";
+    RecordingHost host(desk);
+    run(host);
+    EXPECT_EQ(host.events, (std::vector<QString>{"capture MCX", "broadcast read 3", "broadcast read 4", "timer 5",
+                                                 "display 22", "broadcast times 22"}));
+    EXPECT_TRUE(con.tableExists("SECUMCX"));
+    EXPECT_TRUE(con.tableExists("SECUNCDX"));
+}
+
+// With real-time financial update on, the deposits are read from the back
+// office each cycle; a link that fails shows the step's error box, then
+// "Error during Financial Update", and the cycle goes on.
+TEST_P(RefreshCycleTest, AFailedDepositRefreshIsReportedAndTheCycleGoesOn)
+{
+    desk.settings.ComLink = "NOLINK";
+    desk.RealtimeFinancial = "Y";
+    desk.LinkSchema = "SYSADM";
+    desk.SchemaOwner = "SYSADM";
+    addClient("A");
+    addLedger("A", "MCX", 5000);
+    RecordingHost host(desk);
+    host.boxes.activeClientsOnly = false;
+    run(host);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].title, "Error");
+    EXPECT_EQ(host.messages[1].title, "Error");
+    EXPECT_EQ(host.messages[1].icon, CycleMessage::Icon::Critical);
+    EXPECT_EQ(host.messages[1].text, "Error during Financial Update");
+    EXPECT_EQ(host.events.front(), "status Financial Update...");
+    EXPECT_EQ(host.displays(), 1);
+    EXPECT_EQ(num(row("CLIENT_SUMM", "CODE = 'A'"), "MCX_DEPOSIT"), 5000); // the deposits kept
 }

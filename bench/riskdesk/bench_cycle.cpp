@@ -1,0 +1,304 @@
+// The refresh cycle's steps from the roll-over to the client summary (the
+// margin pass excluded) on a generated broker's day (5,000 clients, 1,000
+// contracts, 500,000 trades) in SQLite, each step and all of them together,
+// against one plain GROUP BY of the trades by client and contract. Prints the
+// ratios to the GROUP BY at the end. The machine is shared, so each step is
+// timed by the processor time it takes (SQLite works in the calling thread,
+// on pages the system keeps cached), and the ratios take each step's fastest
+// of five repetitions; wall-clock time is shown beside it. A last benchmark
+// runs the steps and the GROUP BY one after the other in each iteration and
+// gives the median of their ratios.
+#include "foundation/con3.h"
+#include "foundation/schema/schema.h"
+#include "riskdesk/livemargin.h"
+#include "riskdesk/netposition.h"
+#include "riskdesk/newclients.h"
+#include "riskdesk/pricegaps.h"
+#include "riskdesk/rollover.h"
+#include "riskdesk/tradesums.h"
+#include "tools/brokerday/brokerday.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const brokerday::BrokerDay kDay{};
+
+// The generated day in a prepared database, with the working day's price gaps
+// filled once (as the first cycle of the day does) and margins standing in
+// for the margin pass: one SYMBOLMARGIN row per client, symbol and exchange.
+class Desk {
+public:
+    Desk()
+    {
+        if (!m_dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        ConnectionSettings cs;
+        cs.sqlitePath = m_dir.filePath("desk.db");
+        con.open(cs);
+        PrepareDatabase(con);
+        const brokerday::Counts n = brokerday::fill(con, kDay);
+        std::printf("generated day: %lld clients, %lld contracts, %lld prices, %lld daily margins, %lld trades\n",
+                    n.clients, n.contracts, n.prices, n.dailyMargins, n.trades);
+        FillPriceGaps(con, kDay.tradeDate);
+        BuildNetPositions(con, positionOptions());
+        con.exec("INSERT INTO SYMBOLMARGIN (CLIENTCD, SYMBOL, EXCHANGE, SPAN, MTMVALUE, ADDMARGIN) "
+                 "SELECT CODE, SYMBOL, EXCHANGE, ROUND(ABS(SUM(EXPO)) * 0.05, 2), ROUND(ABS(SUM(EXPO)) * 0.02, 2), "
+                 "SUM(COALESCE(ADDMARGIN, 0)) FROM NETPOS GROUP BY CODE, SYMBOL, EXCHANGE");
+        std::printf("positions: %lld, margin rows: %lld\n", con.scalar("SELECT COUNT(*) FROM NETPOS").toLongLong(),
+                    con.scalar("SELECT COUNT(*) FROM SYMBOLMARGIN").toLongLong());
+        con.exec("ANALYZE");
+    }
+
+    static NetPositionOptions positionOptions()
+    {
+        NetPositionOptions o;
+        o.workDate = kDay.tradeDate;
+        return o;
+    }
+
+    Con3 con;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Made on first use; released before the program's end, while the
+// database drivers are still there.
+std::unique_ptr<Desk>& deskSlot()
+{
+    static std::unique_ptr<Desk> d;
+    return d;
+}
+
+Desk& desk()
+{
+    if (!deskSlot())
+        deskSlot() = std::make_unique<Desk>();
+    return *deskSlot();
+}
+
+// Dates that stay set after a roll-over: the step runs every cycle, finding
+// nothing more to move.
+void rollOver(Con3& con)
+{
+    RollOverExpiry(con, "21-01-2024", "22-01-2024", false);
+}
+
+void newClients(Con3& con)
+{
+    AddNewClients(con);
+}
+
+void tradeSums(Con3& con)
+{
+    TradeSums::Collect(con, kDay.tradeDate);
+}
+
+
+void summary(Con3& con)
+{
+    BuildLiveMarginAndSummary(con, ClientSummaryOptions{});
+}
+
+// The steps as a normal cycle runs them (no roll-over dates set): the trades
+// summed once for the price gaps and the positions.
+void allSteps(Con3& con)
+{
+    newClients(con);
+    const TradeSums trades = TradeSums::Collect(con, kDay.tradeDate);
+    FillPriceGaps(con, trades);
+    MissingPrices(con, trades);
+    BuildNetPositions(con, trades, Desk::positionOptions());
+    summary(con);
+}
+
+void allStepsRollingOver(Con3& con)
+{
+    rollOver(con);
+    allSteps(con);
+}
+
+void groupBy(Con3& con)
+{
+    QSqlQuery q = con.exec("SELECT CLIENTCODE, SECURITYNAME, SUM(TRN_QTY), SUM(TRN_QTY * TRADEPRICE * MULTIPLIER) "
+                           "FROM COTRNMAST GROUP BY CLIENTCODE, SECURITYNAME");
+    qint64 rows = 0;
+    while (q.next())
+        ++rows;
+    benchmark::DoNotOptimize(rows);
+}
+
+double processorSeconds()
+{
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// Times `step` alone, after `prepare` (untimed) on each iteration.
+void measure(benchmark::State& state, const std::function<void(Con3&)>& step,
+             const std::function<void(Con3&)>& prepare = {})
+{
+    Desk& d = desk();
+    ::sync();
+    double wall = 0;
+    for (auto _ : state) {
+        if (prepare)
+            prepare(d.con);
+        QElapsedTimer t;
+        t.start();
+        const double cpu = processorSeconds();
+        step(d.con);
+        state.SetIterationTime(processorSeconds() - cpu);
+        wall += double(t.nsecsElapsed()) / 1e9;
+    }
+    state.counters["wall_ms"] = benchmark::Counter(wall * 1e3 / double(state.iterations()));
+}
+
+void BM_GroupByClientAndContract(benchmark::State& s) { measure(s, groupBy); }
+void BM_RollOver(benchmark::State& s) { measure(s, rollOver); }
+void BM_NewClients(benchmark::State& s) { measure(s, newClients); }
+void BM_TradeSums(benchmark::State& s) { measure(s, tradeSums); }
+
+// The two steps that read the summed trades, on sums collected untimed.
+void measureOnSums(benchmark::State& state, const std::function<void(Con3&, const TradeSums&)>& step)
+{
+    std::optional<TradeSums> trades;
+    measure(
+        state, [&](Con3& con) { step(con, *trades); },
+        [&](Con3& con) { trades = TradeSums::Collect(con, kDay.tradeDate); });
+}
+
+void BM_PriceGaps(benchmark::State& s)
+{
+    measureOnSums(s, [](Con3& con, const TradeSums& trades) {
+        FillPriceGaps(con, trades);
+        MissingPrices(con, trades);
+    });
+}
+
+void BM_NetPositions(benchmark::State& s)
+{
+    measureOnSums(s, [](Con3& con, const TradeSums& trades) {
+        BuildNetPositions(con, trades, Desk::positionOptions());
+    });
+}
+
+void BM_LiveMarginAndSummary(benchmark::State& s) { measure(s, summary); }
+void BM_CycleSteps(benchmark::State& s) { measure(s, allSteps); }
+void BM_CycleStepsRollingOver(benchmark::State& s) { measure(s, allStepsRollingOver); }
+
+
+// The cycle's steps and the GROUP BY one after the other in each iteration,
+// so that both meet the same load on a shared machine: the median of the
+// iterations' ratios, and each step's median share of the GROUP BY.
+void BM_CycleAgainstGroupBy(benchmark::State& state)
+{
+    Desk& d = desk();
+    Con3& con = d.con;
+    std::map<std::string, std::vector<double>> ratios;
+    auto timed = [](const std::function<void()>& step) {
+        const double start = processorSeconds();
+        step();
+        return processorSeconds() - start;
+    };
+    for (auto _ : state) {
+        const double base = timed([&] { groupBy(con); });
+        std::optional<TradeSums> trades;
+        std::map<std::string, double> steps;
+        steps["1 new clients"] = timed([&] { newClients(con); });
+        steps["2 trade sums"] = timed([&] { trades = TradeSums::Collect(con, kDay.tradeDate); });
+        steps["3 price gaps"] = timed([&] {
+            FillPriceGaps(con, *trades);
+            MissingPrices(con, *trades);
+        });
+        steps["4 net positions"] = timed([&] { BuildNetPositions(con, *trades, Desk::positionOptions()); });
+        steps["5 live margin, summary"] = timed([&] { summary(con); });
+        double cycle = 0;
+        for (const auto& [name, secs] : steps) {
+            ratios[name].push_back(secs / base);
+            cycle += secs;
+        }
+        ratios["cycle"].push_back(cycle / base);
+        state.SetIterationTime(cycle);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    for (const auto& [name, values] : ratios)
+        state.counters[name] = median(values);
+}
+
+// Two iterations a repetition, five repetitions, the fastest kept.
+void repeated(benchmark::internal::Benchmark* b)
+{
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+BENCHMARK(BM_GroupByClientAndContract)->Apply(repeated);
+BENCHMARK(BM_RollOver)->Apply(repeated);
+BENCHMARK(BM_NewClients)->Apply(repeated);
+BENCHMARK(BM_TradeSums)->Apply(repeated);
+BENCHMARK(BM_PriceGaps)->Apply(repeated);
+BENCHMARK(BM_NetPositions)->Apply(repeated);
+BENCHMARK(BM_LiveMarginAndSummary)->Apply(repeated);
+BENCHMARK(BM_CycleSteps)->Apply(repeated);
+BENCHMARK(BM_CycleStepsRollingOver)->Apply(repeated);
+BENCHMARK(BM_CycleAgainstGroupBy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// Keeps each benchmark's fastest repetition, and the paired ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.aggregate_name == "min")
+                seconds[run.run_name.function_name] = run.GetAdjustedRealTime() / 1e3;
+            if (run.run_name.function_name == "BM_CycleAgainstGroupBy")
+                for (const auto& [name, counter] : run.counters)
+                    paired[name] = counter.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+    std::map<std::string, double> paired;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto base = reporter.seconds.find("BM_GroupByClientAndContract");
+    if (base != reporter.seconds.end() && base->second > 0) {
+        std::printf("\nRatio to one GROUP BY of the trades by client and contract (%.3f s):\n", base->second);
+        for (const auto& [name, secs] : reporter.seconds)
+            std::printf("  %-52s %.3f s  %.2fx\n", name.c_str(), secs, secs / base->second);
+    }
+    if (!reporter.paired.empty()) {
+        std::printf("\nPaired in each iteration, median ratio to the GROUP BY:\n");
+        for (const auto& [name, ratio] : reporter.paired)
+            std::printf("  %-28s %.2fx\n", name.c_str(), ratio);
+    }
+    std::fflush(stdout);
+    deskSlot().reset();
+    benchmark::Shutdown();
+    return 0;
+}

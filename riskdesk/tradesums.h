@@ -1,0 +1,35 @@
+#pragma once
+#include <QDate>
+#include <QString>
+
+class Con3;
+
+// The trades up to the working date summed once per cycle, per client and
+// contract (exchange, client, contract name with its instrument type, symbol
+// and expiry, option type and strike as stored, the trade's multiplier), into a table
+// private to the connection. The price-gap step and the position build both
+// read it, so the trade table is read once. Quantities are signed (buy
+// positive); values are quantity x price, before the multiplier.
+class TradeSums {
+public:
+    // Sums the trades dated on or before `day`. Throws DbError.
+    static TradeSums Collect(Con3& con, const QDate& day);
+
+    const QDate& day() const { return m_day; }
+    // The table's name as statements of this connection write it. Columns:
+    // EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME,
+    // OPTIONTYPE, STRIKEPRICE, TRADE_MULT; ON_DAY (1 when a trade of the group
+    // is dated `day`); N (net quantity), DAY_N (net of the rows that are not
+    // opening positions '13'), BUY_QTY (bought, '13' rows left out),
+    // BUY_VALUE (value bought, '13' rows included), NET_VALUE, DAY_VALUE (net
+    // value, '13' rows left out), DAY_SELL_VALUE (value sold, '13' rows left
+    // out, as a positive amount).
+    const QString& table() const { return m_table; }
+    // Puts the table's name where a statement says {SUMS}.
+    QString into(QString sql) const { return sql.replace(QLatin1String("{SUMS}"), m_table); }
+
+private:
+    TradeSums(const QDate& day, const QString& table) : m_day(day), m_table(table) {}
+    QDate m_day;
+    QString m_table;
+};

@@ -1,0 +1,286 @@
+#include "riskdesk/netposition.h"
+#include "tests/riskdesk/cyclefixture.h"
+
+#include <cmath>
+
+// Positions worked out by hand. Quantities of MCX and the platform are in
+// units (contracts x contract size), NCDEX as the file gives them.
+class NetPositionTest : public CycleTest {
+protected:
+    void build(NetPositionOptions o = {})
+    {
+        o.workDate = day();
+        BuildNetPositions(con, o);
+    }
+
+    // MCX GOLD Feb future, contract size 100: 2 contracts brought forward at
+    // 60,000, 3 bought at 61,000 and 1 sold at 62,000 today; closing 61,500.
+    // Long rates of the newest margin date on or before the working day: 9%.
+    void goldPosition()
+    {
+        addClient("C1", QVariant(), 0.01);
+        const QString gold = addContract("MCX", "FUTCOM", "GOLD", feb(), 100);
+        addTrade({.qty = 200, .price = 60000, .status = "13", .tradeDate = day().addDays(-1)});
+        addTrade({.qty = 300, .price = 61000});
+        addTrade({.qty = -100, .price = 62000});
+        addPrice("MCX", gold, feb(), 61500);
+        addDailyMargin("MCX", "GOLD", feb(), day().addDays(-2), {{"ADDMARGL", 50}});
+        addDailyMargin("MCX", "GOLD", feb(), day().addDays(-1),
+                       {{"ADDMARGL", 5}, {"CASHMGNLNG", 1}, {"DLYMARGIN", 2}, {"ELM_LONG", 1}, {"INITMARGIN", 3},
+                        {"ADDMARGS", 40}});
+        addDailyMargin("MCX", "GOLD", feb(), day().addDays(1), {{"ADDMARGL", 99}});
+    }
+};
+INSTANTIATE_DB_TEST(NetPositionTest);
+
+TEST_P(NetPositionTest, ColumnsOfAFuturesPosition)
+{
+    goldPosition();
+    build();
+    const QVariantMap p = position("C1", "FUTCOM", "GOLD", feb());
+    ASSERT_FALSE(p.isEmpty());
+    EXPECT_EQ(p["EXCHANGE"].toString(), "MCX");
+    EXPECT_EQ(num(p, "BFQTY"), 2);                 // in contracts
+    EXPECT_EQ(num(p, "PURQTY"), 300);
+    EXPECT_EQ(num(p, "PUR_VALUE"), 30300000);      // the opening position's value included
+    EXPECT_EQ(num(p, "SALEQTY"), 100);
+    EXPECT_EQ(num(p, "SALE_VALUE"), 6200000);
+    EXPECT_EQ(num(p, "NET_QTY"), 400);
+    EXPECT_EQ(num(p, "NET_VALUE"), 24100000);
+    EXPECT_EQ(num(p, "CLOSE_RATE"), 61500);
+    EXPECT_EQ(num(p, "MTM"), 500000);
+    EXPECT_EQ(num(p, "EXPO"), 24600000);
+    EXPECT_EQ(num(p, "LOTSIZE"), 100);
+    EXPECT_EQ(num(p, "SAMEDAY_PL"), 200000);
+    EXPECT_EQ(num(p, "MULTIPLIER"), 1);
+    EXPECT_EQ(num(p, "AVGRATE"), 60250);
+    EXPECT_EQ(num(p, "ADDMARGIN"), 2214000);       // 9% of 24,600,000
+    EXPECT_EQ(num(p, "SAMEDAY_NETVALUE"), 12100000);
+    EXPECT_EQ(num(p, "TRNXCHRG"), 2450);           // 0.01% of the day's 24,500,000
+    EXPECT_EQ(num(p, "CTT"), 620);                 // 0.01% of the day's sales
+    EXPECT_EQ(num(p, "MKTLOT"), 4);
+    EXPECT_EQ(p["BEN_FLAG"].toString(), "N");
+    EXPECT_TRUE(isNull(p, "MGN_QTY"));
+}
+
+TEST_P(NetPositionTest, AverageRateAndTransactionTaxBoxes)
+{
+    goldPosition();
+    struct Case {
+        bool excludeOpening;
+        bool tax;
+        double avgRate;
+        double mtm;
+    };
+    for (const Case& c : {Case{false, false, 60250, 500000}, Case{true, false, 60500, 500000},
+                          Case{false, true, 60250, 499950}}) {
+        NetPositionOptions o;
+        o.excludeOpeningInAvgRate = c.excludeOpening;
+        o.includeTransactionTax = c.tax;
+        build(o);
+        const QVariantMap p = position("C1", "FUTCOM", "GOLD", feb());
+        EXPECT_EQ(num(p, "AVGRATE"), c.avgRate) << c.excludeOpening << c.tax;
+        EXPECT_EQ(num(p, "MTM"), c.mtm) << c.excludeOpening << c.tax;
+        EXPECT_EQ(count("NETPOS"), 1); // rebuilt, not added to
+    }
+}
+
+TEST_P(NetPositionTest, NcdexPlatformAndOptionsOfSeveralStrikes)
+{
+    addClient("C1");
+    // NCDEX short: quantities as the file gives them, contracts = the quantity.
+    const QString dhaniya = addContract("NCDEX", "FUTCOM", "DHANIYA", feb(), 10);
+    addTrade({.exchange = "NCDEX", .symbol = "DHANIYA", .qty = -50, .price = 7000});
+    addPrice("NCDEX", dhaniya, feb(), 6900, day(), 0, QVariant()); // a future's option type plays no part
+    addDailyMargin("NCDEX", "DHANIYA", feb(), day(),
+                   {{"ADDMARGS", 4}, {"DLYMARGIN", 1}, {"ELM_SHORT", 2}, {"INITMARGIN", 10}, {"ADDMARGL", 30}});
+    // Platform long: the platform's initial margin is charged too.
+    const QString silver = addContract("TAVRO", "FUTCOM", "SILVERM", feb(), 5);
+    addTrade({.exchange = "TAVRO", .symbol = "SILVERM", .qty = 10, .price = 70000});
+    addPrice("TAVRO", silver, feb(), 71000);
+    addDailyMargin("TAVRO", "SILVERM", feb(), day(), {{"ADDMARGL", 2}, {"INITMARGIN", 6}});
+    // Two strikes of one MCX option contract (one master row): each valued at
+    // its own strike's and option type's price.
+    const QString option = addContract("MCX", "OPTFUT", "GOLD", feb(), 100);
+    addTrade({.instrument = "OPTFUT", .qty = 100, .price = 450, .strike = 62000, .optionType = "CE"});
+    addTrade({.instrument = "OPTFUT", .qty = -100, .price = 250, .strike = 63000, .optionType = "CE"});
+    addPrice("MCX", option, feb(), 500, day(), 62000, "CE");
+    addPrice("MCX", option, feb(), 900, day(), 62000, "PE");
+    addPrice("MCX", option, feb(), 200, day(), 63000, "CE");
+    build();
+
+    const QVariantMap n = position("C1", "FUTCOM", "DHANIYA", feb());
+    EXPECT_EQ(num(n, "NET_QTY"), -50);
+    EXPECT_EQ(num(n, "MKTLOT"), -50);
+    EXPECT_EQ(num(n, "CLOSE_RATE"), 6900);
+    EXPECT_EQ(num(n, "MTM"), 5000);
+    EXPECT_EQ(num(n, "EXPO"), -345000);
+    EXPECT_EQ(num(n, "ADDMARGIN"), 24150);         // 7% short rates of 345,000
+    EXPECT_EQ(num(n, "AVGRATE"), 7000);
+    EXPECT_EQ(num(n, "CTT"), 35);
+
+    const QVariantMap t = position("C1", "FUTCOM", "SILVERM", feb());
+    EXPECT_EQ(num(t, "MKTLOT"), 2);
+    EXPECT_EQ(num(t, "ADDMARGIN"), 56800);         // (2 + 6)% of 710,000
+    EXPECT_EQ(num(t, "MTM"), 10000);
+
+    const QVariantMap ce62 = position("C1", "OPTFUT", "GOLD", feb(), 62000, "CE");
+    EXPECT_EQ(num(ce62, "CLOSE_RATE"), 500);
+    EXPECT_EQ(num(ce62, "MTM"), 5000);
+    EXPECT_EQ(num(ce62, "MKTLOT"), 1);
+    const QVariantMap ce63 = position("C1", "OPTFUT", "GOLD", feb(), 63000, "CE");
+    EXPECT_EQ(num(ce63, "CLOSE_RATE"), 200);
+    EXPECT_EQ(num(ce63, "MTM"), 5000);
+    EXPECT_EQ(num(ce63, "MKTLOT"), -1);
+}
+
+TEST_P(NetPositionTest, TradesThatTakeNoPart)
+{
+    addClient("C1");
+    addClient("GONE", "CLOSED");
+    addClient("OK", "ACTIVE");
+    addContract("MCX", "FUTCOM", "GOLD", feb(), 1);
+    addContract("MCX", "FUTCOM", "GOLD", QDate(2024, 1, 4), 1);
+    addContract("MCX", "SPDCOM", "GOLD", feb(), 1);
+    addTrade({.qty = 1, .price = 10});
+    addTrade({.client = "GONE", .qty = 1, .price = 10});                      // inactive client
+    addTrade({.client = "OK", .qty = 1, .price = 10});                        // 'ACTIVE' counts
+    addTrade({.client = "NOBODY", .qty = 1, .price = 10});                    // not a client
+    addTrade({.expiry = QDate(2024, 1, 4), .qty = 1, .price = 10, .tradeDate = QDate(2024, 1, 3)}); // expired
+    addTrade({.qty = 5, .price = 10, .tradeDate = day().addDays(1)});       // traded after the day
+    addTrade({.symbol = "ZINC", .qty = 1, .price = 10});                      // contract not in the master
+    addTrade({.instrument = "SPDCOM", .qty = 1, .price = 10});                // neither a future nor an option
+    build();
+    EXPECT_EQ(count("NETPOS"), 2);
+    EXPECT_EQ(num(position("C1", "FUTCOM", "GOLD", feb()), "NET_QTY"), 1);
+    EXPECT_EQ(count("NETPOS", "CODE = 'OK'"), 1);
+}
+
+TEST_P(NetPositionTest, ClosedOpeningAndUnpricedPositions)
+{
+    addClient("C1");
+    addDailyMargin("MCX", "GOLD", feb(), day(), {{"ADDMARGL", 5}, {"ADDMARGS", 5}});
+    const QString gold = addContract("MCX", "FUTCOM", "GOLD", feb(), 100);
+    addContract("MCX", "FUTCOM", "GOLD", mar(), 100);
+    addContract("MCX", "FUTCOM", "SILVER", feb(), 30);
+    addPrice("MCX", gold, feb(), 105);
+    // Bought and sold out today.
+    addTrade({.qty = 100, .price = 100});
+    addTrade({.qty = -100, .price = 110});
+    // Held only as an opening position, 150 units of a 100-unit contract.
+    addTrade({.expiry = mar(), .qty = 150, .price = 200, .status = "13", .tradeDate = day().addDays(-1)});
+    // No price of the day.
+    addTrade({.symbol = "SILVER", .qty = -30, .price = 70});
+    NetPositionOptions o;
+    o.excludeOpeningInAvgRate = true;
+    build(o);
+
+    const QVariantMap closed = position("C1", "FUTCOM", "GOLD", feb());
+    EXPECT_EQ(num(closed, "NET_QTY"), 0);
+    EXPECT_TRUE(isNull(closed, "ADDMARGIN"));
+    EXPECT_EQ(num(closed, "AVGRATE"), 0);
+    EXPECT_EQ(num(closed, "MTM"), 1000);
+    EXPECT_EQ(num(closed, "SAMEDAY_PL"), 1000);
+
+    const QVariantMap opening = position("C1", "FUTCOM", "GOLD", mar());
+    EXPECT_EQ(num(opening, "BFQTY"), 2);           // 1.5 contracts kept as a whole number
+    EXPECT_EQ(num(opening, "MKTLOT"), 2);
+    EXPECT_EQ(num(opening, "NET_QTY"), 150);
+    EXPECT_EQ(num(opening, "PURQTY"), 0);
+    EXPECT_EQ(num(opening, "SALEQTY"), 0);
+    EXPECT_EQ(num(opening, "PUR_VALUE"), 30000);
+    EXPECT_EQ(num(opening, "SAMEDAY_PL"), 0);
+    EXPECT_EQ(num(opening, "SAMEDAY_NETVALUE"), 0);
+    EXPECT_EQ(num(opening, "AVGRATE"), 0);         // no trade of the day
+    EXPECT_EQ(num(opening, "TRNXCHRG"), 0);
+
+    const QVariantMap unpriced = position("C1", "FUTCOM", "SILVER", feb());
+    EXPECT_EQ(num(unpriced, "CLOSE_RATE"), 0);
+    EXPECT_EQ(num(unpriced, "MTM"), 2100);         // minus its net value of -2,100
+    EXPECT_EQ(num(unpriced, "EXPO"), 0);
+    EXPECT_EQ(num(unpriced, "ADDMARGIN"), 0);
+}
+
+TEST_P(NetPositionTest, EditionsWithoutTransactionTax)
+{
+    addClient("C1");
+    addContract("MCX", "FUTCOM", "GOLD", feb(), 1);
+    addTrade({.qty = -10, .price = 1000});
+    NetPositionOptions o;
+    o.chargeCtt = false;
+    build(o);
+    EXPECT_EQ(num(position("C1", "FUTCOM", "GOLD", feb()), "CTT"), 0);
+    build();
+    EXPECT_EQ(num(position("C1", "FUTCOM", "GOLD", feb()), "CTT"), 1);
+}
+
+// Repeated price and daily-margin rows never multiply a trade, and a zero
+// multiplier gives an average rate of 0 instead of failing the build.
+TEST_P(NetPositionTest, RepeatedRowsCountOnce)
+{
+    goldPosition();
+    const QString gold = contract("FUTCOM", "GOLD", feb());
+    addPrice("MCX", gold, feb(), 61500);
+    addPrice("MCX", gold, feb(), 61400, day(), QVariant(), "FF"); // empty strike: the same key
+    addDailyMargin("MCX", "GOLD", feb(), day().addDays(-1), {{"ADDMARGL", 5}, {"CASHMGNLNG", 1}, {"DLYMARGIN", 2},
+                                                             {"ELM_LONG", 1}});
+    addContract("MCX", "FUTCOM", "LEAD", feb(), 1, 0);
+    addTrade({.symbol = "LEAD", .qty = 5, .price = 180, .multiplier = 0});
+    build();
+    EXPECT_EQ(count("NETPOS"), 2);
+    const QVariantMap p = position("C1", "FUTCOM", "GOLD", feb());
+    EXPECT_EQ(num(p, "NET_QTY"), 400);
+    EXPECT_EQ(num(p, "CLOSE_RATE"), 61500);        // the highest of the repeated prices
+    EXPECT_EQ(num(p, "ADDMARGIN"), 2214000);
+    EXPECT_EQ(num(position("C1", "FUTCOM", "LEAD", feb()), "AVGRATE"), 0);
+}
+
+// Additional margin on the net: once per client and MCX symbol, on the
+// future of the nearest expiry (or the first row of that expiry by contract
+// name), from the symbol's net over all expiries; the other rows stay empty.
+TEST_P(NetPositionTest, AdditionalMarginOnTheNetIsChargedOnce)
+{
+    addClient("C1");
+    addClient("C2");
+    addClient("C3");
+    const QString futFeb = addContract("MCX", "FUTCOM", "GOLD", feb(), 100, 10);
+    const QString futMar = addContract("MCX", "FUTCOM", "GOLD", mar(), 100, 10);
+    const QString optFeb = addContract("MCX", "OPTFUT", "GOLD", feb(), 100, 10);
+    const QString silverOpt = addContract("MCX", "OPTFUT", "SILVER", feb(), 30);
+    addPrice("MCX", futFeb, feb(), 600);
+    addPrice("MCX", futMar, mar(), 610);
+    addPrice("MCX", optFeb, feb(), 20, day(), 600, "CE");
+    addPrice("MCX", optFeb, feb(), 15, day(), 620, "CE");
+    addPrice("MCX", silverOpt, feb(), 50, day(), 700, "CE");
+    addPrice("MCX", silverOpt, feb(), 40, day(), 700, "PE");
+    addDailyMargin("MCX", "GOLD", feb(), day(), {{"ADDMARGL", 3}, {"CASHMGNLNG", 1}, {"ELM_LONG", 50}, {"ADDMARGS", 7}});
+    addDailyMargin("MCX", "GOLD", mar(), day(), {{"ADDMARGL", 90}, {"ADDMARGS", 90}});
+    addDailyMargin("MCX", "SILVER", feb(), day(), {{"ADDMARGS", 2}});
+    // C1: futures in two expiries and options of the nearest: S = 200 + 100 + 100 - 100.
+    addTrade({.qty = 200, .price = 590, .multiplier = 10});
+    addTrade({.expiry = mar(), .qty = 100, .price = 600, .multiplier = 10});
+    addTrade({.instrument = "OPTFUT", .qty = 100, .price = 18, .strike = 600, .optionType = "CE", .multiplier = 10});
+    addTrade({.instrument = "OPTFUT", .qty = -100, .price = 16, .strike = 620, .optionType = "CE", .multiplier = 10});
+    // C2: long one expiry, short the next: nothing to charge.
+    addTrade({.client = "C2", .qty = 200, .price = 590, .multiplier = 10});
+    addTrade({.client = "C2", .expiry = mar(), .qty = -200, .price = 600, .multiplier = 10});
+    // C3: options only, the call and the put of one strike: the call (first by
+    // strike, then option type) carries the short net of -30.
+    addTrade({.client = "C3", .instrument = "OPTFUT", .symbol = "SILVER", .qty = -60, .price = 55, .strike = 700,
+              .optionType = "PE"});
+    addTrade({.client = "C3", .instrument = "OPTFUT", .symbol = "SILVER", .qty = 30, .price = 45, .strike = 700,
+              .optionType = "CE"});
+    NetPositionOptions o;
+    o.addMarginOnNet = true;
+    build(o);
+
+    // 300 x (3 + 1)% x 600 x 10: extreme-loss rates take no part.
+    EXPECT_EQ(num(position("C1", "FUTCOM", "GOLD", feb()), "ADDMARGIN"), 72000);
+    EXPECT_TRUE(isNull(position("C1", "FUTCOM", "GOLD", mar()), "ADDMARGIN"));
+    EXPECT_TRUE(isNull(position("C1", "OPTFUT", "GOLD", feb(), 600, "CE"), "ADDMARGIN"));
+    EXPECT_TRUE(isNull(position("C1", "OPTFUT", "GOLD", feb(), 620, "CE"), "ADDMARGIN"));
+    EXPECT_EQ(count("NETPOS", "CODE = 'C2' AND ADDMARGIN IS NOT NULL"), 0);
+    // 30 x 2% x 50 x 1.
+    EXPECT_EQ(num(position("C3", "OPTFUT", "SILVER", feb(), 700, "CE"), "ADDMARGIN"), 30);
+    EXPECT_TRUE(isNull(position("C3", "OPTFUT", "SILVER", feb(), 700, "PE"), "ADDMARGIN"));
+}

@@ -1,0 +1,386 @@
+#include "tools/brokerday/brokerday.h"
+
+#include "foundation/con3.h"
+#include "foundation/dates.h"
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brokerday {
+namespace {
+
+constexpr int kExpiries = 5;
+constexpr int kStrikes = 5;
+
+// splitmix64: the same (seed, n) gives the same value everywhere.
+quint64 mix(quint64 x)
+{
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+// A stream of numbers for one thing of the day (a trade, a client, a symbol).
+class Random {
+public:
+    Random(quint64 seed, quint64 domain, quint64 index) : m_state(mix(seed ^ mix(domain * 0x100000001B3ULL ^ mix(index)))) {}
+    quint64 next() { return m_state = mix(m_state); }
+    int below(int n) { return int(next() % quint64(std::max(1, n))); }
+    double unit() { return double(next() >> 11) / double(1ULL << 53); }
+
+private:
+    quint64 m_state;
+};
+
+enum Domain : quint64 { SymbolDomain = 1, ClientDomain, BookDomain, TradeDomain, MarginDomain, DepositDomain, PriceDomain };
+
+constexpr std::array<const char*, 20> kMcxNames = {
+    "GOLD", "SILVER", "CRUDEOIL", "NATGAS", "COPPER", "ZINC", "LEAD", "NICKEL", "ALUMINIUM", "COTTON",
+    "MENTHAOIL", "CARDAMOM", "GOLDM", "SILVERM", "CRUDEOILM", "GOLDPETAL", "SILVERMIC", "ZINCMINI", "LEADMINI", "KAPAS"};
+constexpr std::array<const char*, 20> kNcdexNames = {
+    "DHANIYA", "JEERAUNJHA", "TMCFGRNZM", "GUARSEED10", "GUARGUM5", "CASTOR", "SYOREF", "RMSEED", "COCUDAKL", "KAPASWHITE",
+    "BAJRA", "MAIZE", "BARLEYJPR", "WHEATFAQ", "CHANA", "MOONG", "TURMERIC", "COTTONCNDY", "SUGARM", "PEPPER"};
+
+// Exchange symbols stay within 10 characters.
+QString symbolName(const std::array<const char*, 20>& names, int i)
+{
+    const QString base = QString::fromLatin1(names[i % names.size()]);
+    const int round = i / int(names.size());
+    if (round == 0)
+        return base;
+    const QString suffix = QString::number(round);
+    return base.left(10 - suffix.size()) + suffix;
+}
+
+QDate expiryOf(const BrokerDay& day, int k)
+{
+    const QDate month = day.tradeDate.addMonths(k);
+    return QDate(month.year(), month.month(), 20);
+}
+
+struct ExchangeShape {
+    const char* exchange;
+    const std::array<const char*, 20>* names;
+    int rows;
+    int optionRows;
+    std::array<double, 5> lots;
+    std::array<double, 5> multipliers;
+};
+
+std::array<ExchangeShape, 3> shapes(const BrokerDay& day)
+{
+    const int mcx = day.contracts / 2;
+    const int ncdex = day.contracts * 3 / 10;
+    const int tavro = day.contracts - mcx - ncdex;
+    // The platform trades the NCDEX commodities under their own names.
+    return {{{"MCX", &kMcxNames, mcx, mcx / 5, {1, 10, 30, 100, 1250}, {1, 1, 1, 10, 100}},
+             {"NCDEX", &kNcdexNames, ncdex, ncdex / 5, {10, 5, 2, 1, 50}, {1, 1, 1, 1, 10}},
+             {"TAVRO", &kNcdexNames, tavro, 0, {1, 5, 10, 1, 5}, {1, 1, 1, 1, 1}}}};
+}
+
+double symbolPrice(const BrokerDay& day, const QString& exchange, const QString& symbol)
+{
+    Random r(day.seed, SymbolDomain, qHash(exchange + symbol, 7));
+    return std::round((100.0 + r.unit() * 79900.0) * 100.0) / 100.0;
+}
+
+double round2(double x)
+{
+    return std::round(x * 100.0) / 100.0;
+}
+
+// Strikes a few steps either side of the future's price.
+double strikeStep(double price)
+{
+    const double raw = price * 0.02;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    return std::max(1.0, std::round(raw / magnitude) * magnitude);
+}
+
+// Writes `rows` rows of `columns` in one transaction, by the engine's fast
+// path for many rows.
+void insertRows(Con3& con, const QString& table, const QStringList& columns, qint64 rows,
+                const std::function<void(qint64 row, QVariantList& values)>& valuesOf)
+{
+    if (rows <= 0)
+        return;
+    Transaction tx(con);
+    const std::unique_ptr<BulkInserter> out = con.bulkInsert(table, columns);
+    QVariantList values;
+    values.reserve(columns.size());
+    for (qint64 r = 0; r < rows; ++r) {
+        values.clear();
+        valuesOf(r, values);
+        out->addRow(values);
+    }
+    out->finish();
+    tx.commit();
+}
+
+} // namespace
+
+QString Contract::name() const
+{
+    return instrumentType + symbol + dates::format(expiry, QStringLiteral("DDMONYYYY")).toUpper();
+}
+
+QString clientCode(int client)
+{
+    return QStringLiteral("C%1").arg(client + 1, 5, 10, QLatin1Char('0'));
+}
+
+QVector<Contract> contracts(const BrokerDay& day)
+{
+    QVector<Contract> out;
+    out.reserve(day.contracts);
+    for (const ExchangeShape& s : shapes(day)) {
+        const int futures = s.rows - s.optionRows;
+        auto add = [&](const char* instrument, int i) {
+            Contract c;
+            c.exchange = QLatin1String(s.exchange);
+            c.instrumentType = QLatin1String(instrument);
+            const int symbol = i / kExpiries;
+            c.symbol = symbolName(*s.names, symbol);
+            c.expiry = expiryOf(day, i % kExpiries);
+            Random r(day.seed, SymbolDomain, qHash(c.exchange + c.symbol, 11));
+            c.marketLot = s.lots[r.below(5)];
+            c.multiplier = s.multipliers[r.below(5)];
+            out.push_back(c);
+        };
+        for (int i = 0; i < futures; ++i)
+            add("FUTCOM", i);
+        for (int i = 0; i < s.optionRows; ++i)
+            add("OPTFUT", i);
+    }
+    return out;
+}
+
+QVector<Series> series(const BrokerDay& day)
+{
+    const QVector<Contract> all = contracts(day);
+    QVector<Series> out;
+    for (int i = 0; i < all.size(); ++i) {
+        const Contract& c = all[i];
+        const int month = int(c.expiry.month() - day.tradeDate.month() + 12 * (c.expiry.year() - day.tradeDate.year()));
+        const double future = round2(symbolPrice(day, c.exchange, c.symbol) * (1.0 + 0.005 * month));
+        Random r(day.seed, PriceDomain, quint64(i));
+        const double previousMove = 1.0 + (r.unit() - 0.5) * 0.02;
+        if (c.instrumentType.startsWith(QLatin1String("FUT"))) {
+            out.push_back({i, 0, QStringLiteral("FF"), future, round2(future * previousMove)});
+            continue;
+        }
+        const double step = strikeStep(future);
+        const double atm = std::round(future / step) * step;
+        for (int k = -kStrikes / 2; k <= kStrikes / 2; ++k) {
+            const double strike = atm + k * step;
+            for (const char* side : {"CE", "PE"}) {
+                const double intrinsic = QLatin1String(side) == QLatin1String("CE") ? std::max(0.0, future - strike)
+                                                                                   : std::max(0.0, strike - future);
+                const double premium = round2(intrinsic + future * 0.01 * (1.0 + 0.5 * month));
+                out.push_back({i, strike, QLatin1String(side), premium, round2(premium * previousMove)});
+            }
+        }
+    }
+    for (int i = 0; i < out.size(); ++i)
+        out[i].pricedToday = day.unpricedEvery <= 0 || i % day.unpricedEvery != day.unpricedEvery - 1;
+    return out;
+}
+
+qint64 insertClients(Con3& con, const BrokerDay& day)
+{
+    insertRows(con, QStringLiteral("PARTYMST"),
+               {"PAR_CODE", "PAR_NAME", "BRANCHIND", "GROUPCLIENT", "GROUPCODE", "GROUPLEVEL1", "STATUS", "TRX_PER",
+                "LIMIT_PER", "EXPOMGN_PER"},
+               day.clients, [&](qint64 i, QVariantList& v) {
+                   Random r(day.seed, ClientDomain, quint64(i));
+                   const bool closed = day.inactiveEvery > 0 && i % day.inactiveEvery == day.inactiveEvery - 1;
+                   v << clientCode(int(i)) << QStringLiteral("Client %1").arg(i + 1)
+                     << QStringLiteral("BR%1").arg(r.below(12) + 1) << QStringLiteral("G%1").arg(i / 50 + 1)
+                     << QStringLiteral("Sundry Debtors/Creditors") << QStringLiteral("Sundry Debtors/Creditors")
+                     << (closed ? QVariant(QStringLiteral("CLOSED")) : QVariant(QStringLiteral("ACTIVE")))
+                     << (r.below(4) == 0 ? QVariant(0.002) : QVariant()) << QVariant(60 + r.below(5) * 10)
+                     << QVariant(3);
+               });
+    return day.clients;
+}
+
+qint64 insertContracts(Con3& con, const BrokerDay& day)
+{
+    const QVector<Contract> all = contracts(day);
+    insertRows(con, QStringLiteral("COCONTRACTS"),
+               {"CONTNAME", "EXCHANGE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "OPTIONTYPE", "MKTLOT", "DELVLOT",
+                "COMULTIPLIER", "MULTINUM", "MULTIDENO", "MKTTYPE"},
+               all.size(), [&](qint64 i, QVariantList& v) {
+                   const Contract& c = all[int(i)];
+                   v << c.name() << c.exchange << c.instrumentType << c.symbol << c.expiry << QStringLiteral("FF")
+                     << c.marketLot << c.marketLot << c.multiplier << c.multiplier << 1 << QStringLiteral("F");
+               });
+    return all.size();
+}
+
+qint64 insertPrices(Con3& con, const BrokerDay& day)
+{
+    const QVector<Contract> all = contracts(day);
+    const QVector<Series> priced = series(day);
+    // Yesterday's price of every series, today's of those priced today.
+    QVector<std::pair<int, bool>> rows; // series, today
+    for (int i = 0; i < priced.size(); ++i) {
+        rows.push_back({i, false});
+        if (priced[i].pricedToday)
+            rows.push_back({i, true});
+    }
+    const QDate yesterday = day.tradeDate.addDays(-1);
+    insertRows(con, QStringLiteral("CODAILYPRICE"),
+               {"WDATE", "EXCHANGE", "CONTNAME", "STRIKEPRICE", "OPTIONTYPE", "CLOSPRICE", "EXPIRYDATE"}, rows.size(),
+               [&](qint64 i, QVariantList& v) {
+                   const auto [index, today] = rows[int(i)];
+                   const Series& s = priced[index];
+                   const Contract& c = all[s.contract];
+                   v << (today ? day.tradeDate : yesterday) << c.exchange << c.name() << s.strike << s.optionType
+                     << (today ? s.price : s.previousPrice) << c.expiry;
+               });
+    return rows.size();
+}
+
+qint64 insertDailyMargins(Con3& con, const BrokerDay& day)
+{
+    // One row per exchange, symbol and expiry of the day; every fourth also
+    // has an older row with other rates.
+    struct Row {
+        int contract;
+        bool older;
+    };
+    const QVector<Contract> all = contracts(day);
+    QVector<Row> rows;
+    for (int i = 0; i < all.size(); ++i) {
+        if (!all[i].instrumentType.startsWith(QLatin1String("FUT")))
+            continue;
+        rows.push_back({i, false});
+        if (i % 4 == 0)
+            rows.push_back({i, true});
+    }
+    insertRows(con, QStringLiteral("DLYMGN"),
+               {"EXCHANGE", "SYMBOL", "EXPIRYDATE", "MDATE", "INSTRUMENT_TYPE", "INITMARGIN", "EXPMARGIN", "PREEXP",
+                "ADDMARGL", "ADDMARGS", "CASHMGNLNG", "CASHMGNSHORT", "DLYMARGIN", "TENMGN", "ELM_LONG", "ELM_SHORT",
+                "TOTMARGIN"},
+               rows.size(), [&](qint64 i, QVariantList& v) {
+                   const Row& row = rows[int(i)];
+                   const Contract& c = all[row.contract];
+                   Random r(day.seed, MarginDomain, quint64(i));
+                   const double init = 4 + r.below(7);
+                   const double add = r.below(4);
+                   const bool nearExpiry = c.expiry.month() == day.tradeDate.month();
+                   v << c.exchange << c.symbol << c.expiry << (row.older ? day.tradeDate.addDays(-1) : day.tradeDate)
+                     << QStringLiteral("FUTCOM") << init << QVariant(2 + r.below(2)) << QVariant(nearExpiry ? 2 : 0)
+                     << add << add + r.below(2) << QVariant(r.below(2)) << QVariant(r.below(2))
+                     << (nearExpiry ? QVariant(5) : QVariant()) << QVariant() << QVariant(1) << QVariant(1)
+                     << init + add;
+               });
+    return rows.size();
+}
+
+qint64 insertDeposits(Con3& con, const BrokerDay& day)
+{
+    // MCX and NCDEX deposits for every client; some also have platform and
+    // capital-market deposits.
+    struct Row {
+        int client;
+        const char* exchange;
+    };
+    QVector<Row> rows;
+    for (int c = 0; c < day.clients; ++c) {
+        rows.push_back({c, "MCX"});
+        rows.push_back({c, "NCDEX"});
+        if (c % 5 == 0)
+            rows.push_back({c, "TAVRO"});
+        if (c % 7 == 0)
+            rows.push_back({c, "NSE"});
+    }
+    insertRows(con, QStringLiteral("PARTYTRN"),
+               {"PARTY_CD", "EXCHANGE", "WDATE", "VALUE_DATE", "CREDIT", "DEBIT", "TRN_TYPE"}, rows.size(),
+               [&](qint64 i, QVariantList& v) {
+                   const Row& row = rows[int(i)];
+                   Random r(day.seed, DepositDomain, quint64(i));
+                   const double amount = double(50000 + r.below(2000) * 1000);
+                   const bool debit = r.below(20) == 0;
+                   v << clientCode(row.client) << QLatin1String(row.exchange) << day.tradeDate << day.tradeDate
+                     << (debit ? QVariant() : QVariant(amount)) << (debit ? QVariant(amount / 10) : QVariant())
+                     << QStringLiteral("O");
+               });
+    return rows.size();
+}
+
+qint64 insertTrades(Con3& con, const BrokerDay& day)
+{
+    const QVector<Contract> all = contracts(day);
+    const QVector<Series> tradable = series(day);
+    const QDate yesterday = day.tradeDate.addDays(-1);
+    const QStringList columns{"TRN_SLNO", "EXCHANGE", "TRADENO", "ORDERNO", "TRADE_DATE", "TRADE_TIME", "TRADESTATUS",
+                              "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE", "SECURITYNAME",
+                              "USERID", "ORGCLIENTID", "CLIENTCODE", "BUYSELLIND", "TRN_QTY", "TRADEPRICE", "NETPRICE",
+                              "MULTIPLIER", "BOOKTYPE", "BOOKTYPENAME", "MKT_TYPE", "OPENCLOSFLAG"};
+    // Serials: a block reserved at once where the engine can; else the rows
+    // go in without one and the server's sequence numbers them after.
+    const std::optional<qint64> first = con.reserveSerials(day.trades);
+    QStringList insertColumns = columns;
+    if (!first)
+        insertColumns.removeFirst();
+
+    // Most of a commodity desk's trades are in futures.
+    QVector<int> futures;
+    QVector<int> options;
+    for (int i = 0; i < tradable.size(); ++i)
+        (tradable[i].optionType == QLatin1String("FF") ? futures : options).push_back(i);
+    auto valuesOf = [&](qint64 i, QVariantList& v) {
+        Random r(day.seed, TradeDomain, quint64(i));
+        const int client = r.below(day.clients);
+        // Each client keeps to a few series of its own.
+        Random book(day.seed, BookDomain, quint64(client) * 1000 + quint64(r.below(day.seriesPerClient)));
+        const QVector<int>& kind = options.isEmpty() || (!futures.isEmpty() && book.below(5) != 0) ? futures : options;
+        const Series& s = tradable[kind[book.below(kind.size())]];
+        const Contract& c = all[s.contract];
+        const bool opening = day.openingEvery > 0 && i % day.openingEvery == day.openingEvery - 1;
+        const bool buy = r.below(2) == 0;
+        const double units = double(1 + r.below(20)) * c.marketLot;
+        const double price = round2((opening ? s.previousPrice : s.price) * (0.99 + double(r.below(2001)) / 100000.0));
+        const int seconds = 9 * 3600 + int(i * 50400 / std::max<qint64>(1, day.trades));
+        if (first)
+            v << *first + i;
+        v << c.exchange << 1000000000LL + i << 170000000000LL + i / 2 << (opening ? yesterday : day.tradeDate)
+          << QStringLiteral("%1:%2:%3")
+                 .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                 .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                 .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+          << QLatin1String(opening ? "13" : "11") << c.instrumentType << c.symbol << c.expiry << s.strike
+          << s.optionType << c.name() << QStringLiteral("U%1").arg(client % 100) << clientCode(client)
+          << clientCode(client) << QLatin1String(buy ? "1" : "2") << (buy ? units : -units) << price << price
+          << c.multiplier << QStringLiteral("RL") << QStringLiteral("RL") << QStringLiteral("01")
+          << QStringLiteral("OPEN");
+    };
+    insertRows(con, QStringLiteral("COTRNMAST"), insertColumns, day.trades, valuesOf);
+    if (!first) {
+        Transaction tx(con);
+        con.exec(QStringLiteral("UPDATE COTRNMAST SET TRN_SLNO = %1 WHERE TRN_SLNO IS NULL")
+                     .arg(con.serialExpression(day.trades, QString())));
+        tx.commit();
+    }
+    return day.trades;
+}
+
+Counts fill(Con3& con, const BrokerDay& day)
+{
+    Counts n;
+    n.clients = insertClients(con, day);
+    n.contracts = insertContracts(con, day);
+    n.prices = insertPrices(con, day);
+    n.dailyMargins = insertDailyMargins(con, day);
+    n.ledgerRows = insertDeposits(con, day);
+    n.trades = insertTrades(con, day);
+    return n;
+}
+
+} // namespace brokerday
