@@ -30,8 +30,13 @@ QString lastError(PGconn* conn)
 class CopyInserter : public BulkInserter {
 public:
     CopyInserter(PGconn* conn, const QString& table, const QStringList& columns)
-        : m_conn(conn)
+        : m_conn(conn), m_table(table)
     {
+        // A second COPY would end the open one halfway through its rows.
+        if (PQtransactionStatus(m_conn) == PQTRANS_ACTIVE)
+            throw DbError(QStringLiteral("A bulk insert into %1 cannot start while another bulk insert on the same "
+                                         "connection is still open")
+                              .arg(m_table));
         const QByteArray sql =
             QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))).toUtf8();
         PGresult* r = PQexec(m_conn, sql.constData());
@@ -94,7 +99,7 @@ public:
             return;
         }
         separate();
-        m_buffer.append(value.toString(Qt::ISODate).toLatin1());
+        m_buffer.append(isoDate(value));
     }
     void writeRow() override
     {
@@ -110,10 +115,10 @@ public:
         flush();
         m_open = false;
         if (PQputCopyEnd(m_conn, nullptr) != 1)
-            throw DbError(lastError(m_conn));
+            fail(lastError(m_conn));
         const QString why = drainResults();
         if (!why.isEmpty())
-            throw DbError(why);
+            fail(why);
     }
 
 private:
@@ -130,8 +135,12 @@ private:
         if (m_buffer.isEmpty())
             return;
         if (PQputCopyData(m_conn, m_buffer.constData(), int(m_buffer.size())) != 1)
-            throw DbError(lastError(m_conn));
+            fail(lastError(m_conn));
         m_buffer.clear();
+    }
+    [[noreturn]] void fail(const QString& why) const
+    {
+        throw DbError(QStringLiteral("Rows could not be written into %1: %2").arg(m_table, why));
     }
     // Reads every result the copy produced; returns the first error.
     QString drainResults()
@@ -146,6 +155,7 @@ private:
     }
 
     PGconn* m_conn;
+    QString m_table;
     QByteArray m_buffer;
     bool m_firstInRow = true;
     bool m_open = false;
