@@ -23,8 +23,8 @@ sqlite3* nativeHandle(Con3& con)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-// Rows are gathered and written by INSERTs of many rows each, as many as the
-// engine binds values for: a statement per row costs far more. The values are
+// Rows are gathered and written by INSERTs of many rows each: a statement
+// per row costs several times more. The values are
 // copied, so that the caller's buffers are free again when the row ends.
 class SqliteInserter : public BulkInserter {
 public:
@@ -36,8 +36,11 @@ public:
     {
         if (m_columns == 0)
             throw DbError(QStringLiteral("A bulk insert into %1 names no column").arg(m_table));
-        const int limit = sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
-        m_batchRows = std::max(1, limit / m_columns);
+        // About a thousand values a statement: fewer pay the statement's own
+        // cost too often, many more make a statement slower to prepare and
+        // to run than the rows it saves.
+        const int values = std::min(kValuesPerStatement, sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+        m_batchRows = std::max(1, values / m_columns);
         // Prepared now, so that a wrong table or column fails before any row.
         m_single = prepare(1);
     }
@@ -107,6 +110,8 @@ public:
     }
 
 private:
+    static constexpr int kValuesPerStatement = 1000;
+
     struct Value {
         enum Kind : int { Null, Text, Integer, Real } kind;
         int size; // of a text
