@@ -4,6 +4,10 @@
 #include "foundation/sqldialect.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace positions {
 
@@ -128,13 +132,41 @@ QVariant numberOrNull(const std::optional<double>& v)
 
 } // namespace
 
-OpeningPositionFit::OpeningPositionFit(Con3& con) : m_fit(con, QStringLiteral("COTRNMAST"), kVaryingColumns) {}
+OpeningPositionFit::OpeningPositionFit(Con3& con)
+    : m_fit(con, QStringLiteral("COTRNMAST"), kVaryingColumns), m_fitted(kVaryingColumns.size(), 0)
+{
+}
 
 std::optional<QString> OpeningPositionFit::problem(const OpeningPosition& r) const
 {
-    return m_fit.problem({r.instrumentType, r.symbol, r.expiry, numberOrNull(r.strike), r.optionType, r.securityName,
-                          r.buySell, r.quantity, r.price, r.price, r.clientCode, r.clientCode, r.memberCode,
-                          r.exchange, numberOrNull(r.multiplier)});
+    // What the fit of each value depends on, in the order of the columns: a
+    // text's length, a number's magnitude; a date always fits. A value that
+    // is no number at all is always checked.
+    auto length = [](const QString& t) { return double(t.size()); };
+    auto magnitude = [](const std::optional<double>& v) {
+        return !v ? 0.0 : std::isfinite(*v) ? std::fabs(*v) : std::numeric_limits<double>::infinity();
+    };
+    const double measures[] = {length(r.instrumentType), length(r.symbol),     0,
+                               magnitude(r.strike),      length(r.optionType), length(r.securityName),
+                               length(r.buySell),        magnitude(r.quantity), magnitude(r.price),
+                               magnitude(r.price),       length(r.clientCode), length(r.clientCode),
+                               length(r.memberCode),     length(r.exchange),   magnitude(r.multiplier)};
+    static_assert(std::size(measures) == 15);
+    bool within = true;
+    for (size_t i = 0; i < std::size(measures) && within; ++i)
+        within = measures[i] <= m_fitted[i];
+    if (within)
+        return std::nullopt;
+    const std::optional<QString> why =
+        m_fit.problem({r.instrumentType, r.symbol, r.expiry, numberOrNull(r.strike), r.optionType, r.securityName,
+                       r.buySell, r.quantity, r.price, r.price, r.clientCode, r.clientCode, r.memberCode, r.exchange,
+                       numberOrNull(r.multiplier)});
+    if (!why) {
+        for (size_t i = 0; i < std::size(measures); ++i)
+            if (std::isfinite(measures[i]))
+                m_fitted[i] = std::max(m_fitted[i], measures[i]);
+    }
+    return why;
 }
 
 OpeningPositionWriter::OpeningPositionWriter(Con3& con, const QDate& tradeDate, std::function<void(qint64)> progress)
