@@ -23,9 +23,9 @@ sqlite3* nativeHandle(Con3& con)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-// Rows are gathered and written by INSERTs of many rows each: a statement
-// per row costs several times more. The values are
-// copied, so that the caller's buffers are free again when the row ends.
+// Rows are gathered and written by INSERTs of many rows each: a statement per
+// row costs several times more. The values are copied, so that the caller's
+// buffers are free again when the row ends.
 class SqliteInserter : public BulkInserter {
 public:
     SqliteInserter(sqlite3* db, const QString& table, const QStringList& columns)
