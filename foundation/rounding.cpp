@@ -5,8 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace rounding {
@@ -19,12 +17,17 @@ double decimalRound(double x, int places, Tie tie)
     // Whole numbers, most quantities among them, are already rounded.
     if (!std::isfinite(x) || x == std::trunc(x))
         return x;
-    // Decimal digits and exponent of x at 15 significant digits.
+    // Decimal digits and exponent of x at 15 significant digits. to_chars and
+    // from_chars ignore the C locale, which may write a decimal comma.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
-    std::string text(buf);
+    const auto written = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 14);
+    const std::string text(buf, written.ptr);
     const auto e = text.find('e');
-    const int exponent = std::atoi(text.c_str() + e + 1);
+    int exponent = 0;
+    const char* exponentText = text.c_str() + e + 1;
+    if (*exponentText == '+')
+        ++exponentText;
+    std::from_chars(exponentText, text.c_str() + text.size(), exponent);
     std::string digits;
     for (size_t i = 0; i < e; ++i)
         if (text[i] != '.')
@@ -56,7 +59,9 @@ double decimalRound(double x, int places, Tie tie)
         else
             ++kept[i];
     }
-    const double result = std::strtod((kept + "e" + std::to_string(-places)).c_str(), nullptr);
+    const std::string scaled = kept + "e" + std::to_string(-places);
+    double result = 0;
+    std::from_chars(scaled.data(), scaled.data() + scaled.size(), result);
     if (result == 0.0)
         return 0.0;
     return negative ? -result : result;
