@@ -2,6 +2,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -17,6 +18,22 @@ double decimalRound(double x, int places, Tie tie)
     // Whole numbers, most quantities among them, are already rounded.
     if (!std::isfinite(x) || x == std::trunc(x))
         return x;
+    // Away from a half the binary value rounds as its decimal text does, and
+    // the database rounds every amount of every refresh: only values near a
+    // half go through the digits. The margin covers the 15-digit text's own
+    // rounding; a scaled value too large for it always takes the digits.
+    if (places >= 0 && places <= 15) {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double scaled = x * kPowers[places];
+        const double magnitude = std::fabs(scaled);
+        const double margin = std::max(magnitude, 1.0) * 1e-12;
+        const double fraction = magnitude - std::floor(magnitude);
+        if (margin < 0.25 && std::fabs(fraction - 0.5) > margin) {
+            const double whole = std::round(scaled) / kPowers[places];
+            return whole == 0.0 ? 0.0 : whole;
+        }
+    }
     // Decimal digits and exponent of x at 15 significant digits. to_chars and
     // from_chars ignore the C locale, which may write a decimal comma.
     char buf[64];
