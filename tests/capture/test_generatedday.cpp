@@ -57,18 +57,26 @@ TEST(TradeGenerator, CommandLineSeedsADeskDatabase)
     EXPECT_EQ(run({"--masters", database, dir.filePath("day.txt"), "50", "100"}),
               database + ": 0 contracts and 0 clients added");
     EXPECT_EQ(contents(dir.filePath("day.txt")).count('\n'), 150);
+    // Two months on: the expiries after May are new, the clients the same.
+    EXPECT_EQ(run({dir.filePath("later.txt"), "10", "--date", "2024-03-11", "--masters", database}),
+              database + ": 400 contracts and 0 clients added");
+    EXPECT_TRUE(contents(dir.filePath("later.txt")).contains("11 MAR 2024")) << contents(dir.filePath("later.txt")).left(200).toStdString();
 
     Con3 con;
     ConnectionSettings settings;
     settings.sqlitePath = database;
     con.open(settings);
-    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM COCONTRACTS WHERE EXCHANGE = 'MCX'").toInt(), 1000);
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM COCONTRACTS WHERE EXCHANGE = 'MCX'").toInt(), 1400);
     EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM PARTYMST").toInt(), 5000);
 
-    QProcess bad;
-    bad.start(QStringLiteral(KELVORA_TRADEGEN), {dir.filePath("x.txt"), "--masters"});
-    EXPECT_TRUE(bad.waitForFinished(60000));
-    EXPECT_EQ(bad.exitCode(), 2);
+    for (const QStringList& bad : {QStringList{dir.filePath("x.txt"), "--masters"},
+                                   QStringList{dir.filePath("x.txt"), "--date", "2024-02-30"},
+                                   QStringList{dir.filePath("x.txt"), "--seed", "1"}}) {
+        QProcess p;
+        p.start(QStringLiteral(KELVORA_TRADEGEN), bad);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 2) << bad.join(' ').toStdString();
+    }
     EXPECT_FALSE(QFile::exists(dir.filePath("x.txt")));
 }
 

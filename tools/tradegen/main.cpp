@@ -1,7 +1,8 @@
 // Writes a generated MCX trade file:
-//   kelvora-tradegen FILE [LINES] [FIRST] [--masters DATABASE-FILE]
+//   kelvora-tradegen FILE [LINES] [FIRST] [--date yyyy-mm-dd] [--masters DATABASE-FILE]
 // LINES defaults to 500000; FIRST > 0 appends lines FIRST.. to FILE, giving the
-// same file grown by new trades. --masters also stores the day's contracts and
+// same file grown by new trades. --date moves the day (trades and contract
+// expiries) to that trade date. --masters also stores the day's contracts and
 // clients in a desk's SQLite database (prepared first when new), so that the
 // desk can capture the file; rows it holds already are kept.
 #include "foundation/con3.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -17,7 +19,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kelvora-tradegen FILE [LINES] [FIRST] [--masters DATABASE-FILE]\n");
+    std::fprintf(stderr,
+                 "usage: kelvora-tradegen FILE [LINES] [FIRST] [--date yyyy-mm-dd] [--masters DATABASE-FILE]\n");
     return 2;
 }
 
@@ -40,15 +43,32 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString mastersFile;
-    if (const qsizetype at = args.indexOf(QStringLiteral("--masters")); at >= 0) {
+    // Takes "--name VALUE" out of the arguments; false when the value is missing.
+    const auto takeOption = [&args](const QString& name, QString& value) {
+        const qsizetype at = args.indexOf(name);
+        if (at < 0)
+            return true;
         if (at + 1 >= args.size())
-            return usage();
-        mastersFile = args[at + 1];
+            return false;
+        value = args[at + 1];
         args.remove(at, 2);
-    }
-    if (args.isEmpty() || args.size() > 3 || args.first().startsWith(QLatin1String("--")))
+        return true;
+    };
+    QString mastersFile;
+    QString dateText;
+    if (!takeOption(QStringLiteral("--masters"), mastersFile) || !takeOption(QStringLiteral("--date"), dateText))
         return usage();
+    if (args.isEmpty() || args.size() > 3
+        || std::any_of(args.begin(), args.end(), [](const QString& a) { return a.startsWith(QLatin1String("--")); }))
+        return usage();
+    tradegen::McxDay day;
+    if (!dateText.isEmpty()) {
+        day.tradeDate = QDate::fromString(dateText, Qt::ISODate);
+        if (!day.tradeDate.isValid()) {
+            std::fprintf(stderr, "--date: not a date (yyyy-mm-dd): %s\n", qPrintable(dateText));
+            return 2;
+        }
+    }
     bool ok = true;
     const qint64 lines = args.size() > 1 ? args[1].toLongLong(&ok) : 500000;
     bool okFirst = true;
@@ -57,7 +77,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "LINES and FIRST must be whole numbers\n");
         return 2;
     }
-    const tradegen::McxDay day;
     try {
         if (!mastersFile.isEmpty())
             storeMasters(mastersFile, day);
