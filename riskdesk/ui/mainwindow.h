@@ -98,7 +98,8 @@ public:
     // True while a refresh cycle runs: the events it lets through may reach
     // a screen, which must not start writing then.
     bool refreshCycleRunning() const { return m_cycle.isRunning(); }
-    // The refresh as a screen that writes must respect it.
+    // The refresh as a screen that writes sees it: its timer and whether a
+    // cycle is under way.
     DeskRefresh refreshForWrites() { return {DataTimer, [this] { return refreshCycleRunning(); }}; }
     QString dbuser;  // the connection's user, from the local settings
     QString fodb;    // the connection's service alias
