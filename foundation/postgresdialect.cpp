@@ -2,6 +2,8 @@
 
 #include "foundation/con3.h"
 
+#include <QMutex>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -33,7 +35,7 @@ public:
         : m_conn(conn), m_table(table)
     {
         // A second COPY would end the open one halfway through its rows.
-        if (PQtransactionStatus(m_conn) == PQTRANS_ACTIVE)
+        if (copyOpen(m_conn))
             throw DbError(QStringLiteral("A bulk insert into %1 cannot start while another bulk insert on the same "
                                          "connection is still open")
                               .arg(m_table));
@@ -45,7 +47,7 @@ public:
         PQclear(r);
         if (!started)
             throw DbError(why.isEmpty() ? lastError(m_conn) : why);
-        m_open = true;
+        setOpen(true);
         m_buffer.reserve(kChunk + 4096);
     }
     ~CopyInserter() override
@@ -55,6 +57,7 @@ public:
             // the transaction is rolled back by its owner.
             PQputCopyEnd(m_conn, "abandoned");
             drainResults();
+            setOpen(false);
         }
     }
 
@@ -113,7 +116,7 @@ public:
         if (!m_open)
             return;
         flush();
-        m_open = false;
+        setOpen(false);
         if (PQputCopyEnd(m_conn, nullptr) != 1)
             fail(lastError(m_conn));
         const QString why = drainResults();
@@ -138,6 +141,32 @@ private:
             fail(lastError(m_conn));
         m_buffer.clear();
     }
+    // The connections with a COPY under way, of every thread.
+    static QMutex& openCopiesLock()
+    {
+        static QMutex lock;
+        return lock;
+    }
+    static QSet<const PGconn*>& openCopies()
+    {
+        static QSet<const PGconn*> connections;
+        return connections;
+    }
+    static bool copyOpen(const PGconn* conn)
+    {
+        QMutexLocker locker(&openCopiesLock());
+        return openCopies().contains(conn);
+    }
+    void setOpen(bool open)
+    {
+        m_open = open;
+        QMutexLocker locker(&openCopiesLock());
+        if (open)
+            openCopies().insert(m_conn);
+        else
+            openCopies().remove(m_conn);
+    }
+
     [[noreturn]] void fail(const QString& why) const
     {
         throw DbError(QStringLiteral("Rows could not be written into %1: %2").arg(m_table, why));
