@@ -2,6 +2,8 @@
 
 #include "foundation/con3.h"
 
+#include <QMutex>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -30,8 +32,13 @@ QString lastError(PGconn* conn)
 class CopyInserter : public BulkInserter {
 public:
     CopyInserter(PGconn* conn, const QString& table, const QStringList& columns)
-        : m_conn(conn)
+        : m_conn(conn), m_table(table)
     {
+        // A second COPY would end the open one halfway through its rows.
+        if (copyOpen(m_conn))
+            throw DbError(QStringLiteral("A bulk insert into %1 cannot start while another bulk insert on the same "
+                                         "connection is still open")
+                              .arg(m_table));
         const QByteArray sql =
             QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))).toUtf8();
         PGresult* r = PQexec(m_conn, sql.constData());
@@ -40,7 +47,7 @@ public:
         PQclear(r);
         if (!started)
             throw DbError(why.isEmpty() ? lastError(m_conn) : why);
-        m_open = true;
+        setOpen(true);
         m_buffer.reserve(kChunk + 4096);
     }
     ~CopyInserter() override
@@ -50,6 +57,7 @@ public:
             // the transaction is rolled back by its owner.
             PQputCopyEnd(m_conn, "abandoned");
             drainResults();
+            setOpen(false);
         }
     }
 
@@ -94,7 +102,7 @@ public:
             return;
         }
         separate();
-        m_buffer.append(value.toString(Qt::ISODate).toLatin1());
+        m_buffer.append(isoDate(value));
     }
     void writeRow() override
     {
@@ -108,12 +116,12 @@ public:
         if (!m_open)
             return;
         flush();
-        m_open = false;
+        setOpen(false);
         if (PQputCopyEnd(m_conn, nullptr) != 1)
-            throw DbError(lastError(m_conn));
+            fail(lastError(m_conn));
         const QString why = drainResults();
         if (!why.isEmpty())
-            throw DbError(why);
+            fail(why);
     }
 
 private:
@@ -130,8 +138,38 @@ private:
         if (m_buffer.isEmpty())
             return;
         if (PQputCopyData(m_conn, m_buffer.constData(), int(m_buffer.size())) != 1)
-            throw DbError(lastError(m_conn));
+            fail(lastError(m_conn));
         m_buffer.clear();
+    }
+    // The connections with a COPY under way, of every thread.
+    static QMutex& openCopiesLock()
+    {
+        static QMutex lock;
+        return lock;
+    }
+    static QSet<const PGconn*>& openCopies()
+    {
+        static QSet<const PGconn*> connections;
+        return connections;
+    }
+    static bool copyOpen(const PGconn* conn)
+    {
+        QMutexLocker locker(&openCopiesLock());
+        return openCopies().contains(conn);
+    }
+    void setOpen(bool open)
+    {
+        m_open = open;
+        QMutexLocker locker(&openCopiesLock());
+        if (open)
+            openCopies().insert(m_conn);
+        else
+            openCopies().remove(m_conn);
+    }
+
+    [[noreturn]] void fail(const QString& why) const
+    {
+        throw DbError(QStringLiteral("Rows could not be written into %1: %2").arg(m_table, why));
     }
     // Reads every result the copy produced; returns the first error.
     QString drainResults()
@@ -146,6 +184,7 @@ private:
     }
 
     PGconn* m_conn;
+    QString m_table;
     QByteArray m_buffer;
     bool m_firstInRow = true;
     bool m_open = false;

@@ -3,6 +3,8 @@
 #include "foundation/postgresdialect.h"
 #include "foundation/sqlitedialect.h"
 
+#include <cstdio>
+
 void BulkInserter::add(const QVariant& value)
 {
     if (value.isNull()) {
@@ -41,6 +43,34 @@ void BulkInserter::addRow(const QVariantList& row)
     for (const QVariant& v : row)
         add(v);
     endRow();
+}
+
+QByteArrayView BulkInserter::isoDate(const QDate& date)
+{
+    const qint64 day = date.toJulianDay();
+    DateText& slot = m_dateTexts[size_t(day) % m_dateTexts.size()];
+    if (slot.day != day) {
+        int y = 0, m = 0, d = 0;
+        date.getDate(&y, &m, &d);
+        if (y >= 0 && y <= 9999) {
+            char* t = slot.text;
+            t[0] = char('0' + y / 1000);
+            t[1] = char('0' + y / 100 % 10);
+            t[2] = char('0' + y / 10 % 10);
+            t[3] = char('0' + y % 10);
+            t[4] = '-';
+            t[5] = char('0' + m / 10);
+            t[6] = char('0' + m % 10);
+            t[7] = '-';
+            t[8] = char('0' + d / 10);
+            t[9] = char('0' + d % 10);
+            slot.size = 10;
+        } else {
+            slot.size = std::snprintf(slot.text, sizeof slot.text, "%04d-%02d-%02d", y, m, d);
+        }
+        slot.day = day;
+    }
+    return QByteArrayView(slot.text, slot.size);
 }
 
 std::unique_ptr<SqlDialect> makeDialect(ConnectionSettings::Engine engine)

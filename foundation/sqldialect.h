@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,8 +17,11 @@ class QSqlDatabase;
 
 // Writes many rows into one table by the engine's own fast path. Values of a
 // row are given column by column in the order the inserter was made with,
-// then endRow(); finish() flushes what is pending. Runs inside the caller's
-// transaction; a failure throws DbError.
+// then endRow(); finish() flushes what is pending. Rows may be held back until
+// then, so a failing row can show on a later row or in finish(); without
+// finish() nothing is sure to be written. Texts are the caller's again once
+// the row ends. Runs inside the caller's transaction; a failure throws
+// DbError. One connection has at most one inserter open at a time.
 class BulkInserter {
 public:
     virtual ~BulkInserter() = default;
@@ -40,9 +45,18 @@ public:
 
 protected:
     virtual void writeRow() = 0;
+    // The ISO text (yyyy-MM-dd) of a valid date. A file repeats a few dates
+    // on every row: each is formatted once and kept.
+    QByteArrayView isoDate(const QDate& date);
 
 private:
+    struct DateText {
+        qint64 day = std::numeric_limits<qint64>::min();
+        char text[16] = {};
+        int size = 0;
+    };
     std::vector<QByteArray> m_texts;
+    std::array<DateText, 64> m_dateTexts;
 };
 
 // What differs between the database engines, one class per engine, owned by

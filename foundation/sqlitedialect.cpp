@@ -11,8 +11,8 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <algorithm>
-#include <cstdio>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -46,70 +46,169 @@ void registerDecimalRound(Con3& con)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
-// One prepared insert on the connection's own handle, so that binding costs
-// no conversion. Text is bound without a copy: it must stay valid until the
-// row ends.
+// Rows are gathered and written by INSERTs of many rows each: a statement per
+// row costs several times more. The values are copied, so that the caller's
+// buffers are free again when the row ends.
 class SqliteInserter : public BulkInserter {
 public:
     SqliteInserter(sqlite3* db, const QString& table, const QStringList& columns)
         : m_db(db)
+        , m_table(table)
+        , m_columns(int(columns.size()))
+        , m_head(QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QStringLiteral(", "))).toUtf8())
     {
-        QStringList marks;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
-                                   .toUtf8();
-        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-            fail();
+        if (m_columns == 0)
+            throw DbError(QStringLiteral("A bulk insert into %1 names no column").arg(m_table));
+        // About a thousand values a statement: fewer pay the statement's own
+        // cost too often, many more make a statement slower to prepare and
+        // to run than the rows it saves.
+        const int values = std::min(kValuesPerStatement, sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+        m_batchRows = std::max(1, values / m_columns);
+        // Prepared now, so that a wrong table or column fails before any row.
+        m_single = prepare(1);
     }
-    ~SqliteInserter() override { sqlite3_finalize(m_stmt); }
+    ~SqliteInserter() override
+    {
+        sqlite3_finalize(m_single);
+        sqlite3_finalize(m_batch);
+    }
 
-    void addNull() override { check(sqlite3_bind_null(m_stmt, ++m_column)); }
+    void addNull() override { m_values.push_back({Value::Null, 0, {0}}); }
     void addText(QByteArrayView utf8) override
     {
-        check(sqlite3_bind_text(m_stmt, ++m_column, utf8.data(), int(utf8.size()), SQLITE_STATIC));
+        Value v{Value::Text, int(utf8.size()), {0}};
+        v.offset = qint64(m_arena.size());
+        m_arena.insert(m_arena.end(), utf8.begin(), utf8.end());
+        m_values.push_back(v);
     }
-    void addInteger(qint64 value) override { check(sqlite3_bind_int64(m_stmt, ++m_column, value)); }
-    void addReal(double value) override { check(sqlite3_bind_double(m_stmt, ++m_column, value)); }
+    void addInteger(qint64 value) override
+    {
+        Value v{Value::Integer, 0, {0}};
+        v.integer = value;
+        m_values.push_back(v);
+    }
+    void addReal(double value) override
+    {
+        Value v{Value::Real, 0, {0}};
+        v.real = value;
+        m_values.push_back(v);
+    }
     void addDate(const QDate& value) override
     {
-        if (!value.isValid()) {
+        if (!value.isValid())
             addNull();
-            return;
-        }
-        // The ISO text the driver stores a date as; QDate's own formatter
-        // costs more than the rest of the row.
-        char iso[16];
-        const int n = std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", value.year(), value.month(), value.day());
-        check(sqlite3_bind_text(m_stmt, ++m_column, iso, n, SQLITE_TRANSIENT));
+        else
+            addText(isoDate(value)); // the ISO text the driver stores a date as
     }
     void writeRow() override
     {
-        if (sqlite3_step(m_stmt) != SQLITE_DONE)
-            fail();
-        sqlite3_reset(m_stmt);
-        m_column = 0;
+        const size_t expected = size_t(m_rows + 1) * size_t(m_columns);
+        if (m_values.size() != expected) {
+            const size_t given = m_values.size() - size_t(m_rows) * size_t(m_columns);
+            m_values.resize(size_t(m_rows) * size_t(m_columns));
+            throw DbError(QStringLiteral("A row for %1 has %2 values for %3 columns").arg(m_table).arg(given).arg(m_columns));
+        }
+        if (++m_rows == m_batchRows) {
+            if (!m_batch)
+                m_batch = prepare(m_batchRows);
+            write(m_batch);
+        }
     }
-    void finish() override {}
+    void finish() override
+    {
+        if (m_rows == 0)
+            return;
+        if (m_rows == 1) {
+            write(m_single);
+            return;
+        }
+        sqlite3_stmt* last = prepare(m_rows);
+        try {
+            write(last);
+        } catch (...) {
+            sqlite3_finalize(last);
+            throw;
+        }
+        sqlite3_finalize(last);
+    }
 
 private:
-    void check(int rc)
+    static constexpr int kValuesPerStatement = 1000;
+
+    struct Value {
+        enum Kind : int { Null, Text, Integer, Real } kind;
+        int size; // of a text
+        union {
+            qint64 offset; // of a text in the arena
+            qint64 integer;
+            double real;
+        };
+    };
+
+    // An insert of `rows` rows.
+    sqlite3_stmt* prepare(int rows) const
     {
-        if (rc != SQLITE_OK)
-            fail();
+        QByteArray row(qsizetype(m_columns) * 2 + 1, ',');
+        row[0] = '(';
+        for (int c = 0; c < m_columns; ++c)
+            row[1 + 2 * c] = '?';
+        row[row.size() - 1] = ')';
+        QByteArray sql = m_head;
+        sql.reserve(m_head.size() + qsizetype(rows) * (row.size() + 1));
+        for (int r = 0; r < rows; ++r) {
+            if (r > 0)
+                sql += ',';
+            sql += row;
+        }
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        }
+        return stmt;
     }
-    [[noreturn]] void fail()
+
+    // Binds the gathered rows to `stmt`, made for as many, and runs it. The
+    // rows are gone afterwards, written or not.
+    void write(sqlite3_stmt* stmt)
     {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_reset(m_stmt);
-        m_column = 0;
-        throw DbError(why);
+        int rc = SQLITE_OK;
+        int i = 0;
+        for (const Value& v : m_values) {
+            ++i;
+            switch (v.kind) {
+            case Value::Null: rc = sqlite3_bind_null(stmt, i); break;
+            case Value::Text:
+                // An empty text stays a text: a null pointer would bind NULL.
+                rc = sqlite3_bind_text(stmt, i, v.size ? m_arena.data() + v.offset : "", v.size, SQLITE_STATIC);
+                break;
+            case Value::Integer: rc = sqlite3_bind_int64(stmt, i, v.integer); break;
+            case Value::Real: rc = sqlite3_bind_double(stmt, i, v.real); break;
+            }
+            if (rc != SQLITE_OK)
+                break;
+        }
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+        const QString why = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_reset(stmt);
+        m_values.clear();
+        m_arena.clear();
+        m_rows = 0;
+        if (!why.isEmpty())
+            throw DbError(QStringLiteral("Rows could not be written into %1: %2").arg(m_table, why));
     }
 
     sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
-    int m_column = 0;
+    QString m_table;
+    int m_columns;
+    QByteArray m_head;
+    int m_batchRows = 1;
+    sqlite3_stmt* m_single = nullptr; // one row: the last of an insert, often
+    sqlite3_stmt* m_batch = nullptr;  // a full batch, made when the first one is
+    std::vector<Value> m_values;      // of the gathered rows, row by row
+    std::vector<char> m_arena;        // their texts
+    int m_rows = 0;
 };
 
 // The full path of a database file that must already exist.

@@ -4,6 +4,10 @@
 #include "foundation/sqldialect.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace positions {
 
@@ -79,20 +83,31 @@ QString MissingContracts::listing() const
 
 namespace {
 
-// What varies from one opening position to the next; the writer gathers
-// these in a table private to the connection.
+// What varies from one opening position to the next.
 const QStringList kVaryingColumns = {"INSTRUMENT_TYPE", "SYMBOL",  "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE",
                                      "SECURITYNAME",    "BUYSELLIND", "TRN_QTY", "TRADEPRICE",  "NETPRICE",
                                      "CLIENTCODE",      "ORGCLIENTID", "TMID",    "EXCHANGE",    "MULTIPLIER"};
 
 // What every opening position carries besides: no trade number, no serial.
-const QList<std::pair<QString, QString>> kFixedColumns = {
-    {"TRADENO", "0"},        {"TRADESTATUS", "'13'"}, {"BOOKTYPE", "'RL'"}, {"BOOKTYPENAME", "'RL'"},
-    {"MKT_TYPE", "'01'"},    {"USERID", "NULL"},      {"BRANCHID", "NULL"}, {"OPENCLOSFLAG", "'OPEN'"},
-    {"TRADE_TIME", "NULL"},  {"ORDERNO", "NULL"},     {"TRN_SLNO", "NULL"}, {"TRN_BROK", "0"},
-    {"BROKROUND", "0"},      {"IMP_FLAG", "'Y'"}};
+// A text, or NULL where there is none.
+struct FixedValue {
+    const char* column;
+    const char* text;
+};
+const FixedValue kFixedValues[] = {
+    {"TRADESTATUS", "13"}, {"BOOKTYPE", "RL"},     {"BOOKTYPENAME", "RL"}, {"MKT_TYPE", "01"},
+    {"USERID", nullptr},   {"BRANCHID", nullptr},  {"OPENCLOSFLAG", "OPEN"}, {"TRADE_TIME", nullptr},
+    {"ORDERNO", nullptr},  {"TRN_SLNO", nullptr},  {"IMP_FLAG", "Y"}};
+// Numbers that are 0 on every opening position.
+const QStringList kZeroColumns = {"TRADENO", "TRN_BROK", "BROKROUND"};
 
-const QString kNewPositions = QStringLiteral("NEW_OPENING_POSITIONS");
+QStringList writtenColumns()
+{
+    QStringList columns = QStringList{"TRADE_DATE"} + kVaryingColumns;
+    for (const FixedValue& v : kFixedValues)
+        columns << QString::fromLatin1(v.column);
+    return columns + kZeroColumns;
+}
 
 enum TextColumn {
     InstrumentType, Symbol, OptionType, SecurityName, BuySell, ClientCode, OrgClientId, MemberCode, Exchange, TextColumns
@@ -117,25 +132,47 @@ QVariant numberOrNull(const std::optional<double>& v)
 
 } // namespace
 
-OpeningPositionFit::OpeningPositionFit(Con3& con) : m_fit(con, QStringLiteral("COTRNMAST"), kVaryingColumns) {}
+OpeningPositionFit::OpeningPositionFit(Con3& con)
+    : m_fit(con, QStringLiteral("COTRNMAST"), kVaryingColumns), m_fitted(kVaryingColumns.size(), 0)
+{
+}
 
 std::optional<QString> OpeningPositionFit::problem(const OpeningPosition& r) const
 {
-    return m_fit.problem({r.instrumentType, r.symbol, r.expiry, numberOrNull(r.strike), r.optionType, r.securityName,
-                          r.buySell, r.quantity, r.price, r.price, r.clientCode, r.clientCode, r.memberCode,
-                          r.exchange, numberOrNull(r.multiplier)});
+    // What the fit of each value depends on, in the order of the columns: a
+    // text's length, a number's magnitude; a date always fits. A value that
+    // is no number at all is always checked.
+    auto length = [](const QString& t) { return double(t.size()); };
+    auto magnitude = [](const std::optional<double>& v) {
+        return !v ? 0.0 : std::isfinite(*v) ? std::fabs(*v) : std::numeric_limits<double>::infinity();
+    };
+    const double measures[] = {length(r.instrumentType), length(r.symbol),     0,
+                               magnitude(r.strike),      length(r.optionType), length(r.securityName),
+                               length(r.buySell),        magnitude(r.quantity), magnitude(r.price),
+                               magnitude(r.price),       length(r.clientCode), length(r.clientCode),
+                               length(r.memberCode),     length(r.exchange),   magnitude(r.multiplier)};
+    static_assert(std::size(measures) == 15);
+    bool within = true;
+    for (size_t i = 0; i < std::size(measures) && within; ++i)
+        within = measures[i] <= m_fitted[i];
+    if (within)
+        return std::nullopt;
+    const std::optional<QString> why =
+        m_fit.problem({r.instrumentType, r.symbol, r.expiry, numberOrNull(r.strike), r.optionType, r.securityName,
+                       r.buySell, r.quantity, r.price, r.price, r.clientCode, r.clientCode, r.memberCode, r.exchange,
+                       numberOrNull(r.multiplier)});
+    if (!why) {
+        for (size_t i = 0; i < std::size(measures); ++i)
+            if (std::isfinite(measures[i]))
+                m_fitted[i] = std::max(m_fitted[i], measures[i]);
+    }
+    return why;
 }
 
-// The rows are gathered in a private table and go into COTRNMAST in one
-// statement: the trade table's own costs per statement (its auto-numbered
-// key among them) are paid once, not once a row.
 OpeningPositionWriter::OpeningPositionWriter(Con3& con, const QDate& tradeDate, std::function<void(qint64)> progress)
     : m_con(con), m_texts(TextColumns), m_tradeDate(tradeDate), m_progress(std::move(progress))
 {
-    m_con.exec(QStringLiteral("DROP TABLE IF EXISTS ") + m_con.tempTable(kNewPositions));
-    m_con.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM COTRNMAST WHERE 1 = 0")
-                   .arg(kNewPositions, kVaryingColumns.join(QStringLiteral(", "))));
-    m_insert = m_con.bulkInsert(m_con.tempTable(kNewPositions), kVaryingColumns);
+    m_insert = m_con.bulkInsert(QStringLiteral("COTRNMAST"), writtenColumns());
 }
 
 OpeningPositionWriter::~OpeningPositionWriter() = default;
@@ -143,6 +180,7 @@ OpeningPositionWriter::~OpeningPositionWriter() = default;
 void OpeningPositionWriter::add(const OpeningPosition& r)
 {
     BulkInserter& row = *m_insert;
+    row.addDate(m_tradeDate);
     m_texts.add(row, InstrumentType, r.instrumentType);
     m_texts.add(row, Symbol, r.symbol);
     row.addDate(r.expiry);
@@ -158,6 +196,14 @@ void OpeningPositionWriter::add(const OpeningPosition& r)
     m_texts.add(row, MemberCode, r.memberCode);
     m_texts.add(row, Exchange, r.exchange);
     addNumber(row, r.multiplier);
+    for (const FixedValue& v : kFixedValues) {
+        if (v.text)
+            row.addText(v.text);
+        else
+            row.addNull();
+    }
+    for (qsizetype i = 0; i < kZeroColumns.size(); ++i)
+        row.addInteger(0);
     row.endRow();
     if (++m_written % kProgressStep == 0 && m_progress)
         m_progress(m_written);
@@ -166,17 +212,6 @@ void OpeningPositionWriter::add(const OpeningPosition& r)
 void OpeningPositionWriter::finish()
 {
     m_insert->finish();
-    QStringList names = kVaryingColumns;
-    QStringList values = kVaryingColumns;
-    for (const auto& [column, literal] : kFixedColumns) {
-        names << column;
-        values << literal;
-    }
-    m_con.exec(QStringLiteral("INSERT INTO COTRNMAST (TRADE_DATE, %1) SELECT %2, %3 FROM %4")
-                   .arg(names.join(QStringLiteral(", ")), m_con.dateParameter(), values.join(QStringLiteral(", ")),
-                        m_con.tempTable(kNewPositions)),
-               {m_tradeDate});
-    m_con.exec(QStringLiteral("DROP TABLE ") + m_con.tempTable(kNewPositions));
     if (m_written % kProgressStep != 0 && m_progress)
         m_progress(m_written);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class BulkInserter;
 class Con3;
@@ -82,6 +83,10 @@ public:
 
 private:
     prices::RowFit m_fit;
+    // Per column, the longest text and the largest number that fitted: a
+    // value within them fits too, as most values of a file do, so only a
+    // row beyond them is checked.
+    mutable std::vector<double> m_fitted;
 };
 
 // Writes opening positions dated `tradeDate` as they come; `progress` hears

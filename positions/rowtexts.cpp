@@ -11,6 +11,14 @@ void RowTexts::add(BulkInserter& row, int column, const QString& text)
         return;
     }
     QByteArray& buffer = m_buffers[column];
+    QString& held = m_texts[column];
+    // Texts read from a file are shared copies of one string per distinct
+    // value; the one held keeps its data from being reused meanwhile.
+    if (text.constData() == held.constData() && text.size() == held.size()) {
+        row.addText(buffer);
+        return;
+    }
+    held = text;
     const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
     buffer.resize(n);

@@ -282,6 +282,152 @@ TEST_P(Con3Test, ABulkInsertLeftByAnErrorLeavesTheConnectionUsable)
     EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM B").toInt(), 1);
 }
 
+// Enough rows to fill several of the engine's batches, whatever their size,
+// with the last one part full; texts come from one buffer the caller
+// overwrites for every row.
+TEST_P(Con3Test, BulkInsertKeepsEveryRowAcrossBatches)
+{
+    for (const int columns : {2, 41}) {
+        SCOPED_TRACE(columns);
+        const QString table = QStringLiteral("W%1").arg(columns);
+        QStringList names{"T"};
+        QStringList declared{"T VARCHAR(20)"};
+        for (int c = 1; c < columns; ++c) {
+            names << QStringLiteral("C%1").arg(c);
+            declared << QStringLiteral("C%1 NUMERIC").arg(c);
+        }
+        con.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, declared.join(", ")));
+        const qint64 rows = 3 * (32766 / columns) + 7;
+        Transaction tx(con);
+        auto out = con.bulkInsert(table, names);
+        QByteArray text;
+        for (qint64 i = 0; i < rows; ++i) {
+            text = "row " + QByteArray::number(i);
+            out->addText(text);
+            for (int c = 1; c < columns; ++c)
+                out->addInteger(i + c - 1);
+            out->endRow();
+            text.fill('x');
+        }
+        out->finish();
+        tx.commit();
+        EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM " + table).toLongLong(), rows);
+        EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM " + table + " WHERE T = 'row ' || CAST(C1 AS VARCHAR(20))")
+                      .toLongLong(),
+                  rows);
+        EXPECT_EQ(con.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE C%2 = C1 + %3")
+                                 .arg(table)
+                                 .arg(columns - 1)
+                                 .arg(columns - 2))
+                      .toLongLong(),
+                  rows);
+        EXPECT_EQ(con.scalar("SELECT MAX(C1) FROM " + table).toLongLong(), rows - 1);
+    }
+}
+
+TEST_P(Con3Test, BulkInsertDatesRoundTrip)
+{
+    con.exec("CREATE TABLE BD (I INTEGER, D DATE)");
+    // Dates far apart and near, repeated, so that any that share a kept
+    // text would show.
+    const QDate base(2024, 1, 5);
+    const QList<QDate> dates{base, base.addDays(64), base, base.addDays(128), base.addDays(1), QDate(),
+                             QDate(1999, 12, 31), base.addDays(64 * 365), QDate(2000, 2, 29), base};
+    Transaction tx(con);
+    auto out = con.bulkInsert("BD", {"I", "D"});
+    for (int i = 0; i < dates.size(); ++i) {
+        out->addInteger(i);
+        out->addDate(dates[i]);
+        out->endRow();
+    }
+    out->finish();
+    tx.commit();
+    QSqlQuery q = con.exec("SELECT I, D FROM BD ORDER BY I");
+    for (const QDate& expected : dates) {
+        ASSERT_TRUE(q.next());
+        if (expected.isValid())
+            EXPECT_EQ(Con3::toDate(q.value(1)), expected) << q.value(0).toInt();
+        else
+            EXPECT_TRUE(q.value(1).isNull());
+    }
+    EXPECT_FALSE(q.next());
+}
+
+// A bad row anywhere aborts the insert with an error that names the table,
+// and the caller's rollback leaves nothing behind.
+TEST_P(Con3Test, ABadRowAbortsTheBulkInsert)
+{
+    con.exec("CREATE TABLE BN (I INTEGER NOT NULL, N NUMERIC NOT NULL)");
+    struct Case {
+        const char* what;
+        qint64 rows;
+        qint64 bad;
+        bool shortRow; // the bad row lacks a value; else it holds a NULL
+    };
+    for (const Case& c : {Case{"first row null", 5, 0, false}, Case{"null in a later batch", 40000, 35000, false},
+                          Case{"last row null", 40000, 39999, false}, Case{"short row", 100, 50, true}}) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        {
+            Transaction tx(con);
+            try {
+                auto out = con.bulkInsert("BN", {"I", "N"});
+                for (qint64 i = 0; i < c.rows; ++i) {
+                    out->addInteger(i);
+                    if (i != c.bad)
+                        out->addReal(1.5);
+                    else if (!c.shortRow)
+                        out->addNull();
+                    out->endRow();
+                }
+                out->finish();
+                tx.commit();
+            } catch (const DbError& e) {
+                error = e.message();
+            }
+        }
+        EXPECT_TRUE(error.contains("BN")) << error.toStdString();
+        EXPECT_FALSE(con.inTransaction());
+        EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM BN").toLongLong(), 0);
+    }
+}
+
+// The server takes one COPY at a time on a connection: a second inserter is
+// refused plainly, and the first goes on unharmed.
+TEST_P(Con3Test, ASecondBulkInsertOnOneConnection)
+{
+    con.exec("CREATE TABLE B1 (N INTEGER)");
+    con.exec("CREATE TABLE B2 (N INTEGER)");
+    Transaction tx(con);
+    auto first = con.bulkInsert("B1", {"N"});
+    first->addInteger(1);
+    first->endRow();
+    if (isSqlite()) {
+        auto second = con.bulkInsert("B2", {"N"});
+        second->addInteger(2);
+        second->endRow();
+        second->finish();
+    } else {
+        try {
+            con.bulkInsert("B2", {"N"});
+            FAIL() << "a second COPY was started";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains("B2")) << e.message().toStdString();
+        }
+    }
+    first->addInteger(3);
+    first->endRow();
+    first->finish();
+    // Once the first is finished, another may start.
+    auto third = con.bulkInsert("B2", {"N"});
+    third->addInteger(4);
+    third->endRow();
+    third->finish();
+    tx.commit();
+    EXPECT_EQ(con.scalar("SELECT SUM(N) FROM B1").toInt(), 4);
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM B2 WHERE N = 4").toInt(), 1);
+}
+
 TEST_P(Con3Test, OpensOnItsOwnSchemaWithoutTheRightToCreateSchemas)
 {
     if (isSqlite() || qEnvironmentVariable("KELVORA_TEST_PGADMIN").isEmpty())

@@ -89,6 +89,15 @@ TEST_P(McxLayoutTest, RefusedFilesLeaveYesterdaysPositions)
         {"price no number", {mcxPositionLine({{28, "abc"}})}, "price \"abc\" is not a number", false},
         {"client too wide", {mcxPositionLine({{4, "C0123456789"}})}, "longer than the 10 characters", false},
         {"price too large", {mcxPositionLine({{28, "1e12"}})}, "too large for TRADEPRICE", false},
+        // After lines that fit: each line is still checked.
+        {"client too wide later",
+         {mcxPositionLine(), mcxPositionLine({{4, "C012345678"}}), mcxPositionLine({{4, "C0123456789"}})},
+         "Line 3 of",
+         false},
+        {"price too large later",
+         {mcxPositionLine({{28, "99999999.5"}}), mcxPositionLine(), mcxPositionLine({{28, "1e10"}})},
+         "Line 3 of",
+         false},
         {"empty file", {}, "is empty", false},
     };
     for (const NotTaken& c : cases) {

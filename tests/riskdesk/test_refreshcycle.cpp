@@ -1,9 +1,11 @@
 #include "foundation/con3.h"
+#include "positions/positionimport.h"
 #include "riskdesk/desk.h"
 #include "riskdesk/refreshcycle.h"
 #include "tests/riskdesk/cyclefixture.h"
 #include "tools/tradegen/mcxtradefile.h"
 
+#include <QFile>
 #include <functional>
 #include <vector>
 
@@ -292,4 +294,117 @@ TEST_P(RefreshCycleTest, AFailedDepositRefreshIsReportedAndTheCycleGoesOn)
     EXPECT_EQ(host.events.front(), "status Financial Update...");
     EXPECT_EQ(host.displays(), 1);
     EXPECT_EQ(num(row("CLIENT_SUMM", "CODE = 'A'"), "MCX_DEPOSIT"), 5000); // the deposits kept
+}
+
+// Opening positions as the position import writes them are the brought-forward
+// part of the next cycle's positions: every layout that stores them, each
+// position valued at its own price and its contract's multiplier.
+TEST_P(RefreshCycleTest, ImportedOpeningPositionsAreBroughtForward)
+{
+    using positions::PositionLayout;
+    addClient("C1");
+    addClient("C2");
+    addContract("MCX", "FUTCOM", "GOLD", feb(), 10, 100);
+    addContract("NCDEX", "FUTCOM", "SOYBEAN", feb(), 10, 1);
+    addContract("TAVRO", "FUTCOM", "GOLD", feb(), 5, 2);
+    addPrice("MCX", "FUTCOMGOLD05FEB2024", feb(), 62500);
+    addPrice("NCDEX", "FUTCOMSOYBEAN05FEB2024", feb(), 4510);
+    addPrice("TAVRO", "FUTCOMGOLD05FEB2024", feb(), 701);
+
+    auto mcxLine = [](const char* client, const char* longLots, const char* shortLots, const char* price) {
+        QStringList f(29, "0");
+        f[0] = "04JAN2024";
+        f[1] = "M1001";
+        f[4] = client;
+        f[5] = "FUTCOM";
+        f[6] = "GOLD";
+        f[7] = "05FEB2024";
+        f[8] = f[9] = "";
+        f[18] = longLots;
+        f[20] = shortLots;
+        f[28] = price;
+        return f.join(',');
+    };
+    auto ncdexLine = [](const char* account, const char* client, int longField, const char* qty) {
+        QStringList f(46, "0");
+        f[0] = "04JAN2024";
+        f[3] = "CM1";
+        f[5] = "TM1";
+        f[6] = account;
+        f[7] = client;
+        f[8] = "FUTCOM";
+        f[9] = "SOYBEAN";
+        f[10] = "05-FEB-2024";
+        f[11] = f[12] = "";
+        f[longField] = qty;
+        f[37] = "4500.25";
+        return f.join(',');
+    };
+
+    struct Case {
+        const char* what;
+        QString exchange;
+        PositionLayout layout;
+        QStringList lines;
+        // EXCHANGE|CODE|SYMBOL|BFQTY|NET_QTY|NET_VALUE|PUR_VALUE|SALE_VALUE|MKTLOT|SAMEDAY_PL|MTM;
+        // BFQTY and MKTLOT count contracts but for NCDEX
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"MCX exchange file, in lots",
+         "MCX",
+         PositionLayout::Exchange,
+         {mcxLine("C1", "3", "0", "62000.5"), mcxLine("C2", "0", "2", "61000")},
+         {"MCX|C1|GOLD|3|30|186001500|186001500|0|3|0|1498500", "MCX|C2|GOLD|-2|-20|-122000000|0|122000000|-2|0|-3000000"}},
+        {"NCDEX exchange file, netted per client and contract",
+         "NCDEX",
+         PositionLayout::Exchange,
+         {ncdexLine("C", "C1", 14, "10"), ncdexLine("P", "C1", 16, "4"), ncdexLine("C", "C2", 20, "3")},
+         {"NCDEX|C1|SOYBEAN|6|6|27001.5|27001.5|0|6|0|58.5", "NCDEX|C2|SOYBEAN|-3|-3|-13500.75|0|13500.75|-3|0|-29.25"}},
+        {"house file of the platform, in units",
+         "TAVRO",
+         PositionLayout::Dovrel,
+         {"C1,FUTCOM,GOLD,05-FEB-2024,FUTCOMGOLD05FEB2024,-15,700.5,,"},
+         {"TAVRO|C1|GOLD|-3|-15|-21015|0|21015|-3|0|-15"}},
+        {"back-office file of both exchanges",
+         "MCX",
+         PositionLayout::Marvik,
+         {"EXCHANGE,CLIENT,INSTRUMENT,SYMBOL,EXPIRY,A,B,BUYQTY,BUYRATE,SELLQTY,SELLRATE",
+          "MCX,C1,FUTCOM,GOLD,05-FEB-2024,,,5,100.50,2,0", "NCDEX,C2,FUTCOM,SOYBEAN,05-FEB-2024,,,1,4500,7,0"},
+         {"MCX|C1|GOLD|3|30|301500|301500|0|3|0|187198500", "NCDEX|C2|SOYBEAN|-6|-6|-27000|0|27000|-6|0|-60"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        con.exec("DELETE FROM COTRNMAST");
+        QFile file(tempPath(QStringLiteral("positions%1.csv").arg(++n)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write((c.lines.join('\n') + '\n').toLatin1());
+        file.close();
+        positions::PositionImportRequest r;
+        r.exchange = c.exchange;
+        r.layout = c.layout;
+        r.fileDate = QDate(2024, 1, 4);
+        r.positionDate = day();
+        r.filePath = file.fileName();
+        r.ncdexMemberId = "N1";
+        const positions::PositionImportResult imported = positions::importPositions(con, r);
+        ASSERT_EQ(imported.outcome, positions::PositionImportResult::Outcome::Imported)
+            << imported.message.toStdString();
+
+        RecordingHost host(desk);
+        host.boxes.activeClientsOnly = false;
+        EXPECT_EQ(run(host), RefreshCycle::Outcome::Ran);
+        EXPECT_TRUE(host.messages.empty());
+        QStringList netpos;
+        QSqlQuery q = con.exec("SELECT EXCHANGE, CODE, SYMBOL, BFQTY, NET_QTY, NET_VALUE, PUR_VALUE, SALE_VALUE, MKTLOT, "
+                               "SAMEDAY_PL, MTM FROM NETPOS ORDER BY EXCHANGE, CODE");
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < 11; ++i)
+                values << (i < 3 ? q.value(i).toString() : QString::number(q.value(i).toDouble(), 'g', 15));
+            netpos << values.join('|');
+        }
+        EXPECT_EQ(netpos, c.expected);
+    }
 }
