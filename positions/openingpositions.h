@@ -1,6 +1,6 @@
 #pragma once
 #include "positions/rowtexts.h"
-#include "prices/tablerows.h"
+#include "foundation/columnfit.h"
 
 #include <QDate>
 #include <QHash>
@@ -81,7 +81,7 @@ public:
     std::optional<QString> problem(const OpeningPosition& row) const;
 
 private:
-    prices::RowFit m_fit;
+    RowFit m_fit;
 };
 
 // Writes opening positions dated `tradeDate` as they come; `progress` hears
