@@ -1,7 +1,7 @@
 #include "margin/riskfiles/mg13.h"
 
 #include "capture/linereader.h"
-#include "capture/linetext.h"
+#include "foundation/linetext.h"
 #include "foundation/con3.h"
 #include "foundation/dates.h"
 #include "foundation/functions.h"
@@ -200,7 +200,7 @@ Mg13Result importMg13(Con3& con, Mg13Layout layout, const QString& path, const Q
     QByteArrayView raw;
     if (!reader.next(raw))
         throw DbError(QStringLiteral("The margin file %1 is empty.").arg(path));
-    QString text = capture::lineText(raw);
+    QString text = lineText(raw);
     QStringList fields = text.split(QLatin1Char(','));
     const QDate fileDate = dateOf(layout, fields, 1);
     if (layout != Mg13Layout::Ncdex && GetOraDate(workDate) != fileDate)
@@ -220,7 +220,7 @@ Mg13Result importMg13(Con3& con, Mg13Layout layout, const QString& path, const Q
         }
         if (!reader.next(raw))
             break;
-        text = capture::lineText(raw);
+        text = lineText(raw);
         fields = text.split(QLatin1Char(','));
     }
     storeLines(con, layout, fileDate, lines, progress);
