@@ -19,7 +19,6 @@
 #include <QProcess>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -191,21 +190,16 @@ void registerPostgres()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    registerPostgres();
-    benchsupport::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    // Each engine's captures against its own import.
-    const std::pair<const char*, const char*> engines[] = {{"/0/", "BM_SqliteShellImport/iterations:3/manual_time"},
-                                                           {"/1/", "BM_PsqlCopy/iterations:3/manual_time"}};
-    for (const auto& [marker, importName] : engines) {
-        const auto importTime = reporter.seconds.find(importName);
-        if (importTime == reporter.seconds.end() || importTime->second <= 0)
-            continue;
-        std::printf("\nRatio to %s (%.3f s):\n", importName, importTime->second);
-        benchsupport::printRatios(reporter.seconds, importTime->second, marker);
-    }
-    benchsupport::releaseKeptDesks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv, registerPostgres, [](const benchsupport::TimesReporter& reporter) {
+        // Each engine's captures against its own import.
+        const std::pair<const char*, const char*> engines[] = {{"/0/", "BM_SqliteShellImport/iterations:3/manual_time"},
+                                                               {"/1/", "BM_PsqlCopy/iterations:3/manual_time"}};
+        for (const auto& [marker, importName] : engines) {
+            const double importTime = reporter.secondsOf(importName);
+            if (importTime <= 0)
+                continue;
+            std::printf("\nRatio to %s (%.3f s):\n", importName, importTime);
+            benchsupport::printRatios(reporter.seconds, importTime, marker);
+        }
+    });
 }

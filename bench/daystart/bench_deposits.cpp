@@ -16,7 +16,6 @@
 #include <QDate>
 #include <QSettings>
 #include <benchmark/benchmark.h>
-#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -207,10 +206,5 @@ void registerAll()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    registerAll();
-    benchmark::RunSpecifiedBenchmarks();
-    benchsupport::releaseKeptDesks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv, registerAll);
 }

@@ -15,9 +15,7 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -138,14 +136,11 @@ BENCHMARK(BM_Write)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchsupport::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const double groupBy = reporter.secondsOf("BM_GroupByClientAndContract/iterations:3/manual_time"); groupBy > 0) {
+    return benchsupport::runBenchmarks(argc, argv, {}, [](const benchsupport::TimesReporter& reporter) {
+        const double groupBy = reporter.secondsOf("BM_GroupByClientAndContract/iterations:3/manual_time");
+        if (groupBy <= 0)
+            return;
         std::printf("\nRatio to the GROUP BY of COTRNMAST (%.3f s):\n", groupBy);
         benchsupport::printRatios(reporter.seconds, groupBy);
-    }
-    benchmark::Shutdown();
-    benchsupport::releaseKeptDesks();
-    return 0;
+    });
 }

@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -232,22 +231,16 @@ int main(int argc, char** argv)
     std::vector<char*> args(argv, argv + argc);
     char interleaved[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleaved);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    registerAll();
-    benchsupport::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchsupport::releaseKeptDesks();
-    std::printf("\nRatio to sqlite3 .import of the same file (best of %d):\n", kRepetitions);
-    for (Layout l : {Layout::Mcx, Layout::Ncdex, Layout::Dovrel, Layout::Marvik}) {
-        const std::string base = std::string("BM_") + nameOf(l);
-        auto time = [&](const char* what) { return reporter.bestOf(base + "/" + what); };
-        const double shell = time("ShellImport");
-        if (shell <= 0)
-            continue;
-        std::printf("  %-14s .import %.3f s   import %.3f s (%.2fx)   replacing %.3f s (%.2fx)\n", nameOf(l), shell,
-                    time("Import"), time("Import") / shell, time("Replace"), time("Replace") / shell);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(int(args.size()), args.data(), registerAll, [](const benchsupport::TimesReporter& reporter) {
+        std::printf("\nRatio to sqlite3 .import of the same file (best of %d):\n", kRepetitions);
+        for (Layout l : {Layout::Mcx, Layout::Ncdex, Layout::Dovrel, Layout::Marvik}) {
+            const std::string base = std::string("BM_") + nameOf(l);
+            auto time = [&](const char* what) { return reporter.bestOf(base + "/" + what); };
+            const double shell = time("ShellImport");
+            if (shell <= 0)
+                continue;
+            std::printf("  %-14s .import %.3f s   import %.3f s (%.2fx)   replacing %.3f s (%.2fx)\n", nameOf(l), shell,
+                        time("Import"), time("Import") / shell, time("Replace"), time("Replace") / shell);
+        }
+    });
 }

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -125,14 +124,10 @@ BENCHMARK(BM_SqliteShellImport)->UseManualTime()->Unit(benchmark::kMillisecond)-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchsupport::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double shell = reporter.secondsOf("BM_SqliteShellImport/iterations:5/manual_time");
-    const double import = reporter.secondsOf("BM_ClosingImport/iterations:5/manual_time");
-    if (shell > 0 && import > 0)
-        std::printf("\nClosing-price import / sqlite3 .import: %.2fx\n", import / shell);
-    benchsupport::releaseKeptDesks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv, {}, [](const benchsupport::TimesReporter& reporter) {
+        const double shell = reporter.secondsOf("BM_SqliteShellImport/iterations:5/manual_time");
+        const double import = reporter.secondsOf("BM_ClosingImport/iterations:5/manual_time");
+        if (shell > 0 && import > 0)
+            std::printf("\nClosing-price import / sqlite3 .import: %.2fx\n", import / shell);
+    });
 }

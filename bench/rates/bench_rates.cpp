@@ -120,8 +120,5 @@ BENCHMARK(BM_FirstLoadIntoSqlite)->Name("RateWorkbook/FirstLoadIntoSqlite")->Uni
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv);
 }

@@ -28,7 +28,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <unistd.h>
 #include <vector>
 
@@ -239,20 +238,15 @@ BENCHMARK(BM_CycleAgainstGroupBy)->UseManualTime()->Unit(benchmark::kMillisecond
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchsupport::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const double base = reporter.bestOf("BM_GroupByClientAndContract"); base > 0) {
-        std::printf("\nRatio to one GROUP BY of the trades by client and contract (%.3f s):\n", base);
-        benchsupport::printRatios(reporter.best, base, {}, true);
-    }
-    if (const benchmark::UserCounters paired = reporter.countersOf("BM_CycleAgainstGroupBy"); !paired.empty()) {
-        std::printf("\nPaired in each iteration, median ratio to the GROUP BY:\n");
-        for (const auto& [name, ratio] : paired)
-            std::printf("  %-28s %.2fx\n", name.c_str(), ratio.value);
-    }
-    std::fflush(stdout);
-    benchsupport::releaseKeptDesks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv, {}, [](const benchsupport::TimesReporter& reporter) {
+        if (const double base = reporter.bestOf("BM_GroupByClientAndContract"); base > 0) {
+            std::printf("\nRatio to one GROUP BY of the trades by client and contract (%.3f s):\n", base);
+            benchsupport::printRatios(reporter.best, base, {}, true);
+        }
+        if (const benchmark::UserCounters paired = reporter.countersOf("BM_CycleAgainstGroupBy"); !paired.empty()) {
+            std::printf("\nPaired in each iteration, median ratio to the GROUP BY:\n");
+            for (const auto& [name, ratio] : paired)
+                std::printf("  %-28s %.2fx\n", name.c_str(), ratio.value);
+        }
+    });
 }

@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -151,18 +150,15 @@ BENCHMARK(BM_ImportPostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchsupport::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nFile: %.1f MB, %lld rows (new layout). Import time to the bare parse run just before it:\n",
-                file().megabytes, static_cast<long long>(file().counts.newLayoutRows()));
-    for (const auto& [name, counters] : reporter.counters) {
-        const auto mean = counters.find("x_bare_mean");
-        const auto best = counters.find("x_bare_best");
-        if (mean != counters.end() && best != counters.end())
-            std::printf("  %-44s %.2fx of the mean, %.2fx of the best\n", name.c_str(), mean->second.value,
-                        best->second.value);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv, {}, [](const benchsupport::TimesReporter& reporter) {
+        std::printf("\nFile: %.1f MB, %lld rows (new layout). Import time to the bare parse run just before it:\n",
+                    file().megabytes, static_cast<long long>(file().counts.newLayoutRows()));
+        for (const auto& [name, counters] : reporter.counters) {
+            const auto mean = counters.find("x_bare_mean");
+            const auto best = counters.find("x_bare_best");
+            if (mean != counters.end() && best != counters.end())
+                std::printf("  %-44s %.2fx of the mean, %.2fx of the best\n", name.c_str(), mean->second.value,
+                            best->second.value);
+        }
+    });
 }

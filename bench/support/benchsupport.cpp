@@ -160,4 +160,20 @@ void printRatios(const std::map<std::string, double>& seconds, double base, cons
     }
 }
 
+int runBenchmarks(int argc, char** argv, const std::function<void()>& registerMore,
+                  const std::function<void(const TimesReporter&)>& summary)
+{
+    benchmark::Initialize(&argc, argv);
+    if (registerMore)
+        registerMore();
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    releaseKeptDesks();
+    if (summary)
+        summary(reporter);
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace benchsupport

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -111,5 +112,12 @@ public:
 // `showSeconds` the entry's own time too.
 void printRatios(const std::map<std::string, double>& seconds, double base, const std::string& marker = {},
                  bool showSeconds = false);
+
+// A bench program's main once its application object stands: reads the
+// command line, calls `registerMore` (benchmarks that depend on it), runs
+// the benchmarks through a TimesReporter, releases the kept desks and
+// prints `summary` from the reporter.
+int runBenchmarks(int argc, char** argv, const std::function<void()>& registerMore = {},
+                  const std::function<void(const TimesReporter&)>& summary = {});
 
 } // namespace benchsupport
