@@ -124,6 +124,10 @@ public:
     QString currentDateExpr() const { return dialect().currentDateExpr(); }
     // Case-sensitive LIKE between two SQL expressions.
     QString likeExpr(const QString& lhs, const QString& pattern) const { return dialect().likeExpr(lhs, pattern); }
+    // Expression: `expr` rounded to `places` decimals on its decimal value,
+    // halves away from zero, alike on both engines (a REAL's nearest double
+    // may lie just below the half its decimal text shows).
+    QString roundedExpr(const QString& expr, int places) const { return dialect().roundedExpr(expr, places); }
     // Prefix for tables reached over a database link ("" for none).
     QString linkPrefix(const QString& linkName) const { return dialect().linkPrefix(linkName); }
     // A back-office database reached from this connection: see SqlDialect.

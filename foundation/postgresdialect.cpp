@@ -384,6 +384,12 @@ QString PostgresDialect::likeExpr(const QString& lhs, const QString& pattern) co
     return QStringLiteral("%1 LIKE %2").arg(lhs, pattern);
 }
 
+QString PostgresDialect::roundedExpr(const QString& expr, int places) const
+{
+    // NUMERIC rounds its exact decimal value, halves away from zero.
+    return QStringLiteral("ROUND(CAST((%1) AS NUMERIC), %2)").arg(expr).arg(places);
+}
+
 QString PostgresDialect::linkPrefix(const QString& linkName) const
 {
     if (linkName.trimmed().isEmpty())

@@ -2,11 +2,10 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace rounding {
@@ -19,12 +18,33 @@ double decimalRound(double x, int places, Tie tie)
     // Whole numbers, most quantities among them, are already rounded.
     if (!std::isfinite(x) || x == std::trunc(x))
         return x;
-    // Decimal digits and exponent of x at 15 significant digits.
+    // Away from a half the binary value rounds as its decimal text does, and
+    // the database rounds every amount of every refresh: only values near a
+    // half go through the digits. The margin covers the 15-digit text's own
+    // rounding; a scaled value too large for it always takes the digits.
+    if (places >= 0 && places <= 15) {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double scaled = x * kPowers[places];
+        const double magnitude = std::fabs(scaled);
+        const double margin = std::max(magnitude, 1.0) * 1e-12;
+        const double fraction = magnitude - std::floor(magnitude);
+        if (margin < 0.25 && std::fabs(fraction - 0.5) > margin) {
+            const double whole = std::round(scaled) / kPowers[places];
+            return whole == 0.0 ? 0.0 : whole;
+        }
+    }
+    // Decimal digits and exponent of x at 15 significant digits. to_chars and
+    // from_chars ignore the C locale, which may write a decimal comma.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
-    std::string text(buf);
+    const auto written = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 14);
+    const std::string text(buf, written.ptr);
     const auto e = text.find('e');
-    const int exponent = std::atoi(text.c_str() + e + 1);
+    int exponent = 0;
+    const char* exponentText = text.c_str() + e + 1;
+    if (*exponentText == '+')
+        ++exponentText;
+    std::from_chars(exponentText, text.c_str() + text.size(), exponent);
     std::string digits;
     for (size_t i = 0; i < e; ++i)
         if (text[i] != '.')
@@ -56,7 +76,9 @@ double decimalRound(double x, int places, Tie tie)
         else
             ++kept[i];
     }
-    const double result = std::strtod((kept + "e" + std::to_string(-places)).c_str(), nullptr);
+    const std::string scaled = kept + "e" + std::to_string(-places);
+    double result = 0;
+    std::from_chars(scaled.data(), scaled.data() + scaled.size(), result);
     if (result == 0.0)
         return 0.0;
     return negative ? -result : result;

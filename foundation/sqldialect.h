@@ -112,6 +112,7 @@ public:
     virtual QString addDaysExpr(const QString& dateExpr, const QString& daysExpr) const = 0;
     virtual QString currentDateExpr() const = 0;
     virtual QString likeExpr(const QString& lhs, const QString& pattern) const = 0;
+    virtual QString roundedExpr(const QString& expr, int places) const = 0;
     virtual QString linkPrefix(const QString& linkName) const = 0;
 
     // ---- back-office links ----

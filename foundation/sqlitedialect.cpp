@@ -1,6 +1,7 @@
 #include "foundation/sqlitedialect.h"
 
 #include "foundation/con3.h"
+#include "foundation/rounding.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +22,28 @@ sqlite3* nativeHandle(Con3& con)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw DbError(QStringLiteral("The SQLite driver gives no native handle"));
     return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// DECIMAL_ROUND(x, places): x rounded on its decimal value, halves away from
+// zero, as the server's NUMERIC rounds; NULL stays NULL. ROUND of a REAL
+// rounds the binary value, which may lie just below a half.
+void decimalRoundFunction(sqlite3_context* context, int, sqlite3_value** args)
+{
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL || sqlite3_value_type(args[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_double(context,
+                          rounding::halfAwayFromZero(sqlite3_value_double(args[0]), sqlite3_value_int(args[1])));
+}
+
+void registerDecimalRound(Con3& con)
+{
+    sqlite3* db = nativeHandle(con);
+    if (sqlite3_create_function_v2(db, "DECIMAL_ROUND", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   decimalRoundFunction, nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 // One prepared insert on the connection's own handle, so that binding costs
@@ -128,6 +151,7 @@ void SqliteDialect::prepareSession(Con3& con) const
     con.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     // Oracle's LIKE is case-sensitive; screens and filters rely on that.
     con.exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
+    registerDecimalRound(con);
 }
 
 void SqliteDialect::begin(Con3& con) const
@@ -341,6 +365,12 @@ QString SqliteDialect::likeExpr(const QString& lhs, const QString& pattern) cons
 {
     // LIKE is made case-sensitive when the connection opens.
     return QStringLiteral("%1 LIKE %2").arg(lhs, pattern);
+}
+
+QString SqliteDialect::roundedExpr(const QString& expr, int places) const
+{
+    // Registered when the connection opens.
+    return QStringLiteral("DECIMAL_ROUND(%1, %2)").arg(expr).arg(places);
 }
 
 QString SqliteDialect::linkPrefix(const QString& linkName) const

@@ -39,6 +39,7 @@ public:
     QString addDaysExpr(const QString& dateExpr, const QString& daysExpr) const override;
     QString currentDateExpr() const override;
     QString likeExpr(const QString& lhs, const QString& pattern) const override;
+    QString roundedExpr(const QString& expr, int places) const override;
     QString linkPrefix(const QString& linkName) const override;
     std::optional<QString> reachLink(Con3& con, const QString& name, const ConnectionSettings& link) const override;
     QString schemaPrefix(const QString& schema, const QString& databasePrefix) const override;

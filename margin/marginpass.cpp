@@ -58,23 +58,60 @@ double divideByOf(const QString& text, QStringList& notices)
     return 1;
 }
 
-// The pairs the benefit can work with; the others are named once and left out.
+void noticeOnce(QStringList& notices, const QString& text)
+{
+    if (!notices.contains(text))
+        notices << text;
+}
+
+// Which of a pair's rows counts: the MCX one, since the benefit places and
+// prices MCX positions; else the first exchange by name; then the smaller
+// ratio, so that the choice never depends on the order rows come in.
+bool countsBefore(const PairMasterRow& a, const PairMasterRow& b)
+{
+    const bool aMcx = a.exchange == kMcx;
+    const bool bMcx = b.exchange == kMcx;
+    if (aMcx != bMcx)
+        return aMcx;
+    return std::tie(a.exchange, a.symbol1, *a.lotRatio2) < std::tie(b.exchange, b.symbol1, *b.lotRatio2);
+}
+
+// The pairs the benefit works with, each once: a pair is its two symbols in
+// either order, which the master stores at most once per exchange but may
+// store for several exchanges, and every exchange's pairs apply. Pairs the
+// benefit cannot work with are named once and left out.
 std::vector<BenefitPair> benefitPairsOf(const std::vector<PairMasterRow>& rows, QStringList& notices)
 {
-    std::vector<BenefitPair> pairs;
+    std::map<std::pair<QString, QString>, std::vector<const PairMasterRow*>> bySymbols;
     for (const PairMasterRow& r : rows) {
         const QString name = r.symbol1 + QStringLiteral(" / ") + r.symbol2;
         if (r.symbol1.isEmpty() || r.symbol2.isEmpty()) {
-            notices << QStringLiteral("The margin benefit pair \"%1\" lacks a symbol: it is left out.").arg(name);
+            noticeOnce(notices, QStringLiteral("The margin benefit pair \"%1\" lacks a symbol: it is left out.").arg(name));
             continue;
         }
         if (!r.lotRatio2 || !(*r.lotRatio2 > 0)) {
-            notices << QStringLiteral("The margin benefit pair %1 has a lot ratio of %2: it is left out.")
-                           .arg(name, r.lotRatio2 ? QString::number(*r.lotRatio2) : QStringLiteral("nothing"));
+            noticeOnce(notices, QStringLiteral("The margin benefit pair %1 has a lot ratio of %2: it is left out.")
+                                    .arg(name, r.lotRatio2 ? QString::number(*r.lotRatio2) : QStringLiteral("nothing")));
             continue;
         }
-        pairs.push_back({r.symbol1, r.symbol2, *r.lotRatio2});
+        bySymbols[std::minmax(r.symbol1, r.symbol2)].push_back(&r);
     }
+    std::vector<BenefitPair> pairs;
+    for (auto& [symbols, stored] : bySymbols) {
+        std::sort(stored.begin(), stored.end(), [](const auto* a, const auto* b) { return countsBefore(*a, *b); });
+        const PairMasterRow& used = *stored.front();
+        const bool differ = std::any_of(stored.begin(), stored.end(), [&](const PairMasterRow* r) {
+            return r->symbol1 != used.symbol1 || *r->lotRatio2 != *used.lotRatio2;
+        });
+        if (differ)
+            notices << QStringLiteral("The margin benefit pair %1 / %2 is stored for several exchanges in different "
+                                      "ways: the %3 row, lot ratio %4, is used.")
+                           .arg(used.symbol1, used.symbol2, used.exchange, QString::number(*used.lotRatio2));
+        pairs.push_back({used.symbol1, used.symbol2, *used.lotRatio2});
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const BenefitPair& a, const BenefitPair& b) {
+        return std::tie(a.symbol1, a.symbol2) < std::tie(b.symbol1, b.symbol2);
+    });
     return pairs;
 }
 

@@ -338,10 +338,10 @@ void loadClients(Con3& con, MarginPassInput& in)
 
 void loadPairs(Con3& con, MarginPassInput& in)
 {
-    QSqlQuery q = run(con, "SELECT DISTINCT SYMBOL1, SYMBOL2, LOTRATIO2 FROM MARGINBENMST "
-                           "ORDER BY SYMBOL1, SYMBOL2, LOTRATIO2");
+    QSqlQuery q = run(con, "SELECT EXCHANGE, SYMBOL1, SYMBOL2, LOTRATIO2 FROM MARGINBENMST");
     while (q.next())
-        in.pairs.push_back({q.value(0).toString(), q.value(1).toString(), optionalNumber(q.value(2))});
+        in.pairs.push_back(
+            {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), optionalNumber(q.value(3))});
 }
 
 void loadDailyMargins(Con3& con, MarginPassInput& in, TextPool& pool)

@@ -21,8 +21,9 @@ struct ClientMaster {
     QString group;                    // GROUPCLIENT
 };
 
-// A distinct pair of MARGINBENMST as stored (the ratio may be NULL or bad).
+// A row of MARGINBENMST as stored (the ratio may be NULL or bad).
 struct PairMasterRow {
+    QString exchange;
     QString symbol1;
     QString symbol2;
     std::optional<double> lotRatio2;

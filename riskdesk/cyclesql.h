@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/con3.h"
+
 #include <QString>
 
 // Small pieces of SQL the cycle's statements share.
@@ -10,22 +12,17 @@ inline QString emptyAs(const QString& column, const QString& value)
     return QStringLiteral("COALESCE(NULLIF(%1, ''), %2)").arg(column, value);
 }
 
-// `expr` rounded to `places` decimals, halves away from zero, as ROUND(expr,
-// places) gives it. Written as a whole-number ROUND of the scaled value:
-// SQLite rounds to a whole number directly but to decimals by way of the
-// value's text, which was most of the position build's time.
-inline QString rounded(const QString& expr, int places)
+// `expr` rounded to `places` decimals on its decimal value, halves away from
+// zero, the same on both engines.
+inline QString rounded(const Con3& con, const QString& expr, int places)
 {
-    if (places == 0)
-        return QStringLiteral("ROUND(%1, 0)").arg(expr);
-    const QString scale = QStringLiteral("1") + QString(places, QLatin1Char('0'));
-    return QStringLiteral("(ROUND((%1) * %2, 0) / %2.0)").arg(expr, scale);
+    return con.roundedExpr(expr, places);
 }
 
 // An amount kept to 2 decimals.
-inline QString money(const QString& expr)
+inline QString money(const Con3& con, const QString& expr)
 {
-    return rounded(expr, 2);
+    return rounded(con, expr, 2);
 }
 
 } // namespace cyclesql

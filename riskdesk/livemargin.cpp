@@ -7,8 +7,7 @@ using cyclesql::money;
 
 namespace {
 
-// Amounts are kept to 2 decimals, rounded as cyclesql::rounded does
-// (ROUND(x * 100, 0) / 100.0).
+// Amounts are kept to 2 decimals, rounded as cyclesql::money does.
 //
 // Per client code and exchange, the figures of the three sources side by
 // side (a source without a row gives 0): the margins, the ledger balance, and
@@ -37,72 +36,87 @@ FROM (SELECT m.CLIENTCD AS CODE, m.EXCHANGE, COALESCE(m.SPAN, 0) AS SPAN, COALES
       FROM NETPOS n LEFT JOIN PARTYMST p ON p.PAR_CODE = n.CODE) u
 GROUP BY u.CODE, u.EXCHANGE)";
 
-const char* const kLiveMargin = R"(
-INSERT INTO LIVEMARGIN (EXCHANGE, CLIENTCD, SPAN, MTMVALUE, FINBAL, PL)
-SELECT f.EXCHANGE, f.CODE, ROUND((f.SPAN - f.SPAN_BEN) * 100, 0) / 100.0, ROUND(f.MTMVALUE * 100, 0) / 100.0,
-       ROUND(f.FINBAL * 100, 0) / 100.0, ROUND(f.PL * 100, 0) / 100.0
-FROM {FIGURES} f)";
+QString liveMarginSql(const Con3& con)
+{
+    return QStringLiteral("INSERT INTO LIVEMARGIN (EXCHANGE, CLIENTCD, SPAN, MTMVALUE, FINBAL, PL) "
+                          "SELECT f.EXCHANGE, f.CODE, %1, %2, %3, %4 FROM {FIGURES} f")
+        .arg(money(con, QStringLiteral("f.SPAN - f.SPAN_BEN")), money(con, QStringLiteral("f.MTMVALUE")),
+             money(con, QStringLiteral("f.FINBAL")), money(con, QStringLiteral("f.PL")));
+}
+
+// The sum over one exchange's rows of `expr`.
+QString onExchange(const char* exchange, const char* expr)
+{
+    return QStringLiteral("SUM(CASE WHEN f.EXCHANGE = '%1' THEN %2 ELSE 0 END)")
+        .arg(QLatin1String(exchange), QLatin1String(expr));
+}
 
 // Per client, each exchange's deposit, margin, MTM and same-day profit, kept
 // to 2 decimals as stored. The MCX margin takes the pair benefit off, the
 // NCDEX margin does not, and a negative platform SPAN total counts 0.
-const char* const kClientTotals = R"(
-SELECT f.CODE,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'MCX' THEN f.FINBAL ELSE 0 END) * 100, 0) / 100.0 AS MCX_DEP,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NCDEX' THEN f.FINBAL ELSE 0 END) * 100, 0) / 100.0 AS NCDEX_DEP,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.FINBAL ELSE 0 END) * 100, 0) / 100.0 AS TAVRO_DEP,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NSE' THEN f.FINBAL ELSE 0 END) * 100, 0) / 100.0 AS CAP_DEP,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'MCX' THEN f.SPAN - f.SPAN_BEN + f.MTMVALUE + f.ADDMARGIN ELSE 0 END) * 100, 0) / 100.0
-           AS MCX_MGN,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NCDEX' THEN f.SPAN + f.MTMVALUE + f.ADDMARGIN ELSE 0 END) * 100, 0) / 100.0 AS NCDEX_MGN,
-       ROUND((CASE WHEN SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.SPAN ELSE 0 END) < 0 THEN 0
-                  ELSE SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.SPAN ELSE 0 END) END
-             + SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.MTMVALUE + f.ADDMARGIN ELSE 0 END)) * 100, 0) / 100.0 AS TAVRO_MGN,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'MCX' THEN f.CLIENT_PL ELSE 0 END) * 100, 0) / 100.0 AS MCX_MTM,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NCDEX' THEN f.CLIENT_PL ELSE 0 END) * 100, 0) / 100.0 AS NCDEX_MTM,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'TAVRO' THEN f.CLIENT_PL ELSE 0 END) * 100, 0) / 100.0 AS TAVRO_MTM,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'MCX' THEN f.SAMEDAY ELSE 0 END) * 100, 0) / 100.0 AS MCX_SAMEDAY,
-       ROUND(SUM(CASE WHEN f.EXCHANGE = 'NCDEX' THEN f.SAMEDAY ELSE 0 END) * 100, 0) / 100.0 AS NCDEX_SAMEDAY,
-       ROUND(SUM(f.TRNXCHRG) * 100, 0) / 100.0 AS TRNXCHRG, ROUND(SUM(f.CTT) * 100, 0) / 100.0 AS CTT
-FROM {FIGURES} f
-GROUP BY f.CODE
-HAVING MAX(f.IN_SUMMARY) = 1)";
+QString clientTotalsSql(const Con3& con)
+{
+    const QString platformSpan = onExchange("TAVRO", "f.SPAN");
+    const std::pair<QString, const char*> totals[] = {
+        {onExchange("MCX", "f.FINBAL"), "MCX_DEP"},
+        {onExchange("NCDEX", "f.FINBAL"), "NCDEX_DEP"},
+        {onExchange("TAVRO", "f.FINBAL"), "TAVRO_DEP"},
+        {onExchange("NSE", "f.FINBAL"), "CAP_DEP"},
+        {onExchange("MCX", "f.SPAN - f.SPAN_BEN + f.MTMVALUE + f.ADDMARGIN"), "MCX_MGN"},
+        {onExchange("NCDEX", "f.SPAN + f.MTMVALUE + f.ADDMARGIN"), "NCDEX_MGN"},
+        {QStringLiteral("CASE WHEN %1 < 0 THEN 0 ELSE %1 END + %2")
+             .arg(platformSpan, onExchange("TAVRO", "f.MTMVALUE + f.ADDMARGIN")),
+         "TAVRO_MGN"},
+        {onExchange("MCX", "f.CLIENT_PL"), "MCX_MTM"},
+        {onExchange("NCDEX", "f.CLIENT_PL"), "NCDEX_MTM"},
+        {onExchange("TAVRO", "f.CLIENT_PL"), "TAVRO_MTM"},
+        {onExchange("MCX", "f.SAMEDAY"), "MCX_SAMEDAY"},
+        {onExchange("NCDEX", "f.SAMEDAY"), "NCDEX_SAMEDAY"},
+        {QStringLiteral("SUM(f.TRNXCHRG)"), "TRNXCHRG"},
+        {QStringLiteral("SUM(f.CTT)"), "CTT"},
+    };
+    QStringList columns{QStringLiteral("f.CODE")};
+    for (const auto& [expr, name] : totals)
+        columns << money(con, expr) + QStringLiteral(" AS ") + QLatin1String(name);
+    return QStringLiteral("SELECT %1 FROM {FIGURES} f GROUP BY f.CODE HAVING MAX(f.IN_SUMMARY) = 1")
+        .arg(columns.join(QStringLiteral(", ")));
+}
 
 // x * 100 / d, or 0 when d is 0 (or when `zeroWhen`, a further amount, is
 // 0). Amounts are compared to 2 decimals, as they are stored.
-QString percent(const QString& x, const QString& d, const QString& zeroWhen = {})
+QString percent(const Con3& con, const QString& x, const QString& d, const QString& zeroWhen = {})
 {
-    const QString guard = zeroWhen.isEmpty() ? QString() : money(zeroWhen) + QStringLiteral(" = 0 OR ");
+    const QString guard = zeroWhen.isEmpty() ? QString() : money(con, zeroWhen) + QStringLiteral(" = 0 OR ");
     return QStringLiteral("CASE WHEN %1%2 = 0 THEN 0 ELSE %3 END")
-        .arg(guard, money(d), money(QStringLiteral("1.0 * (%1) * 100 / (%2)").arg(x, d)));
+        .arg(guard, money(con, d), money(con, QStringLiteral("1.0 * (%1) * 100 / (%2)").arg(x, d)));
 }
 
-QString riskPercent(const Edition& e)
+QString riskPercent(const Con3& con, const Edition& e)
 {
     const QString M = QStringLiteral("(f.MCX_MGN + f.NCDEX_MGN)");
     const QString P = QStringLiteral("(f.NCDEX_DEP + f.MCX_DEP)");
     const QString T = QStringLiteral("(f.MCX_MTM + f.NCDEX_MTM)");
     if (e.muro) {
         // The margin plus the loss, set against the deposits.
-        return percent(QStringLiteral("%1 + CASE WHEN %2 < 0 THEN -%2 ELSE 0 END").arg(M, T), P);
+        return percent(con, QStringLiteral("%1 + CASE WHEN %2 < 0 THEN -%2 ELSE 0 END").arg(M, T), P);
     }
     if (e.dov || e.dashZerv) {
         // The MTM counts only while the MCX net is not positive.
         const QString divisor =
             QStringLiteral("(%1 + CASE WHEN f.MCX_DEP + f.MCX_MTM - f.MCX_MGN > 0 THEN 0 ELSE %2 END)").arg(P, T);
-        return percent(M, divisor, QStringLiteral("(%1 + %2)").arg(P, T));
+        return percent(con, M, divisor, QStringLiteral("(%1 + %2)").arg(P, T));
     }
-    return percent(M, QStringLiteral("(%1 + %2)").arg(P, T));
+    return percent(con, M, QStringLiteral("(%1 + %2)").arg(P, T));
 }
 
-QString clientSummarySql(const ClientSummaryOptions& o)
+QString clientSummarySql(const Con3& con, const ClientSummaryOptions& o)
 {
     const QString P = QStringLiteral("f.NCDEX_DEP + f.MCX_DEP");
     const QString T = QStringLiteral("f.MCX_MTM + f.NCDEX_MTM");
     const QString depMtm = QStringLiteral("f.NCDEX_DEP + f.MCX_DEP + f.MCX_MTM + f.NCDEX_MTM");
     QString totalMargin = QStringLiteral("f.MCX_MGN + f.NCDEX_MGN + f.TAVRO_MGN");
     QString lastExpo;
-    QString from = QStringLiteral("(%1) f").arg(QLatin1String(kClientTotals));
+    QString from = QStringLiteral("(%1) f").arg(clientTotalsSql(con));
     if (o.edition.muro) {
         // This firm adds the MCX margin file's extra exposure to the total.
         lastExpo = QStringLiteral("fo.LASTEXPO");
@@ -124,25 +138,25 @@ QString clientSummarySql(const ClientSummaryOptions& o)
     put("NCDEX_DEPOSIT", QStringLiteral("f.NCDEX_DEP"));
     put("NCDEX_MARGIN", QStringLiteral("f.NCDEX_MGN"));
     put("NCDEX_MTM", QStringLiteral("f.NCDEX_MTM"));
-    put("MCX_NET", money(QStringLiteral("f.MCX_DEP + f.MCX_MTM - f.MCX_MGN")));
-    put("NCDEX_NET", money(QStringLiteral("f.NCDEX_DEP + f.NCDEX_MTM - f.NCDEX_MGN")));
-    put("COMB_NET", money(QStringLiteral("f.MCX_DEP + f.MCX_MTM - f.MCX_MGN + f.NCDEX_DEP + f.NCDEX_MTM - f.NCDEX_MGN "
+    put("MCX_NET", money(con, QStringLiteral("f.MCX_DEP + f.MCX_MTM - f.MCX_MGN")));
+    put("NCDEX_NET", money(con, QStringLiteral("f.NCDEX_DEP + f.NCDEX_MTM - f.NCDEX_MGN")));
+    put("COMB_NET", money(con, QStringLiteral("f.MCX_DEP + f.MCX_MTM - f.MCX_MGN + f.NCDEX_DEP + f.NCDEX_MTM - f.NCDEX_MGN "
                                          "+ f.TAVRO_DEP + f.TAVRO_MTM - f.TAVRO_MGN")));
-    put("TOTAL_DEPOSIT", money(QStringLiteral("f.NCDEX_DEP + f.MCX_DEP + f.TAVRO_DEP")));
-    put("TOTAL_MARGIN", money(totalMargin));
-    put("TOTAL_MTM", money(QStringLiteral("f.MCX_MTM + f.NCDEX_MTM + f.TAVRO_MTM + f.TRNXCHRG + f.CTT")));
+    put("TOTAL_DEPOSIT", money(con, QStringLiteral("f.NCDEX_DEP + f.MCX_DEP + f.TAVRO_DEP")));
+    put("TOTAL_MARGIN", money(con, totalMargin));
+    put("TOTAL_MTM", money(con, QStringLiteral("f.MCX_MTM + f.NCDEX_MTM + f.TAVRO_MTM + f.TRNXCHRG + f.CTT")));
     put("MCX_SAMEDAY", QStringLiteral("f.MCX_SAMEDAY"));
     put("NCDEX_SAMEDAY", QStringLiteral("f.NCDEX_SAMEDAY"));
-    put("OVER_AMT", money(depMtm));
-    put("NET_BAL", money(depMtm));
-    put("PER_UTILIZATION", percent(depMtm, QStringLiteral("(f.MCX_MGN + f.NCDEX_MGN)")));
-    put("RISK_PER", riskPercent(o.edition));
-    put("DEPMTM", money(depMtm));
-    put("DEPMTMPER", percent(T, QStringLiteral("(%1)").arg(P)));
+    put("OVER_AMT", money(con, depMtm));
+    put("NET_BAL", money(con, depMtm));
+    put("PER_UTILIZATION", percent(con, depMtm, QStringLiteral("(f.MCX_MGN + f.NCDEX_MGN)")));
+    put("RISK_PER", riskPercent(con, o.edition));
+    put("DEPMTM", money(con, depMtm));
+    put("DEPMTMPER", percent(con, T, QStringLiteral("(%1)").arg(P)));
     put("TAVRO_DEPOSIT", QStringLiteral("f.TAVRO_DEP"));
     put("TAVRO_MARGIN", QStringLiteral("f.TAVRO_MGN"));
     put("TAVRO_MTM", QStringLiteral("f.TAVRO_MTM"));
-    put("TAVRO_NET", money(QStringLiteral("f.TAVRO_DEP + f.TAVRO_MTM - f.TAVRO_MGN")));
+    put("TAVRO_NET", money(con, QStringLiteral("f.TAVRO_DEP + f.TAVRO_MTM - f.TAVRO_MGN")));
     put("CAP_DEPOSIT", QStringLiteral("f.CAP_DEP"));
     put("TRNXCHRG", QStringLiteral("f.TRNXCHRG"));
     put("CTT", QStringLiteral("f.CTT"));
@@ -180,8 +194,8 @@ void BuildLiveMarginAndSummary(Con3& con, const ClientSummaryOptions& options)
     con.exec(withFigures(QStringLiteral("DELETE FROM {FIGURES}")));
     con.exec(withFigures(QLatin1String(kClientFigures)));
     con.truncateTable(QStringLiteral("LIVEMARGIN"));
-    con.exec(withFigures(QLatin1String(kLiveMargin)));
+    con.exec(withFigures(liveMarginSql(con)));
     con.truncateTable(QStringLiteral("CLIENT_SUMM"));
-    con.exec(withFigures(clientSummarySql(options)), params);
+    con.exec(withFigures(clientSummarySql(con, options)), params);
     tx.commit();
 }

@@ -76,61 +76,62 @@ LEFT JOIN (%9) dm ON dm.EXCHANGE = a.EXCHANGE AND dm.SYMBOL = a.SYMBOL AND dm.EX
 // With the additional margin on the net: per client and MCX symbol the net
 // over all expiries, the nearest expiry, and the one row of that expiry that
 // carries the charge (the future first, then by contract name).
-QString withSymbolNet(const QString& positions)
+QString withSymbolNet(const Con3& con, const QString& positions)
 {
     return QStringLiteral(R"(
 SELECT g.*,
-       SUM(ROUND(g.N, 0)) OVER (PARTITION BY g.EXCHANGE, g.CLIENTCODE, g.SYMBOL) AS SYMBOL_NET,
+       SUM(%2) OVER (PARTITION BY g.EXCHANGE, g.CLIENTCODE, g.SYMBOL) AS SYMBOL_NET,
        MIN(g.EXPIRYDATE) OVER (PARTITION BY g.EXCHANGE, g.CLIENTCODE, g.SYMBOL) AS NEAR_EXPIRY,
        ROW_NUMBER() OVER (PARTITION BY g.EXCHANGE, g.CLIENTCODE, g.SYMBOL, g.EXPIRYDATE
                           ORDER BY CASE WHEN g.INSTRUMENT_TYPE LIKE 'FUT%' THEN 0 ELSE 1 END,
                                    g.INSTRUMENT_TYPE NULLS FIRST, g.STRIKEPRICE NULLS FIRST,
                                    g.OPTIONTYPE NULLS FIRST, g.TRADE_MULT NULLS FIRST) AS EXPIRY_RANK
 FROM (%1) g)")
-        .arg(positions);
+        .arg(positions, rounded(con, QStringLiteral("g.N"), 0));
 }
 
-QString inContracts(const QString& quantity)
+QString inContracts(const Con3& con, const QString& quantity)
 {
-    return QStringLiteral("CASE WHEN COALESCE(w.LOT, 0) = 0 THEN 0 ELSE ROUND(1.0 * %1 / w.LOT, 0) END").arg(quantity);
+    return QStringLiteral("CASE WHEN COALESCE(w.LOT, 0) = 0 THEN 0 ELSE %1 END")
+        .arg(rounded(con, QStringLiteral("1.0 * %1 / w.LOT").arg(quantity), 0));
 }
 
-QString insertSql(const NetPositionOptions& o)
+QString insertSql(const Con3& con, const NetPositionOptions& o)
 {
     // Values are the summed quantity x price times the multiplier, which is
     // the same for every trade of a position.
     const QString m = QStringLiteral("COALESCE(w.TRADE_MULT, 0)");
-    const QString mtm = money(QStringLiteral("%1 * (w.RATE * w.N - w.NET_VALUE)").arg(m));
+    const QString mtm = money(con, QStringLiteral("%1 * (w.RATE * w.N - w.NET_VALUE)").arg(m));
     const QString mtmColumn = o.includeTransactionTax
-        ? money(QStringLiteral("%1 - ABS(%1 * w.TRX_PER / 100.0)").arg(mtm))
+        ? money(con, QStringLiteral("%1 - ABS(%1 * w.TRX_PER / 100.0)").arg(mtm))
         : mtm;
     const QString avgRate = o.excludeOpeningInAvgRate
         ? QStringLiteral("CASE WHEN w.DAY_N * %1 = 0 THEN 0 ELSE %2 END")
-              .arg(m, money(QStringLiteral("1.0 * w.DAY_VALUE / w.DAY_N")))
-        : QStringLiteral("CASE WHEN w.N * %1 = 0 THEN 0 ELSE %2 END").arg(m, money(QStringLiteral("1.0 * w.NET_VALUE / w.N")));
+              .arg(m, money(con, QStringLiteral("1.0 * w.DAY_VALUE / w.DAY_N")))
+        : QStringLiteral("CASE WHEN w.N * %1 = 0 THEN 0 ELSE %2 END").arg(m, money(con, QStringLiteral("1.0 * w.NET_VALUE / w.N")));
     const QString perContract =
         QStringLiteral("CASE WHEN w.N < 0 THEN %1 WHEN w.N > 0 THEN %2 END")
-            .arg(money(QStringLiteral("w.SHORT_RATE * ABS(w.N * %1 * w.RATE) / 100.0").arg(m)),
-                 money(QStringLiteral("w.LONG_RATE * ABS(w.N * %1 * w.RATE) / 100.0").arg(m)));
+            .arg(money(con, QStringLiteral("w.SHORT_RATE * ABS(w.N * %1 * w.RATE) / 100.0").arg(m)),
+                 money(con, QStringLiteral("w.LONG_RATE * ABS(w.N * %1 * w.RATE) / 100.0").arg(m)));
     QString addMargin = perContract;
     QString from = QStringLiteral("(%1) w").arg(positionsSql());
     if (o.addMarginOnNet) {
         // On the row's own closing rate and multiplier as stored.
         const QString charge = QStringLiteral("ABS(w.SYMBOL_NET) * (CASE WHEN w.SYMBOL_NET < 0 THEN %1 ELSE %2 END) "
                                               "* %3 * COALESCE(%4, 0) / 100.0")
-                                   .arg(shortRates("dn"), longRates("dn"), money(QStringLiteral("w.RATE")),
-                                        rounded(QStringLiteral("w.CONTRACT_MULT"), 9));
+                                   .arg(shortRates("dn"), longRates("dn"), money(con, QStringLiteral("w.RATE")),
+                                        rounded(con, QStringLiteral("w.CONTRACT_MULT"), 9));
         const QString onNet =
             QStringLiteral("CASE WHEN w.EXPIRY_RANK = 1 AND w.EXPIRYDATE = w.NEAR_EXPIRY AND dn.SYMBOL IS NOT NULL "
                            "AND w.SYMBOL_NET <> 0 THEN %1 END")
-                .arg(money(charge));
+                .arg(money(con, charge));
         addMargin = QStringLiteral("CASE WHEN w.EXCHANGE = 'MCX' THEN %1 ELSE %2 END").arg(onNet, perContract);
         from = QStringLiteral("(%1) w LEFT JOIN (%2) dn ON w.EXCHANGE = 'MCX' AND dn.EXCHANGE = 'MCX' "
                               "AND dn.SYMBOL = w.SYMBOL AND dn.EXPIRYDATE = w.NEAR_EXPIRY")
-                   .arg(withSymbolNet(positionsSql()), DailyMarginAsOf(QStringLiteral("?")));
+                   .arg(withSymbolNet(con, positionsSql()), DailyMarginAsOf(QStringLiteral("?")));
     }
-    const QString netQty = QStringLiteral("ROUND(w.N, 0)");
-    const QString broughtForward = QStringLiteral("ROUND(w.N - w.DAY_N, 0)");
+    const QString netQty = rounded(con, QStringLiteral("w.N"), 0);
+    const QString broughtForward = rounded(con, QStringLiteral("w.N - w.DAY_N"), 0);
     const QString lotsExchanges = QStringLiteral("w.EXCHANGE IN ('MCX', 'TAVRO')");
 
     QStringList columns;
@@ -148,27 +149,27 @@ QString insertSql(const NetPositionOptions& o)
     put("STRIKEPRICE", QStringLiteral("w.STRIKEPRICE"));
     // Brought-forward and net quantities in contracts for MCX and the platform.
     put("BFQTY", QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END")
-                     .arg(lotsExchanges, inContracts(broughtForward), broughtForward));
-    put("PURQTY", QStringLiteral("ROUND(w.BUY_QTY, 0)"));
-    put("PUR_VALUE", money(QStringLiteral("w.BUY_VALUE * %1").arg(m)));
-    put("SALEQTY", QStringLiteral("ROUND(w.BUY_QTY - w.DAY_N, 0)"));
-    put("SALE_VALUE", money(QStringLiteral("(w.BUY_VALUE - w.NET_VALUE) * %1").arg(m)));
+                     .arg(lotsExchanges, inContracts(con, broughtForward), broughtForward));
+    put("PURQTY", rounded(con, QStringLiteral("w.BUY_QTY"), 0));
+    put("PUR_VALUE", money(con, QStringLiteral("w.BUY_VALUE * %1").arg(m)));
+    put("SALEQTY", rounded(con, QStringLiteral("w.BUY_QTY - w.DAY_N"), 0));
+    put("SALE_VALUE", money(con, QStringLiteral("(w.BUY_VALUE - w.NET_VALUE) * %1").arg(m)));
     put("NET_QTY", netQty);
-    put("NET_VALUE", money(QStringLiteral("w.NET_VALUE * %1").arg(m)));
-    put("CLOSE_RATE", money(QStringLiteral("w.RATE")));
+    put("NET_VALUE", money(con, QStringLiteral("w.NET_VALUE * %1").arg(m)));
+    put("CLOSE_RATE", money(con, QStringLiteral("w.RATE")));
     put("MTM", mtmColumn);
-    put("EXPO", money(QStringLiteral("w.N * %1 * w.RATE").arg(m)));
-    put("LOTSIZE", QStringLiteral("ROUND(w.LOT, 0)"));
-    put("SAMEDAY_PL", money(QStringLiteral("%1 * (w.RATE * w.DAY_N - w.DAY_VALUE)").arg(m)));
-    put("MULTIPLIER", rounded(QStringLiteral("w.CONTRACT_MULT"), 9));
+    put("EXPO", money(con, QStringLiteral("w.N * %1 * w.RATE").arg(m)));
+    put("LOTSIZE", rounded(con, QStringLiteral("w.LOT"), 0));
+    put("SAMEDAY_PL", money(con, QStringLiteral("%1 * (w.RATE * w.DAY_N - w.DAY_VALUE)").arg(m)));
+    put("MULTIPLIER", rounded(con, QStringLiteral("w.CONTRACT_MULT"), 9));
     put("AVGRATE", avgRate);
     put("ADDMARGIN", addMargin);
-    put("SAMEDAY_NETVALUE", money(QStringLiteral("w.DAY_VALUE * %1").arg(m)));
+    put("SAMEDAY_NETVALUE", money(con, QStringLiteral("w.DAY_VALUE * %1").arg(m)));
     // The day's turnover: its purchases and its sales.
-    put("TRNXCHRG", money(QStringLiteral("(w.DAY_VALUE + 2 * w.DAY_SELL_VALUE) * %1 * w.TRX_PER / 100.0").arg(m)));
-    put("CTT", o.chargeCtt ? money(QStringLiteral("w.DAY_SELL_VALUE * %1 * 0.0001").arg(m)) : QStringLiteral("0"));
+    put("TRNXCHRG", money(con, QStringLiteral("(w.DAY_VALUE + 2 * w.DAY_SELL_VALUE) * %1 * w.TRX_PER / 100.0").arg(m)));
+    put("CTT", o.chargeCtt ? money(con, QStringLiteral("w.DAY_SELL_VALUE * %1 * 0.0001").arg(m)) : QStringLiteral("0"));
     put("MKTLOT", QStringLiteral("CASE WHEN %1 THEN %2 WHEN w.EXCHANGE = 'NCDEX' THEN %3 END")
-                      .arg(lotsExchanges, inContracts(netQty), netQty));
+                      .arg(lotsExchanges, inContracts(con, netQty), netQty));
     return QStringLiteral("INSERT INTO NETPOS (%1) SELECT %2 FROM %3")
         .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), from);
 }
@@ -197,7 +198,7 @@ void BuildNetPositions(Con3& con, const TradeSums& trades, const NetPositionOpti
         if (onStep)
             onStep(QLatin1String(number));
     };
-    const QString sql = trades.into(insertSql(options));
+    const QString sql = trades.into(insertSql(con, options));
     // Every value the statement binds is the working date.
     const QVariantList params(sql.count(QLatin1Char('?')), trades.day());
 

@@ -8,8 +8,8 @@ namespace {
 // status (NULL included) a trade. The instrument type, symbol and expiry are
 // parts of the contract name, so grouping by the name groups by them; they
 // are carried along, not sorted on (the longest part of the work). The net
-// quantities keep the 4 decimals of a stored quantity (rounded as
-// cyclesql::rounded does).
+// quantities keep the 4 decimals of a stored quantity: rounding the sum there
+// only takes off its binary error.
 const char* const kSums = R"(
 INSERT INTO {SUMS} (EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME, OPTIONTYPE,
     STRIKEPRICE, TRADE_MULT, ON_DAY, N, DAY_N, BUY_QTY, BUY_VALUE, NET_VALUE, DAY_VALUE, DAY_SELL_VALUE)

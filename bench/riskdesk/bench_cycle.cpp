@@ -1,5 +1,5 @@
 // The refresh cycle's steps from the roll-over to the client summary (the
-// margin pass excluded) on a generated broker's day (5,000 clients, 1,000
+// margin pass apart) on a generated broker's day (5,000 clients, 1,000
 // contracts, 500,000 trades) in SQLite, each step and all of them together,
 // against one plain GROUP BY of the trades by client and contract. Prints the
 // ratios to the GROUP BY at the end. The machine is shared, so each step is
@@ -18,6 +18,8 @@
 #include "riskdesk/rollover.h"
 #include "riskdesk/tradesums.h"
 #include "tools/brokerday/brokerday.h"
+#include "tools/riskgen/riskparameters.h"
+#include "margin/marginpass.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -46,6 +48,9 @@ public:
         const brokerday::Counts n = brokerday::fill(con, kDay);
         std::printf("generated day: %lld clients, %lld contracts, %lld prices, %lld daily margins, %lld trades\n",
                     n.clients, n.contracts, n.prices, n.dailyMargins, n.trades);
+        riskgen::RiskDay risk;
+        risk.workDate = kDay.tradeDate;
+        riskgen::insertRiskParameters(con, risk);
         FillPriceGaps(con, kDay.tradeDate);
         BuildNetPositions(con, positionOptions());
         con.exec("INSERT INTO SYMBOLMARGIN (CLIENTCD, SYMBOL, EXCHANGE, SPAN, MTMVALUE, ADDMARGIN) "
@@ -108,6 +113,15 @@ void allStepsRollingOver(Con3& con)
 {
     rollOver(con);
     allSteps(con);
+}
+
+// The margin pass as the cycle runs it, with the desk's default settings.
+void marginPass(Con3& con)
+{
+    margin::MarginPassSettings settings;
+    settings.workDate = kDay.tradeDate;
+    settings.expoMarginMode = QStringLiteral("1");
+    margin::RunMarginPass(con, settings);
 }
 
 void groupBy(Con3& con)
@@ -176,7 +190,9 @@ void BM_CycleStepsRollingOver(benchmark::State& s) { measure(s, allStepsRollingO
 
 // The cycle's steps and the GROUP BY one after the other in each iteration,
 // so that both meet the same load on a shared machine: the median of the
-// iterations' ratios, and each step's median share of the GROUP BY.
+// iterations' ratios, and each step's median share of the GROUP BY. The
+// margin pass runs between the positions and the summary, as in the cycle,
+// and is given apart ("cycle" leaves it out).
 void BM_CycleAgainstGroupBy(benchmark::State& state)
 {
     Desk& d = desk();
@@ -198,14 +214,17 @@ void BM_CycleAgainstGroupBy(benchmark::State& state)
             MissingPrices(con, *trades);
         });
         steps["4 net positions"] = timed([&] { BuildNetPositions(con, *trades, Desk::positionOptions()); });
+        const double margins = timed([&] { marginPass(con); });
         steps["5 live margin, summary"] = timed([&] { summary(con); });
         double cycle = 0;
         for (const auto& [name, secs] : steps) {
             ratios[name].push_back(secs / base);
             cycle += secs;
         }
+        ratios["6 margin pass"].push_back(margins / base);
         ratios["cycle"].push_back(cycle / base);
-        state.SetIterationTime(cycle);
+        ratios["cycle with margin pass"].push_back((cycle + margins) / base);
+        state.SetIterationTime(cycle + margins);
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());

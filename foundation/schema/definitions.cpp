@@ -390,8 +390,10 @@ QList<Step> makeSchemaRunSteps()
         {18, O::ChangeTypeIfPresent, "PARAMETER", "TRATEFILE", "VARCHAR2(100)"},
         {19, O::CreateTable, "TRCOM_NCDEX"},
         {20, O::CreateTableNoColumns, "NCDEX_BMS_RPF"},
-        {21, O::ChangeTypeIfPresent, "NCDEX_BMS_RPF", "OCM_TOKN_NM", "VARCHAR2(30)"},
-        {21, O::ChangeTypeIfPresent, "NCDEX_BMS_RPF", "OCM_UNDRLNG_TOKN_NM", "VARCHAR2(30)"},
+        // The width the NCDEX contract-master import works with: a narrower
+        // one here would undo the import's and fail on the tokens it staged.
+        {21, O::ChangeTypeIfPresent, "NCDEX_BMS_RPF", "OCM_TOKN_NM", "VARCHAR2(50)"},
+        {21, O::ChangeTypeIfPresent, "NCDEX_BMS_RPF", "OCM_UNDRLNG_TOKN_NM", "VARCHAR2(50)"},
         {22, O::AddColumn, "REPCAT$_PARAM_FILE_NCDEX", "MF_DMR", "NUMBER(14,4)"},
         {22, O::AddColumn, "PARAMETER", "OLDEXP", "VARCHAR2(10)"},
         {22, O::AddColumn, "PARAMETER", "NEWEXP", "VARCHAR2(10)"},

@@ -35,10 +35,10 @@ QString numberText(const std::optional<double>& v)
 
 } // namespace
 
-ExpoMgnPer::ExpoMgnPer(Con3& con, QTimer* refreshTimer, QWidget* parent)
+ExpoMgnPer::ExpoMgnPer(Con3& con, DeskRefresh refresh, QWidget* parent)
     : QDialog(parent)
     , m_con(con)
-    , m_refreshTimer(refreshTimer)
+    , m_refresh(std::move(refresh))
 {
     setObjectName("ExpoMgnPer");
     setWindowTitle("Exposure Margin Percentage  Entry/Edit");
@@ -117,7 +117,9 @@ QString ExpoMgnPer::cellText(int row, int column) const
 
 void ExpoMgnPer::Command1_Click()
 {
-    const RefreshHold hold(m_refreshTimer);
+    const auto hold = holdRefreshForWrite(this, m_refresh, QStringLiteral("save the percentages"));
+    if (!hold)
+        return;
     std::vector<margin::ExposurePercentLine> lines;
     const int count = Grid1->rowCount();
     for (int r = 0; r < count; ++r) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/ui/refreshhold.h"
+
 #include <QDialog>
 
 class CapsLineEdit;
@@ -14,8 +16,9 @@ class QTimer;
 class ExpoMgnPer : public QDialog {
     Q_OBJECT
 public:
-    // `refreshTimer`: the main window's, held still while a save writes.
-    explicit ExpoMgnPer(Con3& con, QTimer* refreshTimer = nullptr, QWidget* parent = nullptr);
+    // `refresh`: the main window's, held still while a save writes; a save
+    // waits while a cycle is under way.
+    explicit ExpoMgnPer(Con3& con, DeskRefresh refresh = {}, QWidget* parent = nullptr);
 
     // Reloads the grid from the table, filtered by the symbol box.
     void showlist();
@@ -44,5 +47,5 @@ private:
     QString cellText(int row, int column) const;
 
     Con3& m_con;
-    QTimer* m_refreshTimer;
+    DeskRefresh m_refresh;
 };

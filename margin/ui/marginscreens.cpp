@@ -6,6 +6,6 @@
 void registerMarginScreens(Main& main)
 {
     main.registerScreen("ExpoMgnPer", [](Main& m, QWidget* parent) -> QDialog* {
-        return new ExpoMgnPer(m.connection(), m.DataTimer, parent);
+        return new ExpoMgnPer(m.connection(), m.refreshForWrites(), parent);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/con3.h"
 #include "foundation/ui/login.h"
+#include "foundation/ui/refreshhold.h"
 #include "riskdesk/countdown.h"
 #include "riskdesk/desk.h"
 #include "riskdesk/refreshcycle.h"
@@ -97,6 +98,9 @@ public:
     // True while a refresh cycle runs: the events it lets through may reach
     // a screen, which must not start writing then.
     bool refreshCycleRunning() const { return m_cycle.isRunning(); }
+    // The refresh as a screen that writes sees it: its timer and whether a
+    // cycle is under way.
+    DeskRefresh refreshForWrites() { return {DataTimer, [this] { return refreshCycleRunning(); }}; }
     QString dbuser;  // the connection's user, from the local settings
     QString fodb;    // the connection's service alias
 

@@ -299,6 +299,71 @@ TEST_P(PairMasterScreen, SavesListsAndDeletesPairs)
     EXPECT_EQ(deskgrid::cell(form.Grid1, 2, 2), "GOLD");
 }
 
+// ---- writes wait for a refresh cycle ----
+
+class WritesDuringACycle : public DailyMarginTest {
+protected:
+    QTimer timer;
+    bool cycleRunning = false;
+    DeskRefresh refresh{&timer, [this] { return cycleRunning; }};
+};
+INSTANTIATE_DB_TEST(WritesDuringACycle);
+
+// The cycle lets the window handle events, so a button can be pressed while
+// it runs: each write then waits for it, and says so.
+TEST_P(WritesDuringACycle, EachScreenRefusesAndWritesNothing)
+{
+    const QString margins = textFile("mcx.csv", {"h", "05-01-2024,a,b,GOLD,05-FEB-2024,4,1,10,0.5,0.75,0,0,2"});
+    margimp imp(con, refresh);
+    imp.Form_Load();
+    imp.Text1->setText(margins);
+    imp.Check5->setChecked(true);
+    BoxRecorder boxes;
+    imp.Command1_Click();
+    ASSERT_EQ(count("DLYMGN"), 1);
+    con.exec("INSERT INTO MARGINBENMST (EXCHANGE, SYMBOL1, LOTRATIO1, SYMBOL2, LOTRATIO2) "
+             "VALUES ('MCX', 'COPPER', 1, 'ZINC', 2)");
+    boxes.boxes.clear();
+
+    cycleRunning = true;
+    timer.start(60000);
+    imp.Check5->setChecked(false);
+    imp.Command1_Click();
+    imp.Check2->setChecked(true);
+    imp.Command1_Click();
+
+    ExpoMgnImp expo(con, refresh);
+    expo.Combo1->setCurrentText("MCX");
+    expo.Text2->setText(textFile("expo.txt", {"h", "1,2,3,GOLD,05-FEB-2024,x,y,5"}));
+    expo.Command1_Click();
+
+    MarginBenMaster pairs(con, refresh);
+    pairs.Form_Load();
+    for (auto [box, text] : {std::pair{pairs.Text1, "GOLD"}, {pairs.Text2, "1"}, {pairs.Text3, "SILVER"}, {pairs.Text4, "2"}})
+        box->setText(text);
+    pairs.Command1_Click();
+    for (auto [box, text] : {std::pair{pairs.Text1, "COPPER"}, {pairs.Text2, "1"}, {pairs.Text3, "ZINC"}, {pairs.Text4, "2"}})
+        box->setText(text);
+    pairs.Command3_Click();
+
+    const auto wait = [](const char* what) {
+        return QStringLiteral("Information: A refresh is under way: %1 again when it has finished.").arg(what);
+    };
+    EXPECT_EQ(boxes.texts(), QStringList({wait("import the file"), wait("delete the data"), wait("import the file"),
+                                          wait("save the pair"), wait("delete the pair")}));
+    EXPECT_EQ(count("DLYMGN"), 1);
+    EXPECT_EQ(count("COMTMPER"), 0);
+    EXPECT_EQ(count("MARGINBENMST"), 1);
+    EXPECT_TRUE(timer.isActive());
+
+    // Once the cycle has ended the same press writes.
+    cycleRunning = false;
+    boxes.boxes.clear();
+    pairs.Command3_Click();
+    EXPECT_EQ(count("MARGINBENMST"), 0);
+    EXPECT_TRUE(timer.isActive());
+}
+
 // ---- per-lot report ----
 
 class PerLotScreen : public PerLotTest {

@@ -180,6 +180,38 @@ TEST_P(Con3Test, DateArithmeticAndCaseSensitiveLike)
     EXPECT_FALSE(con.exists("SELECT 1 FROM P WHERE " + con.likeExpr("NAME", "?"), {QString("ydk%")}));
 }
 
+// Both engines round the decimal value of an amount, halves away from zero:
+// a REAL whose nearest double lies just below a half (1.005, or 1.15 × 100 / 8)
+// rounds up as the server's NUMERIC does.
+TEST_P(Con3Test, RoundingIsDecimalOnBothEngines)
+{
+    con.exec("CREATE TABLE AMOUNTS (ID INTEGER, AMOUNT NUMERIC(14,3), DIVISOR NUMERIC(14,2))");
+    struct Case {
+        const char* expr;
+        double amount;
+        double divisor;
+        int places;
+        QVariant want;
+    } cases[] = {
+        {"AMOUNT", 1.005, 1, 2, 1.01},          {"AMOUNT", -1.005, 1, 2, -1.01},
+        {"AMOUNT", 2.675, 1, 2, 2.68},          {"AMOUNT", 0.125, 1, 2, 0.13},
+        {"AMOUNT", 1234.5, 1, 0, 1235.0},       {"AMOUNT", -2.5, 1, 0, -3.0},
+        {"AMOUNT", 1.004, 1, 2, 1.0},           {"1.0 * AMOUNT * 100 / DIVISOR", 1.15, 8, 2, 14.38},
+        {"1.0 * AMOUNT * 100 / DIVISOR", 0.57, 8, 2, 7.13}, {"1.0 * AMOUNT / DIVISOR", 0.3, 0.2, 0, 2.0},
+        {"AMOUNT * DIVISOR", 0.005, 10, 2, 0.05}, {"AMOUNT - DIVISOR", 0.004, 0.01, 2, -0.01},
+    };
+    int id = 0;
+    for (const Case& c : cases)
+        con.exec("INSERT INTO AMOUNTS (ID, AMOUNT, DIVISOR) VALUES (?, ?, ?)", {++id, c.amount, c.divisor});
+    id = 0;
+    for (const Case& c : cases) {
+        const QVariant got = con.scalar("SELECT " + con.roundedExpr(c.expr, c.places) + " FROM AMOUNTS WHERE ID = ?",
+                                        {++id});
+        EXPECT_DOUBLE_EQ(got.toDouble(), c.want.toDouble()) << c.expr << " of " << c.amount << ", " << c.divisor;
+    }
+    EXPECT_TRUE(con.scalar("SELECT " + con.roundedExpr("NULL", 2)).isNull());
+}
+
 TEST_P(Con3Test, AlterColumnTypeAndAddColumn)
 {
     con.exec("CREATE TABLE T4 (A VARCHAR(5))");

@@ -2,7 +2,9 @@
 #include "foundation/rounding.h"
 
 #include <gtest/gtest.h>
+#include <clocale>
 #include <limits>
+#include <string>
 
 TEST(Rounding, DecimalHalfAwayFromZero)
 {
@@ -49,4 +51,49 @@ TEST(Rounding, LeadingNumber)
         EXPECT_DOUBLE_EQ(leadingNumber(QString::fromLatin1(c.text)), c.want) << c.text;
     EXPECT_EQ(leadingNumber(u"1e999"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(leadingNumber(u"-12e400"), -std::numeric_limits<double>::infinity());
+}
+
+namespace {
+
+// Switches LC_NUMERIC to the first installed locale that writes a decimal
+// comma, and back at the end of the scope.
+class CommaLocale {
+public:
+    CommaLocale() : m_previous(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8",
+                                 "it_IT.UTF-8", "es_ES.UTF-8", "ru_RU.UTF-8", "pt_BR.UTF-8"}) {
+            if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',') {
+                m_name = name;
+                return;
+            }
+        }
+        std::setlocale(LC_NUMERIC, m_previous.c_str());
+    }
+    ~CommaLocale() { std::setlocale(LC_NUMERIC, m_previous.c_str()); }
+    const std::string& name() const { return m_name; }
+
+private:
+    std::string m_previous;
+    std::string m_name;
+};
+
+} // namespace
+
+// The desk takes its locale from the environment: rounding must not read or
+// write its digits through it.
+TEST(Rounding, SameUnderADecimalCommaLocale)
+{
+    const CommaLocale comma;
+    if (comma.name().empty())
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    struct Case { double x; int places; double away; double even; };
+    const Case cases[] = {
+        {2.675, 2, 2.68, 2.68}, {-1.005, 2, -1.01, -1.0}, {0.125, 2, 0.13, 0.12},
+        {9.995, 2, 10.0, 10.0}, {12.345, 2, 12.35, 12.34}, {1.23456789012345e10, 3, 12345678901.235, 12345678901.234},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(rounding::halfAwayFromZero(c.x, c.places), c.away) << c.x << " under " << comma.name();
+        EXPECT_DOUBLE_EQ(rounding::halfToEven(c.x, c.places), c.even) << c.x << " under " << comma.name();
+    }
 }

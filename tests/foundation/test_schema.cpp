@@ -393,18 +393,19 @@ TEST_P(SchemaTest, TypeChangesKeepTheDataOrAreRefused)
     if (!isSqlite())
         con.exec("ALTER TABLE PARTYMST ALTER COLUMN PAR_CODE TYPE VARCHAR(15)");
     con.exec("INSERT INTO PARTYMST (PAR_CODE) VALUES ('ABCDEFGHIJKL')");
-    // A staging table left by an older import: numeric tokens, long token names.
+    // A staging table left by an older import: numeric tokens, token names
+    // longer than the desk's fifty characters.
     con.dropTable("NCDEX_BMS_RPF");
     createAsOlderVersion(con, "NCDEX_BMS_RPF");
     if (!isSqlite())
-        con.alterColumnType("NCDEX_BMS_RPF", "OCM_TOKN_NM", "VARCHAR(50)");
+        con.alterColumnType("NCDEX_BMS_RPF", "OCM_TOKN_NM", "VARCHAR(60)");
     con.exec("INSERT INTO NCDEX_BMS_RPF (OCM_TOKN_NM, OCM_UNDRLNG_TOKN_NM) VALUES (?, ?)",
-             {QString(40, QLatin1Char('T')), 123456789012345LL});
+             {QString(55, QLatin1Char('T')), 123456789012345LL});
 
     const QStringList errors = runSchema();
 
     EXPECT_EQ(count(con, "PARTYMST WHERE PAR_CODE = 'ABCDEFGHIJKL'"), 1);
-    EXPECT_EQ(con.scalar("SELECT OCM_TOKN_NM FROM NCDEX_BMS_RPF").toString(), QString(40, QLatin1Char('T')));
+    EXPECT_EQ(con.scalar("SELECT OCM_TOKN_NM FROM NCDEX_BMS_RPF").toString(), QString(55, QLatin1Char('T')));
     EXPECT_EQ(con.scalar("SELECT OCM_UNDRLNG_TOKN_NM FROM NCDEX_BMS_RPF").toLongLong(), 123456789012345LL);
     if (isSqlite()) {
         EXPECT_TRUE(errors.isEmpty()) << show(errors); // widths are not kept on SQLite: nothing to refuse
@@ -413,8 +414,8 @@ TEST_P(SchemaTest, TypeChangesKeepTheDataOrAreRefused)
     // The two that do not fit are refused and keep their width; the number becomes text.
     EXPECT_EQ(errors.size(), 2) << show(errors);
     EXPECT_EQ(typeOf(con, "PARTYMST", "PAR_CODE"), "VARCHAR(15)");
-    EXPECT_EQ(typeOf(con, "NCDEX_BMS_RPF", "OCM_TOKN_NM"), "VARCHAR(50)");
-    EXPECT_EQ(typeOf(con, "NCDEX_BMS_RPF", "OCM_UNDRLNG_TOKN_NM"), "VARCHAR(30)");
+    EXPECT_EQ(typeOf(con, "NCDEX_BMS_RPF", "OCM_TOKN_NM"), "VARCHAR(60)");
+    EXPECT_EQ(typeOf(con, "NCDEX_BMS_RPF", "OCM_UNDRLNG_TOKN_NM"), "VARCHAR(50)");
     try {
         PrepareDatabase(con);
         FAIL() << "a refused change must reach the caller";

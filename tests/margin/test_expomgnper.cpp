@@ -178,6 +178,27 @@ TEST_P(ExpoMgnPerTest, RefreshWaitsForTheSave)
     EXPECT_TRUE(refresh.isActive());
 }
 
+// The cycle lets the window handle events, so Save can be pressed while it
+// runs: the save then waits for it, and says so.
+TEST_P(ExpoMgnPerTest, SaveWaitsWhileARefreshCycleRuns)
+{
+    bool cycleRunning = true;
+    ExpoMgnPer screen(con, DeskRefresh(nullptr, [&] { return cycleRunning; }));
+    const QStringList before = table();
+    type(screen, 0, Grid::Instrument, "SILVER");
+    BoxRecorder boxes;
+    screen.Command1->click();
+    EXPECT_EQ(boxes.texts(), QStringList({"Information: A refresh is under way: save the percentages again when "
+                                          "it has finished."}));
+    EXPECT_EQ(table(), before);
+
+    cycleRunning = false;
+    boxes.boxes.clear();
+    screen.Command1->click();
+    EXPECT_EQ(boxes.texts(), QStringList({"Message: Exposure Margin % Successfully Saved"}));
+    EXPECT_EQ(table().value(0), "SILVER|100|5|");
+}
+
 INSTANTIATE_DB_TEST(ExpoMgnPerTest);
 
 TEST(CellNumber, LeadingNumberWithBlanksIgnored)

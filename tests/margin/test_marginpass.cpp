@@ -2,6 +2,7 @@
 #include "tests/margin/marginfixture.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace margin;
 using namespace mt;
@@ -155,6 +156,49 @@ TEST_P(MarginPassTest, PairBenefitOncePerClient)
                   sorted({"C1|MCX|GOLD|2024-02-20|N|2.00", "C1|MCX|GOLD|2024-03-20|N|0.00",
                                "C1|MCX|GOLDM|2024-02-20|N|-20.00", "C1|NCDEX|SOYBEAN|2024-02-20|N|-",
                                "C1|NCDEX|SOYBEAN|2024-03-20|N|-"}));
+    }
+}
+
+// Each exchange may store a pair with a ratio of its own (or its symbols the
+// other way round); the pair still applies once, with the MCX row's ratio, as
+// the benefit places and prices MCX lots. Without an MCX row the first
+// exchange by name counts. The places and benefits are those of the pair
+// stored once.
+TEST_P(MarginPassTest, PairStoredForSeveralExchangesAppliesOnce)
+{
+    addPosition(future("MCX", "GOLDM", feb(), -25, -25));
+    addRisk(kMcxTable, futuresRisk("GOLDM", feb(), {10, -10}));
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<QString, QString, QString, int>> rows; // exchange, symbol 1, symbol 2, ratio 2
+        QString notice;
+    } cases[] = {
+        {"MCX and NCDEX ratios", {{"NCDEX", "GOLD", "GOLDM", 5}, {"MCX", "GOLD", "GOLDM", 10}},
+         "The margin benefit pair GOLD / GOLDM is stored for several exchanges in different ways: the MCX row, lot "
+         "ratio 10, is used."},
+        {"reversed on the platform", {{"TAVRO", "GOLDM", "GOLD", 1}, {"MCX", "GOLD", "GOLDM", 10}},
+         "The margin benefit pair GOLD / GOLDM is stored for several exchanges in different ways: the MCX row, lot "
+         "ratio 10, is used."},
+        {"no MCX row", {{"TAVRO", "GOLD", "GOLDM", 4}, {"NCDEX", "GOLD", "GOLDM", 10}},
+         "The margin benefit pair GOLD / GOLDM is stored for several exchanges in different ways: the NCDEX row, "
+         "lot ratio 10, is used."},
+        {"same ratio twice", {{"NCDEX", "GOLD", "GOLDM", 10}, {"MCX", "GOLD", "GOLDM", 10}}, ""},
+    };
+    for (const Case& c : cases) {
+        con.exec("DELETE FROM MARGINBENMST");
+        for (const auto& [exchange, symbol1, symbol2, ratio] : c.rows)
+            addPair(exchange, symbol1, 1, symbol2, ratio);
+        const MarginPassResult result = RunMarginPass(con, passSettings("1"));
+        EXPECT_EQ(result.notices, c.notice.isEmpty() ? QStringList() : QStringList{c.notice}) << c.name;
+        EXPECT_EQ(symbolMargins(), sorted({"C1|GOLD|MCX|2600.00|0.00|150.00|350.00",
+                                           "C1|GOLDM|MCX|250.00|0.00|0.00|100.00",
+                                           "C1|SOYBEAN|NCDEX|368.00|1608.00|0.00|-"}))
+            << c.name;
+        EXPECT_EQ(benefitMarks(),
+                  sorted({"C1|MCX|GOLD|2024-02-20|N|2.00", "C1|MCX|GOLD|2024-03-20|N|0.00",
+                          "C1|MCX|GOLDM|2024-02-20|N|-20.00", "C1|NCDEX|SOYBEAN|2024-02-20|N|-",
+                          "C1|NCDEX|SOYBEAN|2024-03-20|N|-"}))
+            << c.name;
     }
 }
 

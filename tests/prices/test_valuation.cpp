@@ -8,6 +8,9 @@
 #include "prices/contractfiles.h"
 #include "prices/keyedrates.h"
 #include "prices/pricelookup.h"
+#include "riskdesk/netposition.h"
+#include "riskdesk/newclients.h"
+#include "riskdesk/tradesums.h"
 #include "tests/prices/pricesfixture.h"
 #include "tools/tradegen/mcxtradefile.h"
 
@@ -87,4 +90,14 @@ TEST_P(ValuationTest, CapturedTradesAreValuedAtTheImportedClosingPrices)
         EXPECT_EQ(closingPriceOf(con, day.tradeDate, {"MCX", name, "FUTCOM", 0, "FF"}), closing.value(name));
     EXPECT_NE(expected, 0);
     EXPECT_NEAR(joined, expected, 1e-6 * std::fabs(expected));
+
+    // The refresh cycle's position build values them the same way (the
+    // member's own trades under the client code the cycle gives them).
+    AddNewClients(con);
+    NetPositionOptions o;
+    o.workDate = day.tradeDate;
+    BuildNetPositions(con, TradeSums::Collect(con, day.tradeDate), o);
+    const double cost = con.scalar("SELECT SUM(TRN_QTY * MULTIPLIER * TRADEPRICE) FROM COTRNMAST").toDouble();
+    EXPECT_NEAR(con.scalar("SELECT SUM(MTM) FROM NETPOS").toDouble(), expected - cost,
+                0.01 * double(count("NETPOS")) + 1e-6 * std::fabs(expected));
 }

@@ -111,6 +111,26 @@ TEST_P(SummaryTest, RiskPercentageByEdition)
     }
 }
 
+// Percentages are rounded on their decimal value, halves away from zero, on
+// both engines: 1.15 × 100 / 8 is 14.375, though its nearest double lies just
+// below.
+TEST_P(SummaryTest, PercentagesRoundTheirDecimalHalvesUp)
+{
+    struct Case {
+        const char* code;
+        double margin;
+        double riskPercent;
+    } cases[] = {{"H1", 1.15, 14.38}, {"H2", 0.57, 7.13}, {"H3", 1.01, 12.63}, {"H4", 0.5, 6.25}};
+    for (const Case& c : cases) {
+        addClient(c.code);
+        addLedger(c.code, "MCX", 8);
+        addSymbolMargin(c.code, "GOLD", "MCX", c.margin, 0);
+    }
+    build();
+    for (const Case& c : cases)
+        EXPECT_NEAR(num(summary(c.code), "RISK_PER"), c.riskPercent, 1e-9) << c.code;
+}
+
 TEST_P(SummaryTest, ActiveClientsOnlyAndTheCodeBox)
 {
     clients();

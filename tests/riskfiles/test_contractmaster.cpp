@@ -1,4 +1,6 @@
 #include "foundation/functions.h"
+#include "foundation/schema/columntypes.h"
+#include "foundation/schema/schema.h"
 #include "margin/riskfiles/riskimport.h"
 #include "tests/riskfiles/riskfilesfixture.h"
 
@@ -182,4 +184,22 @@ TEST_P(ContractMasterTest, StagingTableIsMadeAndWidenedWhenNeeded)
     EXPECT_TRUE(con.columnExists("NCDEX_BMS_RPF", "OCM_MAX_RISK_VAL_SHRT"));
     EXPECT_EQ(con.scalar("SELECT OCM_TOKN_NM FROM NCDEX_BMS_RPF WHERE OCM_SMBL = 'CHANA' AND OCM_OPTN_TYP = 'XX'").toString(),
               kLongToken);
+}
+
+// The schema run gives the token columns the width the import works with, so
+// neither undoes the other: a run after an import of long tokens keeps them,
+// and reports nothing.
+TEST_P(ContractMasterTest, SchemaRunKeepsTheImportsTokenWidth)
+{
+    import(masterFile());
+    const SchemaRunReport report = UpdateSchema(con);
+    EXPECT_TRUE(report.errors.isEmpty()) << report.errors.join('\n').toStdString();
+    EXPECT_EQ(con.scalar("SELECT OCM_TOKN_NM FROM NCDEX_BMS_RPF WHERE OCM_SMBL = 'CHANA' AND OCM_OPTN_TYP = 'XX'").toString(),
+              kLongToken);
+    if (isSqlite())
+        return; // widths are not kept on SQLite
+    for (const char* column : {"OCM_TOKN_NM", "OCM_UNDRLNG_TOKN_NM"})
+        EXPECT_EQ(schema::columnType(con, "NCDEX_BMS_RPF", column),
+                  schema::normalisedType(schema::sqlType(con, "VARCHAR2(50)")))
+            << column;
 }

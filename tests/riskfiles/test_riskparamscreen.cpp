@@ -68,7 +68,8 @@ protected:
     void SetUp() override
     {
         RiskFilesTest::SetUp();
-        form = std::make_unique<FrmRiskParamFile>(con, workDateText(), &refreshTimer);
+        form = std::make_unique<FrmRiskParamFile>(con, workDateText(),
+                                                  DeskRefresh(&refreshTimer, [this] { return cycleRunning; }));
         form->Form_Load();
     }
     void TearDown() override
@@ -78,6 +79,7 @@ protected:
     }
 
     QTimer refreshTimer;
+    bool cycleRunning = false;
     std::unique_ptr<FrmRiskParamFile> form;
 };
 INSTANTIATE_DB_TEST(RiskParamScreenTest);
@@ -244,6 +246,52 @@ TEST_P(RiskParamScreenTest, RefreshTimerIsHeldWhileAnImportRuns)
     EXPECT_FALSE(refreshTimer.isActive());
     messages::setHandler(previous);
     EXPECT_EQ(runningAtBox, std::vector<bool>({false, false, false}));
+}
+
+// The cycle lets the window handle events, so Import can be pressed while
+// it runs: every write then waits for it, and says so.
+TEST_P(RiskParamScreenTest, WritesWaitWhileARefreshCycleRuns)
+{
+    form->TxtFileName->setText(writeFile("mcx.xml", futuresFile("MCX", {"20240205", "20240226"})));
+    {
+        BoxRecorder before;
+        form->CmdImport->click();
+    }
+    ASSERT_EQ(form->fp1->rowCount(), 2); // double expiries listed, before the cycle starts
+    form->fp1->item(0, 3)->setCheckState(Qt::Checked);
+    const qint64 params = count("REPCAT$_PARAM_FILE");
+
+    cycleRunning = true;
+    refreshTimer.start(60000);
+    form->Text1->setText(writeFile("ncdex.xml", optionMaster()));
+    form->Text2->setText(writeFile("ncdex.csv", "12-01-2024,C001,1,x,1,1\n"));
+    form->Text3->setText(writeFile("mcx.csv", "15JAN2024,a,b,c,C001,1000,x,50,x,20,1030\n"));
+    form->Check2->setChecked(false);
+    BoxRecorder rec;
+    form->CmdImport->click();
+    form->Check3->setChecked(true);
+    form->CmdImport->click();
+    form->Command3->setEnabled(true);
+    form->Command3->click();
+    form->Command6->click();
+    form->Command8->click();
+    form->Command9->click();
+    const QString importAgain = "Information: A refresh is under way: import the file again when it has finished.";
+    EXPECT_EQ(rec.texts(), QStringList({importAgain, importAgain, importAgain, importAgain, importAgain,
+                                        "Information: A refresh is under way: delete the expiries again when it "
+                                        "has finished."}));
+    EXPECT_EQ(count("REPCAT$_PARAM_FILE"), params);
+    EXPECT_EQ(count("FOMARGIN"), 0);
+    EXPECT_TRUE(con.tableExists("NCDEX_BMS_RPF") ? count("NCDEX_BMS_RPF") == 0 : true);
+    EXPECT_TRUE(refreshTimer.isActive());
+
+    // Once the cycle has ended the same press writes.
+    cycleRunning = false;
+    rec.boxes.clear();
+    form->Command6->click();
+    EXPECT_EQ(rec.texts(), QStringList({"Message: Margin File Imported Successfully"}));
+    EXPECT_EQ(count("FOMARGIN"), 1);
+    EXPECT_TRUE(refreshTimer.isActive());
 }
 
 TEST_P(RiskParamScreenTest, MarginFilesThroughTheirRows)

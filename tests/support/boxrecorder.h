@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/ui/messages.h"
 
+#include <QStringList>
 #include <vector>
 
 // Records every message box instead of showing it, and answers questions Yes.
@@ -14,6 +15,14 @@ struct BoxRecorder {
         });
     }
     ~BoxRecorder() { messages::setHandler(m_previous); }
+    // Each box as "title: text", in the order shown.
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const messages::Box& b : boxes)
+            out << b.title + QStringLiteral(": ") + b.text;
+        return out;
+    }
     BoxRecorder(const BoxRecorder&) = delete;
     BoxRecorder& operator=(const BoxRecorder&) = delete;
 

@@ -1,9 +1,10 @@
 // Fills a desk database with a generated broker's day:
 //   kelvora-brokerday DATABASE-FILE [--trades N] [--clients N] [--contracts N] [--seed N] [--date yyyy-mm-dd]
-// A new file is prepared first; a database that already holds trades is left alone.
+// The margin engine's risk parameters for the day come with it. A new file is prepared first; a database that already holds trades is left alone.
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
 #include "tools/brokerday/brokerday.h"
+#include "tools/riskgen/riskparameters.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -62,6 +63,12 @@ int main(int argc, char** argv)
         QElapsedTimer clock;
         clock.start();
         const brokerday::Counts n = brokerday::fill(con, day);
+        // Risk parameters, exposure percentages and benefit pairs, so that a
+        // desk opened on the file margins the day.
+        riskgen::RiskDay risk;
+        risk.workDate = day.tradeDate;
+        risk.seed = day.seed;
+        riskgen::insertRiskParameters(con, risk);
         std::printf("%lld clients, %lld contracts, %lld prices, %lld daily margins, %lld ledger rows, %lld trades "
                     "in %.1f s\n",
                     n.clients, n.contracts, n.prices, n.dailyMargins, n.ledgerRows, n.trades,

@@ -5,6 +5,8 @@
 #include "tools/gensupport/seededrandom.h"
 
 #include <QFile>
+#include <QSet>
+#include <QSqlQuery>
 #include <array>
 #include <stdexcept>
 
@@ -148,24 +150,55 @@ void writeMcxLines(const QString& path, const McxDay& day, qint64 first, qint64 
         throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
 }
 
-void insertMcxContracts(Con3& con, const McxDay& day)
+namespace {
+
+// The texts of one column, read once: what a table holds already.
+QSet<QString> storedTexts(Con3& con, const QString& sql)
 {
-    Transaction tx(con);
-    QSqlQuery q = con.prepare("INSERT INTO COCONTRACTS (CONTNAME, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, "
-                              "EXPIRYDATE, MKTLOT, COMULTIPLIER) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    for (const Contract& c : contracts(day))
-        Con3::execPrepared(q, {c.name(), QStringLiteral("MCX"), c.instrumentType, c.symbol, c.expiry,
-                               c.marketLot, c.multiplier});
-    tx.commit();
+    QSet<QString> texts;
+    QSqlQuery q = con.exec(sql);
+    while (q.next())
+        texts.insert(q.value(0).toString());
+    return texts;
 }
 
-void insertClients(Con3& con, const McxDay& day)
+} // namespace
+
+qint64 insertMcxContracts(Con3& con, const McxDay& day)
 {
     Transaction tx(con);
-    QSqlQuery q = con.prepare("INSERT INTO PARTYMST (PAR_CODE, PAR_NAME) VALUES (?, ?)");
-    for (int i = 0; i < day.clients; ++i)
-        Con3::execPrepared(q, {clientId(day, i), QStringLiteral("Client %1").arg(i + 1)});
+    con.lockExclusive(QStringLiteral("COCONTRACTS"));
+    const QSet<QString> stored = storedTexts(con, "SELECT CONTNAME FROM COCONTRACTS WHERE EXCHANGE = 'MCX'");
+    QSqlQuery q = con.prepare("INSERT INTO COCONTRACTS (CONTNAME, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, "
+                              "EXPIRYDATE, MKTLOT, COMULTIPLIER) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    qint64 added = 0;
+    for (const Contract& c : contracts(day)) {
+        if (stored.contains(c.name()))
+            continue;
+        Con3::execPrepared(q, {c.name(), QStringLiteral("MCX"), c.instrumentType, c.symbol, c.expiry,
+                               c.marketLot, c.multiplier});
+        ++added;
+    }
     tx.commit();
+    return added;
+}
+
+qint64 insertClients(Con3& con, const McxDay& day)
+{
+    Transaction tx(con);
+    con.lockExclusive(QStringLiteral("PARTYMST"));
+    const QSet<QString> stored = storedTexts(con, "SELECT PAR_CODE FROM PARTYMST");
+    QSqlQuery q = con.prepare("INSERT INTO PARTYMST (PAR_CODE, PAR_NAME) VALUES (?, ?)");
+    qint64 added = 0;
+    for (int i = 0; i < day.clients; ++i) {
+        const QString code = clientId(day, i);
+        if (stored.contains(code))
+            continue;
+        Con3::execPrepared(q, {code, QStringLiteral("Client %1").arg(i + 1)});
+        ++added;
+    }
+    tx.commit();
+    return added;
 }
 
 } // namespace tradegen

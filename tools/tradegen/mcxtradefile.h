@@ -44,8 +44,10 @@ QByteArray mcxLine(const McxDay& day, qint64 index);
 void writeMcxLines(const QString& path, const McxDay& day, qint64 first, qint64 count, bool append = false);
 
 // Masters the capture needs for the day: one COCONTRACTS row per contract
-// (exchange "MCX") and one PARTYMST row per client. The tables must exist.
-void insertMcxContracts(Con3& con, const McxDay& day);
-void insertClients(Con3& con, const McxDay& day);
+// (exchange "MCX") and one PARTYMST row per client. Rows already stored are
+// left as they are, so a second run adds nothing; each returns how many rows
+// it added. The tables must exist.
+qint64 insertMcxContracts(Con3& con, const McxDay& day);
+qint64 insertClients(Con3& con, const McxDay& day);
 
 } // namespace tradegen

@@ -28,8 +28,8 @@ T* named(T* widget, const char* name)
 
 } // namespace
 
-ExpoMgnImp::ExpoMgnImp(Con3& con, QTimer* refreshTimer, QWidget* parent)
-    : QDialog(parent), m_con(con), m_refreshTimer(refreshTimer)
+ExpoMgnImp::ExpoMgnImp(Con3& con, DeskRefresh refresh, QWidget* parent)
+    : QDialog(parent), m_con(con), m_refresh(std::move(refresh))
 {
     setObjectName(QStringLiteral("ExpoMgnImp"));
     setWindowTitle(QStringLiteral("Exposure Margin % Import"));
@@ -117,7 +117,9 @@ void ExpoMgnImp::MCX_IMPORT()
         messages::show(this, QMessageBox::Warning, QStringLiteral("Validate"), QStringLiteral("File Doesn't Exist"));
         return;
     }
-    RefreshHold hold(m_refreshTimer);
+    const auto hold = holdRefreshForWrite(this, m_refresh, QStringLiteral("import the file"));
+    if (!hold)
+        return;
     try {
         dailymargin::importMcxExposurePercentages(m_con, path, [this](qint64 n) {
             impno->setText(QString::number(n));

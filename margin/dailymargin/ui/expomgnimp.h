@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/ui/refreshhold.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <functional>
@@ -17,7 +19,7 @@ class ExpoMgnImp : public QDialog {
 public:
     // `refreshTimer` is the main window's refresh timer, held still while
     // the import writes; it may be null.
-    ExpoMgnImp(Con3& con, QTimer* refreshTimer, QWidget* parent = nullptr);
+    ExpoMgnImp(Con3& con, DeskRefresh refresh, QWidget* parent = nullptr);
 
     void Command1_Click(); // Proceed(F9)
     void Command2_Click(); // Exit(Esc)
@@ -41,5 +43,5 @@ private:
     void buildControls();
 
     Con3& m_con;
-    QPointer<QTimer> m_refreshTimer;
+    DeskRefresh m_refresh;
 };

@@ -36,8 +36,8 @@ public:
 
 } // namespace
 
-margimp::margimp(Con3& con, QTimer* refreshTimer, QWidget* parent)
-    : QDialog(parent), m_con(con), m_refreshTimer(refreshTimer)
+margimp::margimp(Con3& con, DeskRefresh refresh, QWidget* parent)
+    : QDialog(parent), m_con(con), m_refresh(std::move(refresh))
 {
     setObjectName(QStringLiteral("margimp"));
     setWindowTitle(QStringLiteral("Daily Margin Import"));
@@ -172,7 +172,11 @@ void margimp::Command1_Click()
         Text1->setFocus();
         return;
     }
-    RefreshHold hold(m_refreshTimer);
+    const auto hold = holdRefreshForWrite(this, m_refresh,
+                                          Check2->isChecked() ? QStringLiteral("delete the data")
+                                                              : QStringLiteral("import the file"));
+    if (!hold)
+        return;
     try {
         WaitCursor wait;
         if (Check2->isChecked()) {

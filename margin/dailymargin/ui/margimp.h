@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/ui/refreshhold.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <functional>
@@ -20,9 +22,9 @@ enum class DailyMarginLayout;
 class margimp : public QDialog {
     Q_OBJECT
 public:
-    // `refreshTimer` is the main window's refresh timer, held still while an
-    // import writes; it may be null.
-    margimp(Con3& con, QTimer* refreshTimer, QWidget* parent = nullptr);
+    // `refresh` is the main window's refresh: held still while an import or
+    // deletion writes, which waits while a cycle is under way.
+    margimp(Con3& con, DeskRefresh refresh, QWidget* parent = nullptr);
 
     void Form_Load();
 
@@ -60,6 +62,6 @@ private:
     void importLayout(dailymargin::DailyMarginLayout layout);
 
     Con3& m_con;
-    QPointer<QTimer> m_refreshTimer;
+    DeskRefresh m_refresh;
     qint64 m_replaced = 0; // repeated lines of the last import
 };

@@ -5,6 +5,7 @@
 #include "foundation/ui/deskgrid.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/refreshhold.h"
 #include "margin/dailymargin/benefitpairs.h"
 
 #include <QComboBox>
@@ -36,7 +37,8 @@ CapsLineEdit* entryBox(QWidget* parent, const char* name)
 
 } // namespace
 
-MarginBenMaster::MarginBenMaster(Con3& con, QWidget* parent) : QDialog(parent), m_con(con)
+MarginBenMaster::MarginBenMaster(Con3& con, DeskRefresh refresh, QWidget* parent)
+    : QDialog(parent), m_con(con), m_refresh(std::move(refresh))
 {
     setObjectName(QStringLiteral("MarginBenMaster"));
     setWindowTitle(QStringLiteral("Margin Benefit Symbol Master"));
@@ -138,6 +140,9 @@ void MarginBenMaster::showlist()
 
 void MarginBenMaster::Command1_Click()
 {
+    const auto hold = holdRefreshForWrite(this, m_refresh, QStringLiteral("save the pair"));
+    if (!hold)
+        return;
     const dailymargin::PairEntry entry{Combo1->currentText(), Text1->text(), Text2->text(), Text3->text(),
                                        Text4->text()};
     std::optional<dailymargin::PairRefusal> refusal;
@@ -166,6 +171,9 @@ void MarginBenMaster::Command1_Click()
 
 void MarginBenMaster::Command3_Click()
 {
+    const auto hold = holdRefreshForWrite(this, m_refresh, QStringLiteral("delete the pair"));
+    if (!hold)
+        return;
     if (!messages::ask(this, QString(), QStringLiteral("Are you sure to Delete")))
         return;
     const dailymargin::PairEntry entry{Combo1->currentText(), Text1->text(), Text2->text(), Text3->text(),

@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/ui/refreshhold.h"
+
 #include <QDialog>
 
 class CapsLineEdit;
@@ -13,7 +15,9 @@ class QTableWidget;
 class MarginBenMaster : public QDialog {
     Q_OBJECT
 public:
-    explicit MarginBenMaster(Con3& con, QWidget* parent = nullptr);
+    // `refresh` is the main window's refresh: held still while a save or
+    // deletion writes, which waits while a cycle is under way.
+    explicit MarginBenMaster(Con3& con, DeskRefresh refresh = {}, QWidget* parent = nullptr);
 
     // "MCX" in the exchange box, then the list.
     void Form_Load();
@@ -41,4 +45,5 @@ private:
     void buildControls();
 
     Con3& m_con;
+    DeskRefresh m_refresh;
 };

@@ -26,15 +26,15 @@ std::function<void()> percentageScreen(Main& m)
 void registerDailyMarginScreens(Main& main)
 {
     main.registerScreen(QStringLiteral("MarginBenMaster"), [](Main& m, QWidget* parent) -> QDialog* {
-        auto* form = new MarginBenMaster(m.connection(), parent);
+        auto* form = new MarginBenMaster(m.connection(), m.refreshForWrites(), parent);
         form->Form_Load();
         return form;
     });
     main.registerScreen(QStringLiteral("ExpoMgnImp"), [](Main& m, QWidget* parent) -> QDialog* {
-        return new ExpoMgnImp(m.connection(), m.DataTimer, parent);
+        return new ExpoMgnImp(m.connection(), m.refreshForWrites(), parent);
     });
     main.registerScreen(QStringLiteral("margimp"), [](Main& m, QWidget* parent) -> QDialog* {
-        auto* form = new margimp(m.connection(), m.DataTimer, parent);
+        auto* form = new margimp(m.connection(), m.refreshForWrites(), parent);
         form->Form_Load();
         return form;
     });

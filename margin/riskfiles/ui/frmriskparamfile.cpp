@@ -66,11 +66,12 @@ T* named(T* widget, const QString& name)
 }
 
 const QString kExpiryFormat = QStringLiteral("DDMONYYYY");
+const QString kImportAgain = QStringLiteral("import the file");
 
 } // namespace
 
-FrmRiskParamFile::FrmRiskParamFile(Con3& con, const QString& workDate, QTimer* refreshTimer, QWidget* parent)
-    : QDialog(parent), m_con(con), m_workDate(workDate), m_refreshTimer(refreshTimer)
+FrmRiskParamFile::FrmRiskParamFile(Con3& con, const QString& workDate, DeskRefresh refresh, QWidget* parent)
+    : QDialog(parent), m_con(con), m_workDate(workDate), m_refresh(std::move(refresh))
 {
     setObjectName(QStringLiteral("FrmRiskParamFile"));
     setWindowTitle(QStringLiteral("Files Import"));
@@ -187,7 +188,9 @@ void FrmRiskParamFile::Form_Load()
 bool FrmRiskParamFile::importRiskFile(const std::function<qint64(const std::function<void(qint64)>&)>& import,
                                       QLabel* count)
 {
-    RefreshHold hold(m_refreshTimer);
+    const auto hold = holdRefreshForWrite(this, m_refresh, kImportAgain);
+    if (!hold)
+        return false;
     try {
         WaitCursor wait;
         count->setText(QString::number(import(countInto(count))));
@@ -214,7 +217,9 @@ bool fileExists(QWidget* parent, const QString& path)
 
 void FrmRiskParamFile::CmdImport_Click()
 {
-    RefreshHold hold(m_refreshTimer);
+    const auto hold = holdRefreshForWrite(this, m_refresh, kImportAgain);
+    if (!hold)
+        return;
     if (Check3->isChecked()) {
         MCXRISK();
         return;
@@ -234,7 +239,9 @@ void FrmRiskParamFile::CmdImport_Click()
 
 void FrmRiskParamFile::MCXRISK()
 {
-    RefreshHold hold(m_refreshTimer);
+    const auto hold = holdRefreshForWrite(this, m_refresh, kImportAgain);
+    if (!hold)
+        return;
     const QString path = TxtFileName->text();
     if (!fileExists(this, path))
         return;
@@ -248,7 +255,9 @@ void FrmRiskParamFile::MCXRISK()
 
 void FrmRiskParamFile::Command3_Click()
 {
-    RefreshHold hold(m_refreshTimer);
+    const auto hold = holdRefreshForWrite(this, m_refresh, kImportAgain);
+    if (!hold)
+        return;
     const QString path = Text1->text();
     if (!fileExists(this, path))
         return;
@@ -304,6 +313,9 @@ void FrmRiskParamFile::check(const QString& EXCHANGE)
 
 void FrmRiskParamFile::Command9_Click()
 {
+    const auto hold = holdRefreshForWrite(this, m_refresh, QStringLiteral("delete the expiries"));
+    if (!hold)
+        return;
     QList<riskfiles::ExpiryDeletion> deletions;
     QString lastExchange;
     for (int row = 1; row <= fp1->rowCount(); ++row) {
@@ -331,7 +343,9 @@ void FrmRiskParamFile::Command9_Click()
 
 bool FrmRiskParamFile::importMargins(riskfiles::Mg13Layout layout, const QString& path, QLineEdit* countBox)
 {
-    RefreshHold hold(m_refreshTimer);
+    const auto hold = holdRefreshForWrite(this, m_refresh, kImportAgain);
+    if (!hold)
+        return false;
     riskfiles::Mg13Result result;
     try {
         WaitCursor wait;
@@ -366,14 +380,18 @@ bool FrmRiskParamFile::MG13Import_MCXNew(const QString& path, QLineEdit* countBo
 
 void FrmRiskParamFile::Command6_Click()
 {
-    RefreshHold hold(m_refreshTimer);
+    const auto hold = holdRefreshForWrite(this, m_refresh, kImportAgain);
+    if (!hold)
+        return;
     if (MG13Import_NCDEX(Text2->text(), Text4))
         messages::info(this, QStringLiteral("Message"), QStringLiteral("Margin File Imported Successfully"));
 }
 
 void FrmRiskParamFile::Command8_Click()
 {
-    RefreshHold hold(m_refreshTimer);
+    const auto hold = holdRefreshForWrite(this, m_refresh, kImportAgain);
+    if (!hold)
+        return;
     const bool stored =
         Check2->isChecked() ? MG13Import_MCXNew(Text3->text(), Text5) : MG13Import_MCX(Text3->text(), Text5);
     if (stored)

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ui/refreshhold.h"
 #include "margin/riskfiles/mg13.h"
 
 #include <QDialog>
@@ -21,9 +22,9 @@ class QTimer;
 class FrmRiskParamFile : public QDialog {
     Q_OBJECT
 public:
-    // `refreshTimer` is the main window's refresh timer, held still while an
-    // import writes; it may be null.
-    FrmRiskParamFile(Con3& con, const QString& workDate, QTimer* refreshTimer, QWidget* parent = nullptr);
+    // `refresh` is the main window's refresh: held still while an import or
+    // deletion writes, which waits while a cycle is under way.
+    FrmRiskParamFile(Con3& con, const QString& workDate, DeskRefresh refresh, QWidget* parent = nullptr);
 
     // Makes sure of the NCDEX staging table and multiplier columns.
     void Form_Load();
@@ -93,6 +94,6 @@ private:
 
     Con3& m_con;
     QString m_workDate;
-    QPointer<QTimer> m_refreshTimer;
+    DeskRefresh m_refresh;
     QString m_dialogFile; // the common dialog's last file name
 };

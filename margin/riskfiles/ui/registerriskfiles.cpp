@@ -6,7 +6,7 @@
 void registerRiskFileScreens(Main& main)
 {
     main.registerScreen(QStringLiteral("FrmRiskParamFile"), [](Main& m, QWidget* parent) -> QDialog* {
-        auto* form = new FrmRiskParamFile(m.connection(), m.desk().WorkDate, m.DataTimer, parent);
+        auto* form = new FrmRiskParamFile(m.connection(), m.desk().WorkDate, m.refreshForWrites(), parent);
         form->Form_Load();
         return form;
     });
