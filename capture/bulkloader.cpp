@@ -2,7 +2,7 @@
 
 #include "capture/controlfile.h"
 #include "capture/linereader.h"
-#include "capture/linetext.h"
+#include "foundation/linetext.h"
 #include "foundation/con3.h"
 #include "foundation/rounding.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "capture/columnlimits.h"
+#include "foundation/columnfit.h"
 #include "capture/condition.h"
 #include "capture/copiedcolumn.h"
 #include "capture/daytable.h"

@@ -1,7 +1,7 @@
 #include "capture/linetrades.h"
 
 #include "capture/daysteps.h"
-#include "capture/linetext.h"
+#include "foundation/linetext.h"
 #include "foundation/con3.h"
 #include "foundation/rounding.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "capture/columnlimits.h"
+#include "foundation/columnfit.h"
 
 #include <QHash>
 #include <QString>

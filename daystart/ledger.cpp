@@ -1,9 +1,8 @@
 #include "daystart/ledger.h"
 
-#include "capture/columnlimits.h"
+#include "foundation/columnfit.h"
 #include "foundation/con3.h"
 #include "foundation/rounding.h"
-#include "foundation/schema/definitions.h"
 
 #include <cmath>
 
@@ -11,25 +10,6 @@ namespace daystart {
 namespace {
 
 const QStringList kColumns{"PARTY_CD", "EXCHANGE", "WDATE", "VALUE_DATE", "CREDIT", "DEBIT", "TRN_TYPE"};
-
-// PARTYTRN's columns as a new installation declares them.
-capture::ColumnLimits ledgerColumn(const QString& column)
-{
-    for (const schema::Table& t : schema::backOfficeTables()) {
-        if (t.name != QLatin1String("PARTYTRN"))
-            continue;
-        for (const schema::Column& c : t.columns) {
-            if (c.name == column)
-                return capture::parseColumnLimits(c.type.section(QLatin1Char(' '), 0, 0));
-        }
-    }
-    return {};
-}
-
-bool tooLong(const QString& text, const capture::ColumnLimits& limits)
-{
-    return limits.length > 0 && text.size() > limits.length;
-}
 
 void removeReplacedRows(Con3& con, const LedgerScope& scope)
 {
@@ -107,20 +87,19 @@ void applyShortCodes(Con3& con, const std::vector<ShortCode>& codes)
 
 void CheckFitsLedger(const QString& exchange, const QString& client, double balance, const QString& where)
 {
-    static const capture::ColumnLimits clientLimits = ledgerColumn(QStringLiteral("PARTY_CD"));
-    static const capture::ColumnLimits exchangeLimits = ledgerColumn(QStringLiteral("EXCHANGE"));
-    static const capture::ColumnLimits amountLimits = ledgerColumn(QStringLiteral("CREDIT"));
-    if (tooLong(client, clientLimits))
+    // PARTYTRN's columns as a new installation declares them.
+    static const ColumnLimits clientLimits = backOfficeLimits(QStringLiteral("PARTYTRN"), QStringLiteral("PARTY_CD"));
+    static const ColumnLimits exchangeLimits = backOfficeLimits(QStringLiteral("PARTYTRN"), QStringLiteral("EXCHANGE"));
+    static const ColumnLimits amountLimits = backOfficeLimits(QStringLiteral("PARTYTRN"), QStringLiteral("CREDIT"));
+    if (textMisfit(clientLimits, QStringLiteral("PARTY_CD"), client))
         throw DbError(QStringLiteral("%1: the client code \"%2\" is longer than %3 characters")
                           .arg(where, client)
                           .arg(clientLimits.length));
-    if (tooLong(exchange, exchangeLimits))
+    if (textMisfit(exchangeLimits, QStringLiteral("EXCHANGE"), exchange))
         throw DbError(QStringLiteral("%1: the exchange \"%2\" is longer than %3 characters")
                           .arg(where, exchange)
                           .arg(exchangeLimits.length));
-    if (amountLimits.precision > 0 && amountLimits.scale >= 0
-        && std::abs(rounding::halfAwayFromZero(balance, 2))
-               >= std::pow(10.0, amountLimits.precision - amountLimits.scale))
+    if (numberMisfit(amountLimits, QStringLiteral("CREDIT"), balance))
         throw DbError(QStringLiteral("%1: the balance %2 of client %3 is too large for the ledger")
                           .arg(where, QString::number(balance, 'f', 2), client));
 }

@@ -1,6 +1,7 @@
 #include "foundation/delimitedfile.h"
 
 #include "foundation/dberror.h"
+#include "foundation/linetext.h"
 
 DelimitedFile::DelimitedFile(const QString& path, char separator)
     : m_reader(path)
@@ -33,12 +34,12 @@ bool DelimitedFile::next()
 
 QString DelimitedFile::text(qsizetype i) const
 {
-    return QString::fromLocal8Bit(raw(i));
+    return lineText(raw(i));
 }
 
 QString DelimitedFile::trimmed(qsizetype i) const
 {
-    return QString::fromLocal8Bit(raw(i).trimmed());
+    return lineText(raw(i).trimmed());
 }
 
 bool DelimitedFile::isBlank() const

@@ -21,8 +21,8 @@ public:
     qsizetype size() const { return qsizetype(m_fields.size()); }
     // The field as the file has it (empty past the last field).
     QByteArrayView raw(qsizetype i) const { return i < size() ? m_fields[size_t(i)] : QByteArrayView(); }
-    // The field's text in the system code page, as read or without the
-    // blanks around it.
+    // The field's text (lineText: UTF-8, else Latin-1), as read or without
+    // the blanks around it.
     QString text(qsizetype i) const;
     QString trimmed(qsizetype i) const;
     // Exact, case-sensitive comparison of the untrimmed field.

@@ -28,10 +28,10 @@ GridRows readGridRows(QSqlQuery& query, int columns)
     return rows;
 }
 
-double cellNumber(const QVariant& value)
+bool holdsNumber(const QVariant& value)
 {
     if (value.isNull())
-        return 0.0;
+        return false;
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -39,10 +39,17 @@ double cellNumber(const QVariant& value)
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-        return value.toDouble();
+        return true;
     default:
-        return leadingNumber(value.toString());
+        return false;
     }
+}
+
+double cellNumber(const QVariant& value)
+{
+    if (value.isNull())
+        return 0.0;
+    return holdsNumber(value) ? value.toDouble() : leadingNumber(value.toString());
 }
 
 double columnSum(const GridRows& rows, int column)

@@ -22,6 +22,9 @@ struct GridRows {
 // `columns` fields of each row, NULL where the row has fewer.
 GridRows readGridRows(QSqlQuery& query, int columns);
 
+// Whether the cell holds a number (of any numeric type), not a text or NULL.
+bool holdsNumber(const QVariant& value);
+
 // The number a grid cell stands for: numbers as they are, a text by its
 // leading numeric part, an empty cell or a text without a number as 0.
 double cellNumber(const QVariant& value);

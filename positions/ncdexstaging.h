@@ -30,7 +30,7 @@ public:
     qint64 staged() const { return m_staged; }
 
 private:
-    prices::RowFit m_fit;
+    RowFit m_fit;
     std::unique_ptr<BulkInserter> m_insert;
     RowTexts m_texts;
     QDate m_stagingDate;

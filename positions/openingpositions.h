@@ -1,6 +1,6 @@
 #pragma once
 #include "positions/rowtexts.h"
-#include "prices/tablerows.h"
+#include "foundation/columnfit.h"
 
 #include <QDate>
 #include <QHash>
@@ -82,7 +82,7 @@ public:
     std::optional<QString> problem(const OpeningPosition& row) const;
 
 private:
-    prices::RowFit m_fit;
+    RowFit m_fit;
     // Per column, the longest text and the largest number that fitted: a
     // value within them fits too, as most values of a file do, so only a
     // row beyond them is checked.

@@ -1,6 +1,6 @@
 #include "positions/positionfile.h"
 
-#include "capture/linetext.h"
+#include "foundation/linetext.h"
 #include "foundation/dberror.h"
 #include "foundation/delimitedfile.h"
 #include "foundation/rounding.h"
@@ -33,7 +33,7 @@ QString PositionLine::text(int field) const
         return QString();
     auto it = m_file.m_texts.constFind(QByteArray::fromRawData(t.data(), t.size()));
     if (it == m_file.m_texts.cend())
-        it = m_file.m_texts.insert(t.toByteArray(), capture::lineText(t));
+        it = m_file.m_texts.insert(t.toByteArray(), lineText(t));
     return *it;
 }
 

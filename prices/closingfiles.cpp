@@ -6,7 +6,7 @@
 #include "foundation/functions.h"
 #include "prices/contractname.h"
 #include "prices/fieldvalues.h"
-#include "prices/tablerows.h"
+#include "foundation/columnfit.h"
 #include "prices/writelocks.h"
 
 #include <QFileInfo>

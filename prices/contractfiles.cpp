@@ -7,7 +7,7 @@
 #include "prices/columnsources.h"
 #include "prices/contractname.h"
 #include "prices/pricelookup.h"
-#include "prices/tablerows.h"
+#include "foundation/columnfit.h"
 #include "prices/writelocks.h"
 
 #include <QHash>

@@ -6,7 +6,7 @@
 #include "foundation/schema/schema.h"
 #include "prices/columnsources.h"
 #include "prices/contractname.h"
-#include "prices/tablerows.h"
+#include "foundation/columnfit.h"
 #include "prices/writelocks.h"
 
 #include <QHash>

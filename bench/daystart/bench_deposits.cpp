@@ -7,58 +7,28 @@
 // database on PostgreSQL; the PostgreSQL half runs when KELVORA_TEST_PGHOST
 // names a server (KELVORA_TEST_PGPORT, _PGUSER, _PGDATABASE, _PGADMIN as the
 // tests take them).
+#include "bench/support/benchsupport.h"
 #include "daystart/depositstep.h"
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
 
-#include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <map>
 #include <memory>
 #include <stdexcept>
 
 namespace {
 
-using Engine = ConnectionSettings::Engine;
+using benchsupport::Engine;
+using benchsupport::engineOf;
 
 constexpr int kClients = 10000;
 constexpr int kLedgerRows = 500000;
 constexpr int kScrips = 200;
 const QString kGroup = QStringLiteral("Sundry Debtors/Creditors");
 const char* const kExchanges[] = {"MCX", "NCDEX", "TAVRO"};
-
-QAtomicInt schemaCounter;
-
-ConnectionSettings postgresSettings(const QString& schema)
-{
-    ConnectionSettings cs;
-    cs.engine = Engine::Postgres;
-    cs.host = qEnvironmentVariable("KELVORA_TEST_PGHOST");
-    cs.port = qEnvironmentVariable("KELVORA_TEST_PGPORT", "5432").toInt();
-    cs.database = qEnvironmentVariable("KELVORA_TEST_PGDATABASE", "postgres");
-    cs.user = qEnvironmentVariable("KELVORA_TEST_PGUSER", "postgres");
-    cs.schema = schema;
-    return cs;
-}
-
-void createSchemaAsAdmin(const ConnectionSettings& cs)
-{
-    const QString admin = qEnvironmentVariable("KELVORA_TEST_PGADMIN");
-    if (admin.isEmpty())
-        return;
-    ConnectionSettings as = cs;
-    as.user = admin;
-    as.schema = QStringLiteral("public");
-    Con3 con;
-    con.open(as);
-    con.exec(QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %2")
-                 .arg(Con3::checkedIdentifier(cs.schema), Con3::checkedIdentifier(cs.user)));
-}
 
 QString clientCode(int i)
 {
@@ -119,31 +89,20 @@ void fillBackOffice(Con3& bo)
 }
 
 // A prepared desk and its back office, named BOFFICE in its own settings file.
-class Desk {
+class Desk : public benchsupport::TempDesk {
 public:
     explicit Desk(Engine engine)
+        : TempDesk(QStringLiteral("bench_deposits"), engine, Prepare::Nothing)
     {
-        if (!m_dir.isValid())
-            throw std::runtime_error("no temporary folder");
-        qputenv("KELVORA_SETTINGS", m_dir.filePath("kelvora.ini").toUtf8());
-        ConnectionSettings cs;
-        cs.sqlitePath = m_dir.filePath("desk.db");
-        ConnectionSettings bs = cs;
-        bs.sqlitePath = m_dir.filePath("backoffice.db");
-        if (engine == Engine::Postgres) {
-            const QString schema = QStringLiteral("bench_deposits_%1_%2")
-                                       .arg(QCoreApplication::applicationPid())
-                                       .arg(schemaCounter.fetchAndAddRelaxed(1));
-            cs = postgresSettings(schema);
-            bs = postgresSettings(schema + QStringLiteral("_bo"));
-            createSchemaAsAdmin(cs);
-            createSchemaAsAdmin(bs);
-        }
-        con.open(cs);
+        qputenv("KELVORA_SETTINGS", path("kelvora.ini").toUtf8());
         PrepareDatabase(con);
+        ConnectionSettings bs;
+        bs.sqlitePath = path("backoffice.db");
+        if (engine == Engine::Postgres)
+            bs = benchsupport::newPostgresSchema(QStringLiteral("bench_deposits_bo"));
         m_backOffice.open(bs);
         fillBackOffice(m_backOffice);
-        QSettings ini(m_dir.filePath("kelvora.ini"), QSettings::IniFormat);
+        QSettings ini(path("kelvora.ini"), QSettings::IniFormat);
         if (engine == Engine::Postgres) {
             ini.setValue("links/BOFFICE/engine", "postgres");
             ini.setValue("links/BOFFICE/schema", bs.schema);
@@ -155,17 +114,7 @@ public:
         m_backOfficeLedger = engine == Engine::Postgres ? bs.schema + QStringLiteral(".PARTYTRN")
                                                         : QStringLiteral("BOFFICE.PARTYTRN");
     }
-    ~Desk()
-    {
-        for (Con3* c : {&m_backOffice, &con}) {
-            if (c->isOpen() && c->engine() == Engine::Postgres) {
-                try {
-                    c->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(c->settings().schema));
-                } catch (const DbError&) {
-                }
-            }
-        }
-    }
+    ~Desk() { benchsupport::dropSchema(m_backOffice); }
 
     void importDeposits(const daystart::DepositStepArgs& args)
     {
@@ -186,30 +135,20 @@ public:
         return rows;
     }
 
-    Con3 con;
-
 private:
-    QTemporaryDir m_dir;
     Con3 m_backOffice;
     QString m_backOfficeLedger;
 };
 
 Desk& deskOn(Engine engine)
 {
-    static std::map<Engine, std::unique_ptr<Desk>> desks;
-    auto& d = desks[engine];
-    if (!d) {
-        d = std::make_unique<Desk>(engine);
+    return benchsupport::keptDesk<Desk>(engine, [engine] {
+        auto d = std::make_unique<Desk>(engine);
         daystart::DepositStepArgs args;
         args.FromBO = true;
         d->importDeposits(args); // attached once per connection, as in a running desk
-    }
-    return *d;
-}
-
-Engine engineOf(const benchmark::State& state)
-{
-    return state.range(0) ? Engine::Postgres : Engine::Sqlite;
+        return d;
+    });
 }
 
 template <typename F>
@@ -217,12 +156,7 @@ void timed(benchmark::State& state, F&& run)
 {
     try {
         Desk& desk = deskOn(engineOf(state));
-        for (auto _ : state) {
-            QElapsedTimer clock;
-            clock.start();
-            run(desk);
-            state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-        }
+        benchsupport::timeEachIteration(state, [&] { run(desk); });
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
@@ -251,7 +185,7 @@ void BM_LedgerGroupByAlone(benchmark::State& state)
 
 void registerAll()
 {
-    const bool postgres = !qEnvironmentVariable("KELVORA_TEST_PGHOST").isEmpty();
+    const bool postgres = benchsupport::postgresGiven();
     for (int engine = 0; engine <= (postgres ? 1 : 0); ++engine) {
         using Bench = void (*)(benchmark::State&);
         const std::pair<const char*, Bench> benches[] = {{"BM_CycleDepositRefresh", BM_CycleDepositRefresh},
@@ -272,9 +206,5 @@ void registerAll()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    registerAll();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv, registerAll);
 }

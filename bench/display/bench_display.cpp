@@ -7,6 +7,7 @@
 // The grid shows the ten columns a new desk shows, or all thirty.
 // SQLite always; PostgreSQL when KELVORA_TEST_PGHOST names a server
 // (KELVORA_TEST_PGPORT, _PGUSER, _PGDATABASE, _PGADMIN as the tests take them).
+#include "bench/support/benchsupport.h"
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
 #include "riskdesk/clientgrid.h"
@@ -17,57 +18,21 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <map>
 #include <memory>
 
 namespace {
 
-using Engine = ConnectionSettings::Engine;
+using benchsupport::Engine;
 
 constexpr int kClients = 5000;
 
-ConnectionSettings postgresSettings()
-{
-    ConnectionSettings cs;
-    cs.engine = Engine::Postgres;
-    cs.host = qEnvironmentVariable("KELVORA_TEST_PGHOST");
-    cs.port = qEnvironmentVariable("KELVORA_TEST_PGPORT", "5432").toInt();
-    cs.database = qEnvironmentVariable("KELVORA_TEST_PGDATABASE", "postgres");
-    cs.user = qEnvironmentVariable("KELVORA_TEST_PGUSER", "postgres");
-    cs.schema = QStringLiteral("bench_display_%1").arg(QCoreApplication::applicationPid());
-    return cs;
-}
-
-void createSchemaAsAdmin(const ConnectionSettings& cs)
-{
-    const QString admin = qEnvironmentVariable("KELVORA_TEST_PGADMIN");
-    if (admin.isEmpty())
-        return;
-    ConnectionSettings as = cs;
-    as.user = admin;
-    as.schema = QStringLiteral("public");
-    Con3 con;
-    con.open(as);
-    con.exec(QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %2")
-                 .arg(Con3::checkedIdentifier(cs.schema), Con3::checkedIdentifier(cs.user)));
-}
-
 // A desk database whose CLIENT_SUMM holds kClients rows with every figure set.
-class Desk {
+class Desk : public benchsupport::TempDesk {
 public:
     explicit Desk(Engine engine)
+        : TempDesk(QStringLiteral("bench_display"), engine)
     {
-        if (engine == Engine::Sqlite) {
-            m_settings.engine = Engine::Sqlite;
-            m_settings.sqlitePath = m_dir.filePath(QStringLiteral("desk.db"));
-        } else {
-            m_settings = postgresSettings();
-            createSchemaAsAdmin(m_settings);
-        }
-        con.open(m_settings);
-        PrepareDatabase(con);
         const QStringList columns = con.columnNames(QStringLiteral("CLIENT_SUMM"));
         Transaction tx(con);
         auto rows = con.bulkInsert(QStringLiteral("CLIENT_SUMM"), columns);
@@ -84,42 +49,17 @@ public:
         rows->finish();
         tx.commit();
     }
-    ~Desk()
-    {
-        if (m_settings.engine == Engine::Postgres && con.isOpen()) {
-            const QString schema = m_settings.schema;
-            con.close();
-            ConnectionSettings as = m_settings;
-            const QString admin = qEnvironmentVariable("KELVORA_TEST_PGADMIN");
-            if (!admin.isEmpty())
-                as.user = admin;
-            as.schema = QStringLiteral("public");
-            Con3 drop;
-            drop.open(as);
-            drop.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(Con3::checkedIdentifier(schema)));
-        }
-    }
 
     // Shows the first `fields` columns of CUSTOM_VIEW.
     void showFields(int fields)
     {
         con.exec("UPDATE CUSTOM_VIEW SET FIELDREQ = CASE WHEN FIELDINDEX < ? THEN 'Y' ELSE 'N' END", {fields});
     }
-
-    Con3 con;
-
-private:
-    QTemporaryDir m_dir;
-    ConnectionSettings m_settings;
 };
 
 Desk& desk(Engine engine)
 {
-    static std::map<Engine, std::unique_ptr<Desk>> desks;
-    auto& d = desks[engine];
-    if (!d)
-        d = std::make_unique<Desk>(engine);
-    return *d;
+    return benchsupport::keptDesk<Desk>(engine, [engine] { return std::make_unique<Desk>(engine); });
 }
 
 // The plain read: the grid's own SELECT, every value of every row read.
@@ -134,7 +74,7 @@ void readPlain(Con3& con, const QString& sql, int columns)
 
 void BM_FillClientGridBesidePlainQuery(benchmark::State& state)
 {
-    const Engine engine = state.range(0) ? Engine::Postgres : Engine::Sqlite;
+    const Engine engine = benchsupport::engineOf(state);
     const int fields = int(state.range(1));
     Desk& d = desk(engine);
     d.showFields(fields);
@@ -179,7 +119,7 @@ void BM_FillClientGridBesidePlainQuery(benchmark::State& state)
 
 void registerAll()
 {
-    const bool postgres = !qEnvironmentVariable("KELVORA_TEST_PGHOST").isEmpty();
+    const bool postgres = benchsupport::postgresGiven();
     for (int engine = 0; engine <= (postgres ? 1 : 0); ++engine) {
         for (int fields : {10, 30}) {
             benchmark::RegisterBenchmark("BM_FillClientGridBesidePlainQuery", BM_FillClientGridBesidePlainQuery)
@@ -198,9 +138,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    registerAll();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv, registerAll);
 }

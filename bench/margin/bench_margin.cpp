@@ -3,6 +3,7 @@
 // one plain GROUP BY of COTRNMAST by client and contract, on SQLite, in one
 // run; the pass also split into its load, computation and write. Prints the
 // ratios to the GROUP BY at the end.
+#include "bench/support/benchsupport.h"
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
 #include "margin/marginpass.h"
@@ -12,31 +13,23 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <stdexcept>
 #include <unistd.h>
 
 namespace {
 
-class Day {
+class Day : public benchsupport::TempDesk {
 public:
     Day()
+        : TempDesk(QStringLiteral("bench_margin"))
     {
-        if (!m_dir.isValid())
-            throw std::runtime_error("no temporary folder");
         // KELVORA_BENCH_KEEP keeps the generated database for a closer look.
         if (qEnvironmentVariableIsSet("KELVORA_BENCH_KEEP")) {
-            m_dir.setAutoRemove(false);
-            std::printf("Database: %s\n", qPrintable(m_dir.filePath("desk.db")));
+            dir().setAutoRemove(false);
+            std::printf("Database: %s\n", qPrintable(path("desk.db")));
         }
-        ConnectionSettings cs;
-        cs.sqlitePath = m_dir.filePath("desk.db");
-        con.open(cs);
-        PrepareDatabase(con);
         const riskgen::PositionsDay day;
         riskgen::insertContractsAndClients(con, day);
         riskgen::insertTrades(con, day);
@@ -59,39 +52,19 @@ public:
 
     long long count(const char* table) { return con.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong(); }
 
-    Con3 con;
     margin::MarginPassSettings settings;
-
-private:
-    QTemporaryDir m_dir;
 };
-
-// Made on first use, closed before the application object goes.
-std::unique_ptr<Day> theDay;
 
 Day& day()
 {
-    if (!theDay)
-        theDay = std::make_unique<Day>();
-    return *theDay;
-}
-
-template <class F>
-void timed(benchmark::State& state, F&& f)
-{
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-    }
+    return benchsupport::keptDesk<Day>(benchsupport::Engine::Sqlite, [] { return std::make_unique<Day>(); });
 }
 
 void BM_GroupByClientAndContract(benchmark::State& state)
 {
     Day& d = day();
     ::sync();
-    timed(state, [&] {
+    benchsupport::timeEachIteration(state, [&] {
         QSqlQuery q = d.con.exec("SELECT CLIENTCODE, SECURITYNAME, SUM(TRN_QTY) FROM COTRNMAST "
                                  "GROUP BY CLIENTCODE, SECURITYNAME");
         qint64 rows = 0;
@@ -113,7 +86,7 @@ void BM_MarginPass(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         rows = margin::RunMarginPass(d.con, s).symbolMarginRows;
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(benchsupport::secondsOf(t));
     }
     state.counters["rows"] = double(rows);
 }
@@ -121,7 +94,7 @@ void BM_MarginPass(benchmark::State& state)
 void BM_Load(benchmark::State& state)
 {
     Day& d = day();
-    timed(state, [&] { benchmark::DoNotOptimize(margin::LoadMarginPassInput(d.con, d.settings.workDate, margin::loadScopeOf(d.settings))); });
+    benchsupport::timeEachIteration(state, [&] { benchmark::DoNotOptimize(margin::LoadMarginPassInput(d.con, d.settings.workDate, margin::loadScopeOf(d.settings))); });
 }
 
 void BM_Compute(benchmark::State& state)
@@ -133,7 +106,7 @@ void BM_Compute(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         benchmark::DoNotOptimize(margin::ComputeMarginPass(std::move(copy), d.settings));
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(benchsupport::secondsOf(t));
     }
 }
 
@@ -148,7 +121,7 @@ void BM_Write(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         margin::WriteMarginPass(d.con, out, false);
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(benchsupport::secondsOf(t));
     }
 }
 
@@ -158,33 +131,16 @@ BENCHMARK(BM_Load)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3
 BENCHMARK(BM_Compute)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Write)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto groupBy = reporter.seconds.find("BM_GroupByClientAndContract/iterations:3/manual_time");
-    if (groupBy != reporter.seconds.end() && groupBy->second > 0) {
-        std::printf("\nRatio to the GROUP BY of COTRNMAST (%.3f s):\n", groupBy->second);
-        for (const auto& [name, secs] : reporter.seconds)
-            std::printf("  %-52s %.2fx\n", name.c_str(), secs / groupBy->second);
-    }
-    benchmark::Shutdown();
-    theDay.reset();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv, {}, [](const benchsupport::TimesReporter& reporter) {
+        const double groupBy = reporter.secondsOf("BM_GroupByClientAndContract/iterations:3/manual_time");
+        if (groupBy <= 0)
+            return;
+        std::printf("\nRatio to the GROUP BY of COTRNMAST (%.3f s):\n", groupBy);
+        benchsupport::printRatios(reporter.seconds, groupBy);
+    });
 }

@@ -4,6 +4,7 @@
 // without opening positions and on one whose 50,000 positions it replaces.
 // Repetitions run interleaved at random, so that a busy machine weighs on
 // both sides alike; the ratios at the end compare the best repetitions.
+#include "bench/support/benchsupport.h"
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
 #include "positions/positionimport.h"
@@ -11,13 +12,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -133,16 +131,11 @@ void writeFile(const QString& path, Layout layout)
 }
 
 // A prepared desk with the contracts of every exchange and one file per layout.
-class Desk {
+class Desk : public benchsupport::TempDesk {
 public:
     Desk()
+        : TempDesk(QStringLiteral("bench_positions"))
     {
-        if (!m_dir.isValid())
-            throw std::runtime_error("no temporary folder");
-        ConnectionSettings cs;
-        cs.sqlitePath = m_dir.filePath("desk.db");
-        con.open(cs);
-        PrepareDatabase(con);
         Transaction t(con);
         for (const char* exchange : {"MCX", "NCDEX", "TAVRO"})
             for (int s = 0; s < kSymbols; ++s)
@@ -154,8 +147,7 @@ public:
             writeFile(file(l), l);
     }
 
-    QString file(Layout l) const { return m_dir.filePath(QStringLiteral("%1.csv").arg(nameOf(l))); }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString file(Layout l) const { return path(QStringLiteral("%1.csv").arg(nameOf(l))); }
 
     PositionImportResult import(Layout l)
     {
@@ -179,21 +171,11 @@ public:
         con.exec("DELETE FROM COTRNMAST");
         con.exec("DELETE FROM POSITION");
     }
-
-    Con3 con;
-
-private:
-    QTemporaryDir m_dir;
 };
-
-// Made by the first benchmark; gone before the application object is.
-std::unique_ptr<Desk> theDesk;
 
 Desk& desk()
 {
-    if (!theDesk)
-        theDesk = std::make_unique<Desk>();
-    return *theDesk;
+    return benchsupport::keptDesk<Desk>(benchsupport::Engine::Sqlite, [] { return std::make_unique<Desk>(); });
 }
 
 void BM_Import(benchmark::State& state, Layout layout, bool replacing)
@@ -207,7 +189,7 @@ void BM_Import(benchmark::State& state, Layout layout, bool replacing)
         QElapsedTimer t;
         t.start();
         const PositionImportResult r = d.import(layout);
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(benchsupport::secondsOf(t));
         if (r.records == 0)
             state.SkipWithError("nothing was imported");
     }
@@ -222,14 +204,10 @@ void BM_SqliteShellImport(benchmark::State& state, Layout layout)
     for (auto _ : state) {
         d.con.exec("DROP TABLE IF EXISTS SHELL_IMPORT");
         d.con.exec(QStringLiteral("CREATE TABLE SHELL_IMPORT (%1)").arg(columns.join(", ")));
-        QProcess shell;
         ::sync();
-        QElapsedTimer t;
-        t.start();
-        shell.start("sqlite3", {d.con.settings().sqlitePath, ".mode csv", ".import " + d.file(layout) + " SHELL_IMPORT"});
-        shell.waitForFinished(-1);
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        if (shell.exitCode() != 0 || d.con.scalar("SELECT COUNT(*) FROM SHELL_IMPORT").toLongLong() < kLines)
+        const double secs = benchsupport::timedSqliteShellImport(d.con.settings().sqlitePath, d.file(layout), "SHELL_IMPORT");
+        state.SetIterationTime(std::max(secs, 0.0));
+        if (secs < 0 || d.con.scalar("SELECT COUNT(*) FROM SHELL_IMPORT").toLongLong() < kLines)
             state.SkipWithError("the shell's import failed");
     }
 }
@@ -245,24 +223,6 @@ void registerAll()
     }
 }
 
-// Keeps each benchmark's best repetition for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
-                continue;
-            const double s = run.GetAdjustedRealTime() / 1e3;
-            auto [it, added] = seconds.emplace(run.run_name.function_name, s);
-            if (!added)
-                it->second = std::min(it->second, s);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -271,25 +231,16 @@ int main(int argc, char** argv)
     std::vector<char*> args(argv, argv + argc);
     char interleaved[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleaved);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    registerAll();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    theDesk.reset();
-    std::printf("\nRatio to sqlite3 .import of the same file (best of %d):\n", kRepetitions);
-    for (Layout l : {Layout::Mcx, Layout::Ncdex, Layout::Dovrel, Layout::Marvik}) {
-        const std::string base = std::string("BM_") + nameOf(l);
-        auto time = [&](const char* what) {
-            const auto it = reporter.seconds.find(base + "/" + what);
-            return it == reporter.seconds.end() ? 0.0 : it->second;
-        };
-        const double shell = time("ShellImport");
-        if (shell <= 0)
-            continue;
-        std::printf("  %-14s .import %.3f s   import %.3f s (%.2fx)   replacing %.3f s (%.2fx)\n", nameOf(l), shell,
-                    time("Import"), time("Import") / shell, time("Replace"), time("Replace") / shell);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(int(args.size()), args.data(), registerAll, [](const benchsupport::TimesReporter& reporter) {
+        std::printf("\nRatio to sqlite3 .import of the same file (best of %d):\n", kRepetitions);
+        for (Layout l : {Layout::Mcx, Layout::Ncdex, Layout::Dovrel, Layout::Marvik}) {
+            const std::string base = std::string("BM_") + nameOf(l);
+            auto time = [&](const char* what) { return reporter.bestOf(base + "/" + what); };
+            const double shell = time("ShellImport");
+            if (shell <= 0)
+                continue;
+            std::printf("  %-14s .import %.3f s   import %.3f s (%.2fx)   replacing %.3f s (%.2fx)\n", nameOf(l), shell,
+                        time("Import"), time("Import") / shell, time("Replace"), time("Replace") / shell);
+        }
+    });
 }

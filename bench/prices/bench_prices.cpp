@@ -1,6 +1,7 @@
 // A 200,000-line MCX closing-price file (new layout): the desk's import
 // against SQLite's own bulk import of the same file into a table of the
 // file's shape, measured side by side. Prints the ratio at the end.
+#include "bench/support/benchsupport.h"
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
 #include "prices/closingfiles.h"
@@ -8,11 +9,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -42,16 +40,11 @@ QByteArray closingLine(int i)
     return f.join(',');
 }
 
-class Bench {
+class Bench : public benchsupport::TempDesk {
 public:
     Bench()
+        : TempDesk(QStringLiteral("bench_prices"))
     {
-        if (!m_dir.isValid())
-            throw std::runtime_error("no temporary folder");
-        ConnectionSettings cs;
-        cs.sqlitePath = m_dir.filePath("desk.db");
-        con.open(cs);
-        PrepareDatabase(con);
         QFile out(file());
         if (!out.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write the closing file");
@@ -59,18 +52,12 @@ public:
             out.write(closingLine(i) + '\n');
     }
 
-    QString file() const { return m_dir.filePath("closing.csv"); }
-
-    Con3 con;
-
-private:
-    QTemporaryDir m_dir;
+    QString file() const { return path("closing.csv"); }
 };
 
 Bench& bench()
 {
-    static std::unique_ptr<Bench> b = std::make_unique<Bench>();
-    return *b;
+    return benchsupport::keptDesk<Bench>(benchsupport::Engine::Sqlite, [] { return std::make_unique<Bench>(); });
 }
 
 void BM_ClosingImport(benchmark::State& state)
@@ -84,7 +71,7 @@ void BM_ClosingImport(benchmark::State& state)
         t.start();
         const prices::ClosingResult r =
             prices::importClosingPrices(b.con, {prices::ClosingLayout::McxNew, "05-01-2024", b.file(), false});
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(benchsupport::secondsOf(t));
         if (!r.done() || r.count != kLines || r.replaced != 0)
             state.SkipWithError("the file was not imported whole");
     }
@@ -104,7 +91,7 @@ void BM_ClosingReadAndCheck(benchmark::State& state)
         t.start();
         const prices::ClosingResult r = prices::importClosingPrices(
             b.con, {prices::ClosingLayout::McxNew, "05-01-2024", b.file(), false}, hooks);
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(benchsupport::secondsOf(t));
         if (r.stop != prices::ClosingStop::Declined)
             state.SkipWithError("the question was not asked");
     }
@@ -120,14 +107,10 @@ void BM_SqliteShellImport(benchmark::State& state)
         if (b.con.tableExists("CLOSING_IMPORT"))
             b.con.dropTable("CLOSING_IMPORT");
         b.con.exec(QStringLiteral("CREATE TABLE CLOSING_IMPORT (%1)").arg(columns.join(", ")));
-        QProcess shell;
         ::sync();
-        QElapsedTimer t;
-        t.start();
-        shell.start("sqlite3", {b.con.settings().sqlitePath, ".mode csv", ".import " + b.file() + " CLOSING_IMPORT"});
-        shell.waitForFinished(-1);
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        if (shell.exitCode() != 0 || b.con.scalar("SELECT COUNT(*) FROM CLOSING_IMPORT").toLongLong() != kLines)
+        const double secs = benchsupport::timedSqliteShellImport(b.con.settings().sqlitePath, b.file(), "CLOSING_IMPORT");
+        state.SetIterationTime(std::max(secs, 0.0));
+        if (secs < 0 || b.con.scalar("SELECT COUNT(*) FROM CLOSING_IMPORT").toLongLong() != kLines)
             state.SkipWithError("the import failed");
     }
 }
@@ -136,30 +119,15 @@ BENCHMARK(BM_ClosingImport)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(BM_ClosingReadAndCheck)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SqliteShellImport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto shell = reporter.seconds.find("BM_SqliteShellImport/iterations:5/manual_time");
-    const auto import = reporter.seconds.find("BM_ClosingImport/iterations:5/manual_time");
-    if (shell != reporter.seconds.end() && import != reporter.seconds.end() && shell->second > 0)
-        std::printf("\nClosing-price import / sqlite3 .import: %.2fx\n", import->second / shell->second);
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv, {}, [](const benchsupport::TimesReporter& reporter) {
+        const double shell = reporter.secondsOf("BM_SqliteShellImport/iterations:5/manual_time");
+        const double import = reporter.secondsOf("BM_ClosingImport/iterations:5/manual_time");
+        if (shell > 0 && import > 0)
+            std::printf("\nClosing-price import / sqlite3 .import: %.2fx\n", import / shell);
+    });
 }

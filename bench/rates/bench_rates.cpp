@@ -1,6 +1,7 @@
 // A day's rate workbook of 50,000 rows: how long reading it takes beside how
 // long libxlsxwriter takes to write the same workbook, and a first load of it
 // into the day's prices on SQLite.
+#include "bench/support/benchsupport.h"
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
 #include "foundation/workbook/workbook.h"
@@ -93,11 +94,10 @@ void BM_FirstLoadIntoSqlite(benchmark::State& state)
 {
     const QString path = folder().filePath("load.xlsx");
     writeRateWorkbook(QFile::encodeName(path));
-    ConnectionSettings settings;
-    settings.engine = ConnectionSettings::Engine::Sqlite;
-    settings.sqlitePath = folder().filePath("bench.db");
-    Con3 con;
-    con.open(settings);
+    // The back office's own tables alone, as the rate import finds them.
+    benchsupport::TempDesk desk(QStringLiteral("bench_rates"), benchsupport::Engine::Sqlite,
+                                benchsupport::TempDesk::Prepare::Nothing);
+    Con3& con = desk.con;
     CreateBackOfficeTables(con);
     const QDate day(2024, 1, 5);
     for (auto _ : state) {
@@ -120,8 +120,5 @@ BENCHMARK(BM_FirstLoadIntoSqlite)->Name("RateWorkbook/FirstLoadIntoSqlite")->Uni
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv);
 }

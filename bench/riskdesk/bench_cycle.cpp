@@ -8,6 +8,7 @@
 // of five repetitions; wall-clock time is shown beside it. A last benchmark
 // runs the steps and the GROUP BY one after the other in each iteration and
 // gives the median of their ratios.
+#include "bench/support/benchsupport.h"
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
 #include "riskdesk/livemargin.h"
@@ -22,16 +23,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <unistd.h>
 #include <vector>
 
@@ -42,16 +40,11 @@ const brokerday::BrokerDay kDay{};
 // The generated day in a prepared database, with the working day's price gaps
 // filled once (as the first cycle of the day does) and margins standing in
 // for the margin pass: one SYMBOLMARGIN row per client, symbol and exchange.
-class Desk {
+class Desk : public benchsupport::TempDesk {
 public:
     Desk()
+        : TempDesk(QStringLiteral("bench_cycle"))
     {
-        if (!m_dir.isValid())
-            throw std::runtime_error("no temporary folder");
-        ConnectionSettings cs;
-        cs.sqlitePath = m_dir.filePath("desk.db");
-        con.open(cs);
-        PrepareDatabase(con);
         const brokerday::Counts n = brokerday::fill(con, kDay);
         std::printf("generated day: %lld clients, %lld contracts, %lld prices, %lld daily margins, %lld trades\n",
                     n.clients, n.contracts, n.prices, n.dailyMargins, n.trades);
@@ -74,26 +67,11 @@ public:
         o.workDate = kDay.tradeDate;
         return o;
     }
-
-    Con3 con;
-
-private:
-    QTemporaryDir m_dir;
 };
-
-// Made on first use; released before the program's end, while the
-// database drivers are still there.
-std::unique_ptr<Desk>& deskSlot()
-{
-    static std::unique_ptr<Desk> d;
-    return d;
-}
 
 Desk& desk()
 {
-    if (!deskSlot())
-        deskSlot() = std::make_unique<Desk>();
-    return *deskSlot();
+    return benchsupport::keptDesk<Desk>(benchsupport::Engine::Sqlite, [] { return std::make_unique<Desk>(); });
 }
 
 // Dates that stay set after a roll-over: the step runs every cycle, finding
@@ -156,11 +134,6 @@ void groupBy(Con3& con)
     benchmark::DoNotOptimize(rows);
 }
 
-double processorSeconds()
-{
-    return double(std::clock()) / CLOCKS_PER_SEC;
-}
-
 // Times `step` alone, after `prepare` (untimed) on each iteration.
 void measure(benchmark::State& state, const std::function<void(Con3&)>& step,
              const std::function<void(Con3&)>& prepare = {})
@@ -173,10 +146,10 @@ void measure(benchmark::State& state, const std::function<void(Con3&)>& step,
             prepare(d.con);
         QElapsedTimer t;
         t.start();
-        const double cpu = processorSeconds();
+        const double cpu = benchsupport::processorSeconds();
         step(d.con);
-        state.SetIterationTime(processorSeconds() - cpu);
-        wall += double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(benchsupport::processorSeconds() - cpu);
+        wall += benchsupport::secondsOf(t);
     }
     state.counters["wall_ms"] = benchmark::Counter(wall * 1e3 / double(state.iterations()));
 }
@@ -226,9 +199,9 @@ void BM_CycleAgainstGroupBy(benchmark::State& state)
     Con3& con = d.con;
     std::map<std::string, std::vector<double>> ratios;
     auto timed = [](const std::function<void()>& step) {
-        const double start = processorSeconds();
+        const double start = benchsupport::processorSeconds();
         step();
-        return processorSeconds() - start;
+        return benchsupport::processorSeconds() - start;
     };
     for (auto _ : state) {
         const double base = timed([&] { groupBy(con); });
@@ -279,45 +252,20 @@ BENCHMARK(BM_CycleSteps)->Apply(repeated);
 BENCHMARK(BM_CycleStepsRollingOver)->Apply(repeated);
 BENCHMARK(BM_CycleAgainstGroupBy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
-// Keeps each benchmark's fastest repetition, and the paired ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.aggregate_name == "min")
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime() / 1e3;
-            if (run.run_name.function_name == "BM_CycleAgainstGroupBy")
-                for (const auto& [name, counter] : run.counters)
-                    paired[name] = counter.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-    std::map<std::string, double> paired;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto base = reporter.seconds.find("BM_GroupByClientAndContract");
-    if (base != reporter.seconds.end() && base->second > 0) {
-        std::printf("\nRatio to one GROUP BY of the trades by client and contract (%.3f s):\n", base->second);
-        for (const auto& [name, secs] : reporter.seconds)
-            std::printf("  %-52s %.3f s  %.2fx\n", name.c_str(), secs, secs / base->second);
-    }
-    if (!reporter.paired.empty()) {
-        std::printf("\nPaired in each iteration, median ratio to the GROUP BY:\n");
-        for (const auto& [name, ratio] : reporter.paired)
-            std::printf("  %-28s %.2fx\n", name.c_str(), ratio);
-    }
-    std::fflush(stdout);
-    deskSlot().reset();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv, {}, [](const benchsupport::TimesReporter& reporter) {
+        if (const double base = reporter.bestOf("BM_GroupByClientAndContract"); base > 0) {
+            std::printf("\nRatio to one GROUP BY of the trades by client and contract (%.3f s):\n", base);
+            benchsupport::printRatios(reporter.best, base, {}, true);
+        }
+        if (const benchmark::UserCounters paired = reporter.countersOf("BM_CycleAgainstGroupBy"); !paired.empty()) {
+            std::printf("\nPaired in each iteration, median ratio to the GROUP BY:\n");
+            for (const auto& [name, ratio] : paired)
+                std::printf("  %-28s %.2fx\n", name.c_str(), ratio.value);
+        }
+    });
 }

@@ -7,6 +7,7 @@
 //   import iteration also runs the bare parse right before it, so that the
 //   two are measured side by side on a shared machine: the counters give the
 //   ratio of the mean times and of the best times.
+#include "bench/support/benchsupport.h"
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
 #include "margin/riskfiles/riskimport.h"
@@ -16,13 +17,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -51,34 +50,6 @@ SpanBench& file()
     return bench;
 }
 
-// A prepared desk database on one engine.
-std::unique_ptr<Con3> openDesk(ConnectionSettings::Engine engine)
-{
-    ConnectionSettings cs;
-    cs.engine = engine;
-    if (engine == ConnectionSettings::Engine::Sqlite) {
-        cs.sqlitePath = file().dir.filePath("desk.db");
-    } else {
-        cs.host = qEnvironmentVariable("KELVORA_TEST_PGHOST");
-        cs.port = qEnvironmentVariable("KELVORA_TEST_PGPORT", "5432").toInt();
-        cs.database = qEnvironmentVariable("KELVORA_TEST_PGDATABASE", "postgres");
-        cs.user = qEnvironmentVariable("KELVORA_TEST_PGUSER", "postgres");
-        cs.schema = QStringLiteral("bench_riskfiles_%1").arg(QRandomGenerator::global()->bounded(1000000));
-        if (const QString admin = qEnvironmentVariable("KELVORA_TEST_PGADMIN"); !admin.isEmpty()) {
-            ConnectionSettings a = cs;
-            a.user = admin;
-            a.schema = QStringLiteral("public");
-            Con3 con;
-            con.open(a);
-            con.exec(QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %2").arg(cs.schema, cs.user));
-        }
-    }
-    auto con = std::make_unique<Con3>();
-    con->open(cs);
-    PrepareDatabase(*con);
-    return con;
-}
-
 // Seconds to read every token of the file; negative when it did not parse.
 double bareParse()
 {
@@ -95,7 +66,7 @@ double bareParse()
     benchmark::DoNotOptimize(elements);
     if (xml.hasError() || elements == 0)
         return -1;
-    return double(t.nsecsElapsed()) / 1e9;
+    return benchsupport::secondsOf(t);
 }
 
 void BM_BareParse(benchmark::State& state)
@@ -115,7 +86,7 @@ void BM_ReadRows(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         const auto rows = riskfiles::readSpanFile(file().path, riskfiles::SpanLayout::McxNew);
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(benchsupport::secondsOf(t));
         if (qint64(rows.size()) != file().counts.newLayoutRows())
             state.SkipWithError("wrong number of rows");
     }
@@ -123,10 +94,10 @@ void BM_ReadRows(benchmark::State& state)
 
 void import(benchmark::State& state, ConnectionSettings::Engine engine)
 {
-    std::unique_ptr<Con3> con;
+    std::unique_ptr<benchsupport::TempDesk> desk;
     try {
-        con = openDesk(engine);
-        riskfiles::importSpanFile(*con, file().path, riskfiles::SpanLayout::McxNew, kWorkDate); // warm the table
+        desk = std::make_unique<benchsupport::TempDesk>(QStringLiteral("bench_riskfiles"), engine);
+        riskfiles::importSpanFile(desk->con, file().path, riskfiles::SpanLayout::McxNew, kWorkDate); // warm the table
     } catch (const DbError& e) {
         state.SkipWithError(e.what());
         return;
@@ -136,8 +107,8 @@ void import(benchmark::State& state, ConnectionSettings::Engine engine)
         const double bare = bareParse();
         QElapsedTimer t;
         t.start();
-        const qint64 rows = riskfiles::importSpanFile(*con, file().path, riskfiles::SpanLayout::McxNew, kWorkDate);
-        const double secs = double(t.nsecsElapsed()) / 1e9;
+        const qint64 rows = riskfiles::importSpanFile(desk->con, file().path, riskfiles::SpanLayout::McxNew, kWorkDate);
+        const double secs = benchsupport::secondsOf(t);
         state.SetIterationTime(secs);
         if (rows != file().counts.newLayoutRows() || bare < 0)
             state.SkipWithError("wrong number of rows");
@@ -151,8 +122,6 @@ void import(benchmark::State& state, ConnectionSettings::Engine engine)
         state.counters["x_bare_mean"] = importSum / bareSum;
         state.counters["x_bare_best"] = importBest / bareBest;
     }
-    if (engine == ConnectionSettings::Engine::Postgres)
-        con->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(con->settings().schema));
 }
 
 void BM_ImportSqlite(benchmark::State& state)
@@ -162,7 +131,7 @@ void BM_ImportSqlite(benchmark::State& state)
 
 void BM_ImportPostgres(benchmark::State& state)
 {
-    if (qEnvironmentVariableIsEmpty("KELVORA_TEST_PGHOST")) {
+    if (!benchsupport::postgresGiven()) {
         state.SkipWithError("no PostgreSQL server (KELVORA_TEST_PGHOST)");
         for (auto _ : state) {
         }
@@ -176,34 +145,20 @@ BENCHMARK(BM_ReadRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_ImportSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_ImportPostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// Keeps each import's side-by-side ratios for the summary.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const auto mean = run.counters.find("x_bare_mean");
-            const auto best = run.counters.find("x_bare_best");
-            if (!run.error_occurred && mean != run.counters.end() && best != run.counters.end())
-                ratios[run.benchmark_name()] = {mean->second.value, best->second.value};
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, std::pair<double, double>> ratios;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nFile: %.1f MB, %lld rows (new layout). Import time to the bare parse run just before it:\n",
-                file().megabytes, static_cast<long long>(file().counts.newLayoutRows()));
-    for (const auto& [name, ratio] : reporter.ratios)
-        std::printf("  %-44s %.2fx of the mean, %.2fx of the best\n", name.c_str(), ratio.first, ratio.second);
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv, {}, [](const benchsupport::TimesReporter& reporter) {
+        std::printf("\nFile: %.1f MB, %lld rows (new layout). Import time to the bare parse run just before it:\n",
+                    file().megabytes, static_cast<long long>(file().counts.newLayoutRows()));
+        for (const auto& [name, counters] : reporter.counters) {
+            const auto mean = counters.find("x_bare_mean");
+            const auto best = counters.find("x_bare_best");
+            if (mean != counters.end() && best != counters.end())
+                std::printf("  %-44s %.2fx of the mean, %.2fx of the best\n", name.c_str(), mean->second.value,
+                            best->second.value);
+        }
+    });
 }

@@ -15,21 +15,6 @@ bool isNumberKind(CellKind kind)
     return kind == CellKind::Whole || kind == CellKind::TwoDecimals;
 }
 
-bool holdsNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return !v.isNull();
-    default:
-        return false;
-    }
-}
-
 // Ordering of two cells of one column: numbers by value, texts by their
 // letters (case aside first), empty cells first.
 int compareCells(const QVariant& a, const QVariant& b, CellKind kind)

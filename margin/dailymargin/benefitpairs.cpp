@@ -1,7 +1,7 @@
 #include "margin/dailymargin/benefitpairs.h"
 
 #include "foundation/con3.h"
-#include "margin/dailymargin/columnfit.h"
+#include "foundation/columnfit.h"
 
 #include <cmath>
 
@@ -24,7 +24,7 @@ std::optional<double> numberIn(const QString& text)
 std::optional<double> wholeRatio(const ColumnFit& fit, const QString& column, const QString& text)
 {
     const auto v = numberIn(text);
-    if (!v || *v < 1 || *v != std::floor(*v) || !fit.numberMisfit(column, *v).isEmpty())
+    if (!v || *v < 1 || *v != std::floor(*v) || fit.numberMisfit(column, *v))
         return std::nullopt;
     return v;
 }
@@ -66,10 +66,10 @@ std::optional<PairRefusal> saveBenefitPair(Con3& con, const PairEntry& entry)
     const auto ratio2 = wholeRatio(fit, "LOTRATIO2", entry.lotRatio2);
     if (!ratio2)
         return PairRefusal{Box::LotRatio2, wholeNumber};
-    if (const QString why = fit.textMisfit("SYMBOL1", symbol1); !why.isEmpty())
-        return PairRefusal{Box::Symbol1, why};
-    if (const QString why = fit.textMisfit("SYMBOL2", symbol2); !why.isEmpty())
-        return PairRefusal{Box::Symbol2, why};
+    if (const auto misfit = fit.textMisfit("SYMBOL1", symbol1))
+        return PairRefusal{Box::Symbol1, misfit->heldText()};
+    if (const auto misfit = fit.textMisfit("SYMBOL2", symbol2))
+        return PairRefusal{Box::Symbol2, misfit->heldText()};
     if (symbol1 == symbol2)
         return PairRefusal{Box::Symbol2, QStringLiteral("Symbol1 and Symbol2 must be different")};
 

@@ -1,7 +1,7 @@
 #include "margin/dailymargin/dailymarginimport.h"
 
 #include "foundation/con3.h"
-#include "margin/dailymargin/columnfit.h"
+#include "foundation/columnfit.h"
 #include "margin/dailymargin/fileline.h"
 
 namespace dailymargin {
@@ -51,20 +51,20 @@ void fitToColumns(Con3& con, const QString& path, DailyMarginLayout layout, std:
         badLine(path, r.source, what);
     };
     for (DailyMarginRow& r : rows) {
-        if (const QString why = fit.textMisfit("INSTRUMENT_TYPE", r.instrumentType); !why.isEmpty())
-            fail(r, why);
-        if (const QString why = fit.textMisfit("SYMBOL", r.symbol); !why.isEmpty())
-            fail(r, why);
+        if (const auto misfit = fit.textMisfit("INSTRUMENT_TYPE", r.instrumentType))
+            fail(r, misfit->heldText());
+        if (const auto misfit = fit.textMisfit("SYMBOL", r.symbol))
+            fail(r, misfit->heldText());
         if (percents) {
-            if (const QString why = percents->textMisfit("INSTRUMENT", r.symbol); !why.isEmpty())
-                fail(r, why);
+            if (const auto misfit = percents->textMisfit("INSTRUMENT", r.symbol))
+                fail(r, misfit->heldText());
         }
         for (const Rate& rate : kRates) {
             std::optional<double>& v = r.*rate.value;
             if (!v)
                 continue;
-            if (const QString why = fit.numberMisfit(rate.column, *v); !why.isEmpty())
-                fail(r, why);
+            if (const auto misfit = fit.numberMisfit(rate.column, *v))
+                fail(r, misfit->heldText());
             v = fit.rounded(rate.column, *v);
         }
     }

@@ -2,7 +2,7 @@
 
 #include "foundation/con3.h"
 #include "foundation/rounding.h"
-#include "margin/dailymargin/columnfit.h"
+#include "foundation/columnfit.h"
 #include "prices/rates/cellvalues.h"
 
 #include <QDate>
@@ -32,15 +32,15 @@ std::vector<ExposureLine> readExposureFile(const QString& path, const ColumnFit&
         e.symbol = field(line, 3).trimmed();
         if (e.symbol.isEmpty())
             badLine(path, line.number, QStringLiteral("field 3 holds no symbol"));
-        if (const QString why = fit.textMisfit("INSTRUMENT", e.symbol); !why.isEmpty())
-            badLine(path, line.number, why);
+        if (const auto misfit = fit.textMisfit("INSTRUMENT", e.symbol))
+            badLine(path, line.number, misfit->heldText());
         const auto expiry = prices::rates::cellDate(field(line, 4).trimmed());
         if (!expiry)
             badLine(path, line.number, QStringLiteral("the expiry \"%1\" in field 4 is not a date").arg(field(line, 4)));
         e.expiry = *expiry;
         e.percent = leadingNumber(field(line, 7));
-        if (const QString why = fit.numberMisfit("MTMVALPER", e.percent); !why.isEmpty())
-            badLine(path, line.number, why);
+        if (const auto misfit = fit.numberMisfit("MTMVALPER", e.percent))
+            badLine(path, line.number, misfit->heldText());
         e.percent = fit.rounded("MTMVALPER", e.percent);
         out.push_back(std::move(e));
     }

@@ -1,7 +1,7 @@
 #include "margin/dailymargin/fileline.h"
 
 #include "capture/linereader.h"
-#include "capture/linetext.h"
+#include "foundation/linetext.h"
 #include "foundation/dberror.h"
 
 namespace dailymargin {
@@ -19,7 +19,7 @@ std::vector<CommaLine> readCommaLines(const QString& path)
             heading = false;
             continue;
         }
-        lines.push_back({reader.lineNumber(), capture::lineText(raw).split(QLatin1Char(','))});
+        lines.push_back({reader.lineNumber(), lineText(raw).split(QLatin1Char(','))});
     }
     return lines;
 }

@@ -3,7 +3,7 @@
 #include "foundation/con3.h"
 #include "foundation/rounding.h"
 #include "foundation/schema/columntypes.h"
-#include "margin/riskfiles/columnwidths.h"
+#include "foundation/columnfit.h"
 #include "margin/riskfiles/xmltext.h"
 
 #include <QHash>
@@ -220,14 +220,14 @@ std::vector<StagedRecord> readContractMaster(const QString& path)
 
 void checkStagedWidths(Con3& con, const std::vector<StagedRecord>& records)
 {
-    ColumnWidths widths(con, QStringLiteral("NCDEX_BMS_RPF"));
+    ColumnFit widths(con, QStringLiteral("NCDEX_BMS_RPF"));
     for (const char* column : kTokenColumns)
         widths.setWidth(QLatin1String(column), kTokenWidth);
     const QStringList& cols = stagingColumns();
     for (const StagedRecord& r : records)
         for (qsizetype i = 0; i < cols.size(); ++i)
             if (r.values[i].typeId() == QMetaType::QString)
-                widths.check(cols[i], r.values[i].toString(), r.line, cols[i]);
+                widths.requireText(cols[i], r.values[i].toString(), r.line, cols[i]);
 }
 
 std::vector<ParamRow> deriveParamRows(const std::vector<StagedRecord>& records)

@@ -1,12 +1,12 @@
 #include "margin/riskfiles/mg13.h"
 
 #include "capture/linereader.h"
-#include "capture/linetext.h"
+#include "foundation/linetext.h"
 #include "foundation/con3.h"
 #include "foundation/dates.h"
 #include "foundation/functions.h"
 #include "foundation/rounding.h"
-#include "margin/riskfiles/columnwidths.h"
+#include "foundation/columnfit.h"
 
 #include <QFileInfo>
 #include <vector>
@@ -200,13 +200,13 @@ Mg13Result importMg13(Con3& con, Mg13Layout layout, const QString& path, const Q
     QByteArrayView raw;
     if (!reader.next(raw))
         throw DbError(QStringLiteral("The margin file %1 is empty.").arg(path));
-    QString text = capture::lineText(raw);
+    QString text = lineText(raw);
     QStringList fields = text.split(QLatin1Char(','));
     const QDate fileDate = dateOf(layout, fields, 1);
     if (layout != Mg13Layout::Ncdex && GetOraDate(workDate) != fileDate)
         return refused(QStringLiteral("File Does not Belong to Given Trade Date "), QStringLiteral("Validate"), false);
 
-    const ColumnWidths widths(con, kTable);
+    const ColumnFit widths(con, kTable);
     std::vector<MarginLine> lines;
     for (;;) {
         const qint64 line = reader.lineNumber();
@@ -214,13 +214,13 @@ Mg13Result importMg13(Con3& con, Mg13Layout layout, const QString& path, const Q
                             || (!text.trimmed().isEmpty() && fields.value(0) == QLatin1String("30"));
         if (stored) {
             lines.push_back(marginLine(layout, text, fields, fileDate, line));
-            widths.check("ACTUALCODE", lines.back().clientCode, line, QStringLiteral("client code"));
-            widths.check("CLIENTCD", lines.back().clientCode, line, QStringLiteral("client code"));
-            widths.check("RECORDMIRROR", text, line, QStringLiteral("line"));
+            widths.requireText("ACTUALCODE", lines.back().clientCode, line, QStringLiteral("client code"));
+            widths.requireText("CLIENTCD", lines.back().clientCode, line, QStringLiteral("client code"));
+            widths.requireText("RECORDMIRROR", text, line, QStringLiteral("line"));
         }
         if (!reader.next(raw))
             break;
-        text = capture::lineText(raw);
+        text = lineText(raw);
         fields = text.split(QLatin1Char(','));
     }
     storeLines(con, layout, fileDate, lines, progress);

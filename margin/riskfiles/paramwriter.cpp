@@ -1,7 +1,7 @@
 #include "margin/riskfiles/paramwriter.h"
 
 #include "foundation/con3.h"
-#include "margin/riskfiles/columnwidths.h"
+#include "foundation/columnfit.h"
 
 namespace riskfiles {
 
@@ -51,12 +51,12 @@ void addText(BulkInserter& out, const QByteArray& utf8)
 
 void checkParamRowWidths(Con3& con, ParamTable table, const std::vector<ParamRow>& rows)
 {
-    const ColumnWidths widths(con, tableName(table));
+    const ColumnFit widths(con, tableName(table));
     for (const ParamRow& r : rows) {
-        widths.check("EXCHANGE", r.exchange, r.line, QStringLiteral("exchange code"));
-        widths.check("SYMBOL", r.symbol, r.line, QStringLiteral("symbol"));
-        widths.check("INDEXTYPE", r.indexType, r.line, QStringLiteral("instrument type"));
-        widths.check("CALLPUTFLAG", r.callPut, r.line, QStringLiteral("option type"));
+        widths.requireText("EXCHANGE", r.exchange, r.line, QStringLiteral("exchange code"));
+        widths.requireText("SYMBOL", r.symbol, r.line, QStringLiteral("symbol"));
+        widths.requireText("INDEXTYPE", r.indexType, r.line, QStringLiteral("instrument type"));
+        widths.requireText("CALLPUTFLAG", r.callPut, r.line, QStringLiteral("option type"));
     }
 }
 

@@ -4,7 +4,9 @@
 #include "foundation/functions.h"
 #include "foundation/schema/schema.h"
 #include "foundation/dates.h"
-#include "prices/rates/pricewrites.h"
+#include "prices/pricelookup.h"
+#include "prices/pricewrites.h"
+#include "prices/writelocks.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -45,7 +47,7 @@ std::vector<PriceRow> pricedRows(Con3& con, const BroadcastTable& t, const QStri
                                           "WHERE COALESCE(RATE, 0) <> 0")
                                .arg(t.symbolColumn, t.table));
     std::vector<Tick> ticks;
-    QHash<QString, std::size_t> index;
+    QHash<PriceIdentity, std::size_t> index;
     while (q.next()) {
         Tick tick;
         const QDate expiry = Con3::toDate(q.value(2));
@@ -58,7 +60,7 @@ std::vector<PriceRow> pricedRows(Con3& con, const BroadcastTable& t, const QStri
         tick.price.price = q.value(5).toDouble();
         tick.price.expiry = expiry;
         tick.time = q.value(6).toLongLong();
-        const QString identity =
+        const PriceIdentity identity =
             priceIdentity(exchange, tick.price.contractName, tick.price.strike, tick.price.optionType);
         if (const auto i = index.constFind(identity); i != index.cend()) {
             if (tick.time >= ticks[*i].time)

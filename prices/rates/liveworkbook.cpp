@@ -2,8 +2,11 @@
 
 #include "foundation/con3.h"
 #include "foundation/workbook/workbook.h"
+#include "prices/contractname.h"
+#include "prices/pricelookup.h"
+#include "prices/pricewrites.h"
+#include "prices/writelocks.h"
 #include "prices/rates/cellvalues.h"
-#include "prices/rates/pricewrites.h"
 #include "prices/rates/rateworkbooks.h"
 
 #include <QFileInfo>
@@ -144,18 +147,17 @@ RateMessages excelimport_MCXNEW(Con3& con, const QDate& closDate, const QString&
     con.lockExclusive(kPriceTableLock);
 
     // The date's stored prices by identity.
-    QSet<QString> stored;
+    QSet<PriceIdentity> stored;
     {
         QSqlQuery q = con.exec(
             QStringLiteral("SELECT EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE FROM CODAILYPRICE WHERE WDATE = ?"),
             {closDate});
         while (q.next())
-            stored.insert(priceIdentity(q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
-                                        q.value(3).toString()));
+            stored.insert(priceIdentity(q.value(0).toString(), q.value(1).toString(), q.value(2), q.value(3).toString()));
     }
 
     std::vector<PriceRow> inserts;
-    QHash<QString, std::size_t> inserted;
+    QHash<PriceIdentity, std::size_t> inserted;
     std::vector<PriceRow> raises;
     std::vector<std::pair<int, QString>> skipped; // sheet row, contract text
     for (const workbook::Row& row : sheet.rows) {
@@ -190,7 +192,7 @@ RateMessages excelimport_MCXNEW(Con3& con, const QDate& closDate, const QString&
         }
 
         PriceRow price_{exchange, name, strike, optionType, price, QDate()};
-        const QString identity = priceIdentity(exchange, name, strike, optionType);
+        const PriceIdentity identity = priceIdentity(exchange, name, strike, optionType);
         if (const auto i = inserted.constFind(identity); i != inserted.cend()) {
             step(onStep, "3.5");
             if (price != 0)
@@ -215,7 +217,7 @@ RateMessages excelimport_MCXNEW(Con3& con, const QDate& closDate, const QString&
             "AND COALESCE(STRIKEPRICE, 0) = ? AND (? = 1 OR OPTIONTYPE = ?)"));
         for (const PriceRow& r : raises)
             Con3::execPrepared(update, {r.price, closDate, r.exchange, r.contractName, r.strike,
-                                        r.contractName.startsWith(QLatin1String("FUT")) ? 1 : 0, r.optionType});
+                                        isFuturesName(r.contractName) ? 1 : 0, r.optionType});
     }
     step(onStep, "3.6");
     insertPrices(con, closDate, inserts);

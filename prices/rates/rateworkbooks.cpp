@@ -3,7 +3,8 @@
 #include "foundation/con3.h"
 #include "foundation/workbook/workbook.h"
 #include "prices/rates/cellvalues.h"
-#include "prices/rates/pricewrites.h"
+#include "prices/pricewrites.h"
+#include "prices/writelocks.h"
 #include "foundation/dates.h"
 
 #include <QHash>

@@ -102,23 +102,6 @@ qint64 CaptureTest::rowsOf(const QString& table)
     return con.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Con3::checkedIdentifier(table))).toLongLong();
 }
 
-void CaptureTest::failOn(const QString& event, const QString& table)
-{
-    if (isSqlite()) {
-        con.exec(QStringLiteral("CREATE TRIGGER STOP_%1 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'stopped'); END")
-                     .arg(table, event));
-        return;
-    }
-    con.exec("CREATE OR REPLACE FUNCTION stop_run() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'stopped'; END $$ LANGUAGE plpgsql");
-    con.exec(QStringLiteral("CREATE TRIGGER STOP_%1 BEFORE %2 ON %1 FOR EACH ROW EXECUTE FUNCTION stop_run()").arg(table, event));
-}
-
-void CaptureTest::stopFailing(const QString& table)
-{
-    con.exec(isSqlite() ? QStringLiteral("DROP TRIGGER STOP_%1").arg(table)
-                        : QStringLiteral("DROP TRIGGER STOP_%1 ON %1").arg(table));
-}
-
 namespace {
 
 QString withChanges(QStringList fields, const std::map<int, QString>& changes, int base)

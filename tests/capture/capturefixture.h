@@ -44,10 +44,6 @@ protected:
     qint64 tradeCount(const QString& exchange = {});
     qint64 rowsOf(const QString& table);
 
-    // Makes every `event` ("INSERT", "UPDATE OF IMP_FLAG") on `table` fail:
-    // a run stopped at that step.
-    void failOn(const QString& event, const QString& table);
-    void stopFailing(const QString& table);
 
     CaptureSettings settings;
 };

@@ -4,7 +4,6 @@
 #include "tools/tradegen/mcxtradefile.h"
 
 #include <QFile>
-#include <thread>
 
 using namespace capture;
 
@@ -21,23 +20,15 @@ protected:
     std::vector<Outcome> runBoth(CaptureResult (*reader)(Con3&, const CaptureSettings&))
     {
         std::vector<Outcome> out(2);
-        std::vector<std::thread> desks;
-        for (size_t i = 0; i < out.size(); ++i) {
-            desks.emplace_back([this, reader, &o = out[i]] {
-                try {
-                    Con3 desk;
-                    desk.open(DbTest::settings());
-                    const CaptureResult r = reader(desk, settings);
-                    if (r.message)
-                        o.error = r.message->text;
-                    o.copied = r.copiedTrades;
-                } catch (const DbError& e) {
-                    o.error = e.message();
-                }
-            });
-        }
-        for (std::thread& t : desks)
-            t.join();
+        const std::vector<std::string> errors = onTwoDesks([this, reader, &out](Con3& desk, int i) {
+            const CaptureResult r = reader(desk, settings);
+            if (r.message)
+                out[size_t(i)].error = r.message->text;
+            out[size_t(i)].copied = r.copiedTrades;
+        });
+        for (size_t i = 0; i < out.size(); ++i)
+            if (!errors[i].empty())
+                out[i].error = QString::fromStdString(errors[i]);
         return out;
     }
 

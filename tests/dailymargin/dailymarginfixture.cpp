@@ -95,15 +95,3 @@ void DailyMarginTest::addPercent(const QString& instrument, const QVariant& lotS
              {instrument, lotSize, percent, exchange, expiry});
 }
 
-void DailyMarginTest::failInsertsInto(const QString& table)
-{
-    if (isSqlite()) {
-        con.exec(QStringLiteral("CREATE TRIGGER STOP_%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'stopped'); END")
-                     .arg(table));
-        return;
-    }
-    con.exec("CREATE OR REPLACE FUNCTION stop_run() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'stopped'; END $$ "
-             "LANGUAGE plpgsql");
-    con.exec(QStringLiteral("CREATE TRIGGER STOP_%1 BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION stop_run()")
-                 .arg(table));
-}

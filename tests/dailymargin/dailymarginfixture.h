@@ -36,9 +36,6 @@ protected:
     void addPercent(const QString& instrument, const QVariant& lotSize, const QVariant& percent,
                     const QVariant& exchange = {}, const QVariant& expiry = {});
 
-    // Makes every INSERT into `table` fail.
-    void failInsertsInto(const QString& table);
-
     // A value as the row texts above show it.
     static QString text(const QVariant& v);
 };

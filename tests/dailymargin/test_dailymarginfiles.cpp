@@ -176,7 +176,7 @@ TEST_P(DailyMarginImport, RatesAreRoundedAsTheColumnKeepsThem)
 TEST_P(DailyMarginImport, AFailedWriteKeepsTheExchangesEarlierRates)
 {
     addEveryExchange();
-    failInsertsInto("DLYMGN");
+    failOn("INSERT", "DLYMGN");
     EXPECT_TRUE(failure(textFile("DAILYMARGIN05012024.csv", {"h", "GOLD,05-02-2024,4.5,1,,,,,2,3"}),
                         DailyMarginLayout::TavroCsv)
                     .contains("stopped"));
@@ -306,7 +306,7 @@ TEST_P(DailyMarginImport, NcdexExposurePercentagesReachTheExposureTable)
 TEST_P(DailyMarginImport, NcdexFailureLeavesTheExposureTableAlone)
 {
     addPercent("CASTOR", 5, 9);
-    failInsertsInto("COMTMPER");
+    failOn("INSERT", "COMTMPER");
     const QString path = workbookOf(
         "ncdex.xlsx", {kNcdexHeading, ncdexSheetRow("05-01-2024", "FUTCOM", "GUARSEED", QDate(2024, 1, 20), 5.0)});
     EXPECT_TRUE(failure(path, DailyMarginLayout::NcdexWorkbook).contains("stopped"));

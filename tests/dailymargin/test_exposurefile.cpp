@@ -67,7 +67,7 @@ TEST_P(ExposureFileImport, ABadFileKeepsTheEarlierRows)
 TEST_P(ExposureFileImport, AFailedWriteRollsBack)
 {
     addPercent("GOLD", 0, 3, "MCX", QDate(2023, 12, 5));
-    failInsertsInto("COMTMPER");
+    failOn("INSERT", "COMTMPER");
     EXPECT_TRUE(failure(textFile("expo.txt", {"h", "1,2,3,SILVER,05-FEB-2024,x,y,5"})).contains("stopped"));
     EXPECT_EQ(percents(), QStringList({"GOLD|0|3|MCX|2023-12-05"}));
 }

@@ -2,7 +2,6 @@
 #include "tests/daystart/depositfixture.h"
 
 #include <QFile>
-#include <thread>
 
 using namespace daystart;
 
@@ -275,22 +274,14 @@ TEST_P(BackOfficeDepositTest, TwoDesksRefreshingAtOnceLeaveOneSetOfDeposits)
     const int expected = 4 + 600;
     for (int round = 0; round < 4; ++round) {
         QStringList errors(2);
-        std::vector<std::thread> desks;
-        for (int d = 0; d < 2; ++d) {
-            desks.emplace_back([this, &error = errors[d]] {
-                try {
-                    Con3 other;
-                    other.open(settings());
-                    const DepositStepResult r = ImportDeposits(other, desk(), cycleArgs());
-                    if (!r.ok)
-                        error = r.error;
-                } catch (const DbError& e) {
-                    error = e.message();
-                }
-            });
-        }
-        for (std::thread& t : desks)
-            t.join();
+        const std::vector<std::string> raised = onTwoDesks([this, &errors](Con3& other, int d) {
+            const DepositStepResult r = ImportDeposits(other, desk(), cycleArgs());
+            if (!r.ok)
+                errors[d] = r.error;
+        });
+        for (int d = 0; d < 2; ++d)
+            if (!raised[size_t(d)].empty())
+                errors[d] = QString::fromStdString(raised[size_t(d)]);
         EXPECT_EQ(errors, QStringList({QString(), QString()}));
         EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM PARTYTRN").toInt(), expected);
         EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM (SELECT DISTINCT PARTY_CD, EXCHANGE FROM PARTYTRN) k").toInt(),

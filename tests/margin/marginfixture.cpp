@@ -203,19 +203,6 @@ void MarginDbTest::addMcxContract(const QString& symbol, const QDate& expiry, do
              {symbol, expiry, "FUTCOM" + symbol + expiry.toString("ddMMMyyyy").toUpper(), marketLot});
 }
 
-void MarginDbTest::failOn(const QString& event, const QString& table)
-{
-    if (isSqlite()) {
-        con.exec(QStringLiteral("CREATE TRIGGER STOP_%1 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                     .arg(table, event));
-        return;
-    }
-    con.exec("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ "
-             "LANGUAGE plpgsql");
-    con.exec(QStringLiteral("CREATE TRIGGER STOP_%1 BEFORE %2 ON %1 FOR EACH ROW EXECUTE FUNCTION refuse_row()")
-                 .arg(table, event));
-}
-
 namespace {
 
 QString text(const QVariant& v)

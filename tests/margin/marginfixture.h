@@ -68,9 +68,6 @@ protected:
                  const QVariant& ratio2);
     void addMcxContract(const QString& symbol, const QDate& expiry, double marketLot);
 
-    // Makes every `event` ("INSERT", "DELETE") on `table` fail, as a database
-    // that refuses the statement.
-    void failOn(const QString& event, const QString& table);
 
     // SYMBOLMARGIN as "CLIENT|SYMBOL|EXCHANGE|SPAN|MTMVALUE|ADDMARGIN|SPAN_BEN", sorted; NULL as "-".
     QStringList symbolMargins();

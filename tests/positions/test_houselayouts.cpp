@@ -2,7 +2,6 @@
 #include "positions/positionimport.h"
 #include "tests/positions/positionsfixture.h"
 
-#include <QThread>
 
 using namespace positions;
 using Outcome = PositionImportResult::Outcome;
@@ -171,22 +170,7 @@ TEST_P(HouseLayoutsTest, TwoDesksImportingAtOnceStoreThePositionsOnce)
     const QString file = writeFile("dovrel.csv", lines);
     const PositionImportRequest r = request("MCX", PositionLayout::Dovrel, file);
     for (int round = 0; round < 4; ++round) {
-        std::vector<std::string> errors(2);
-        std::vector<std::unique_ptr<QThread>> desks;
-        for (int d = 0; d < 2; ++d) {
-            desks.emplace_back(QThread::create([this, &r, &errors, d] {
-                try {
-                    Con3 desk;
-                    desk.open(settings());
-                    importPositions(desk, r);
-                } catch (const DbError& e) {
-                    errors[d] = e.message().toStdString();
-                }
-            }));
-            desks.back()->start();
-        }
-        for (auto& desk : desks)
-            desk->wait();
+        const std::vector<std::string> errors = onTwoDesks([&r](Con3& desk) { importPositions(desk, r); });
         EXPECT_EQ(errors[0], "");
         EXPECT_EQ(errors[1], "");
         EXPECT_EQ(count("EXCHANGE = 'MCX' AND TRADESTATUS = '13'"), 2000) << "round " << round;

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlRecord>
-#include <thread>
 
 void PricesTest::SetUp()
 {
@@ -72,25 +71,6 @@ void PricesTest::addTrade(const QDate& date, const QString& exchange, const QStr
     con.exec("INSERT INTO COTRNMAST (TRADE_DATE, EXCHANGE, SECURITYNAME, INSTRUMENT_TYPE, EXPIRYDATE, STRIKEPRICE, "
              "OPTIONTYPE, TRN_QTY, MULTIPLIER, CLIENTCODE, TRADESTATUS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, '11')",
              {date, exchange, contract, contract.left(6), expiry, strike, optionType, quantity, client});
-}
-
-std::vector<std::string> PricesTest::onTwoDesks(const std::function<void(Con3&)>& work)
-{
-    std::vector<std::string> errors(2);
-    std::vector<std::thread> desks;
-    for (size_t d = 0; d < 2; ++d)
-        desks.emplace_back([this, &work, &errors, d] {
-            try {
-                Con3 own;
-                own.open(settings());
-                work(own);
-            } catch (const DbError& e) {
-                errors[d] = e.message().toStdString();
-            }
-        });
-    for (std::thread& t : desks)
-        t.join();
-    return errors;
 }
 
 QString line(int count, const std::map<int, QString>& set, char separator)

@@ -31,9 +31,6 @@ protected:
 
     void addPrice(const QDate& date, const QString& exchange, const QString& contract, const QVariant& strike,
                   const QVariant& optionType, const QVariant& price, const QDate& expiry = {});
-    // Runs `work` at once on two connections of their own (two desks), in
-    // two threads; returns the errors they raised, empty texts for none.
-    std::vector<std::string> onTwoDesks(const std::function<void(Con3&)>& work);
 
     void addTrade(const QDate& date, const QString& exchange, const QString& contract, const QDate& expiry,
                   const QVariant& strike = {}, const QVariant& optionType = {}, double quantity = 1,

@@ -92,3 +92,24 @@ TEST(DelimitedFileTest, SplitsEveryLineAndNamesTheLineOfAnError)
     DelimitedFile missing(dir.filePath("none.txt"), ',');
     EXPECT_THROW(missing.open(), DbError);
 }
+
+// Fields decode as the trade files' lines do: UTF-8, else Latin-1, so a
+// file in a single-byte code page loses no character whatever the locale.
+TEST(DelimitedFileTest, FieldsAreUtf8OrElseLatin1)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prices.csv");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Caf\xC3\xA9, Se\xF1or ,plain\n");
+    f.close();
+
+    DelimitedFile file(path, ',');
+    file.open();
+    ASSERT_TRUE(file.next());
+    EXPECT_EQ(file.text(0), QString::fromUtf8("Caf\xC3\xA9"));
+    EXPECT_EQ(file.text(1), QString::fromUtf8(" Se\xC3\xB1or "));
+    EXPECT_EQ(file.trimmed(1), QString::fromUtf8("Se\xC3\xB1or"));
+    EXPECT_EQ(file.text(2), "plain");
+    EXPECT_FALSE(file.next());
+}

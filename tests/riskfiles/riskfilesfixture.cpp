@@ -84,19 +84,6 @@ qint64 RiskFilesTest::count(const QString& table)
     return con.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong();
 }
 
-void RiskFilesTest::failInserts(const QString& table)
-{
-    if (isSqlite()) {
-        con.exec(QStringLiteral("CREATE TRIGGER STOP_INSERTS BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'stopped'); END")
-                     .arg(table));
-        return;
-    }
-    con.exec("CREATE OR REPLACE FUNCTION stop_inserts() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'stopped'; END $$ "
-             "LANGUAGE plpgsql");
-    con.exec(QStringLiteral("CREATE TRIGGER STOP_INSERTS BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION stop_inserts()")
-                 .arg(table));
-}
-
 QString scenarioValues(double first, double step)
 {
     QStringList v;

@@ -30,9 +30,6 @@ protected:
     // columns named in `numbers` by value.
     QStringList rows(const QString& table, const QString& columns, const QStringList& numbers = {});
     qint64 count(const QString& table);
-
-    // Makes every INSERT into `table` fail: a write stopped by the database.
-    void failInserts(const QString& table);
 };
 
 // Sixteen risk-array values "v1,v2,..." counting from `first` by `step`.

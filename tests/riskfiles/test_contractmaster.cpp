@@ -167,7 +167,7 @@ TEST_P(ContractMasterTest, AFailedWriteLeavesBothTables)
     import(masterFile());
     const QStringList params = paramRows("REPCAT$_PARAM_FILE_NCDEX");
     const QStringList staged = rows("NCDEX_BMS_RPF", "TAG_NAME, OCM_TOKN_NM, OLP_SMBL");
-    failInserts("REPCAT$_PARAM_FILE_NCDEX");
+    failOn("INSERT", "REPCAT$_PARAM_FILE_NCDEX");
     EXPECT_THROW(import(masterFile()), DbError);
     EXPECT_EQ(paramRows("REPCAT$_PARAM_FILE_NCDEX"), params);
     EXPECT_EQ(rows("NCDEX_BMS_RPF", "TAG_NAME, OCM_TOKN_NM, OLP_SMBL"), staged);

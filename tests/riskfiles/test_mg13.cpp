@@ -89,7 +89,7 @@ TEST_P(Mg13Test, NcdexLineOfAnotherDateKeepsItsDate)
 TEST_P(Mg13Test, AFailedWriteKeepsTheRowsItWouldReplace)
 {
     const QStringList before = stored();
-    failInserts("FOMARGIN");
+    failOn("INSERT", "FOMARGIN");
     EXPECT_THROW(import(Mg13Layout::Ncdex, "12-01-2024,C001,1,x,1,1\n"), DbError);
     EXPECT_EQ(stored(), before);
 }

@@ -247,7 +247,7 @@ TEST_P(SpanImportTest, AFailedWriteLeavesThePreviousParameters)
 {
     import(mcxFile(), SpanLayout::McxOld);
     const QStringList before = paramRows("REPCAT$_PARAM_FILE");
-    failInserts("REPCAT$_PARAM_FILE");
+    failOn("INSERT", "REPCAT$_PARAM_FILE");
     try {
         import(mcxFile(), SpanLayout::McxNew);
         ADD_FAILURE() << "the file was imported";

@@ -3,6 +3,8 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -94,4 +96,52 @@ void DbTest::TearDown()
 QString DbTest::tempPath(const QString& name) const
 {
     return name.isEmpty() ? m_dir->path() : m_dir->filePath(name);
+}
+
+void DbTest::failOn(const QString& event, const QString& table)
+{
+    if (isSqlite()) {
+        con.exec(QStringLiteral("CREATE TRIGGER STOP_%1 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'stopped'); END")
+                     .arg(table, event));
+        return;
+    }
+    con.exec("CREATE OR REPLACE FUNCTION stop_run() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'stopped'; END $$ "
+             "LANGUAGE plpgsql");
+    con.exec(QStringLiteral("CREATE TRIGGER STOP_%1 BEFORE %2 ON %1 FOR EACH ROW EXECUTE FUNCTION stop_run()")
+                 .arg(table, event));
+}
+
+void DbTest::stopFailing(const QString& table)
+{
+    con.exec(isSqlite() ? QStringLiteral("DROP TRIGGER STOP_%1").arg(table)
+                        : QStringLiteral("DROP TRIGGER STOP_%1 ON %1").arg(table));
+}
+
+std::vector<std::string> DbTest::onTwoDesks(const std::function<void(Con3&, int)>& work,
+                                            const std::function<bool()>& meanwhile)
+{
+    std::vector<std::string> errors(2);
+    std::atomic<int> running{2};
+    std::vector<std::thread> desks;
+    for (int d = 0; d < 2; ++d)
+        desks.emplace_back([this, &work, &errors, &running, d] {
+            try {
+                Con3 own;
+                own.open(settings());
+                work(own, d);
+            } catch (const DbError& e) {
+                errors[size_t(d)] = e.message().toStdString();
+            }
+            --running;
+        });
+    while (meanwhile && running > 0 && meanwhile()) {
+    }
+    for (std::thread& t : desks)
+        t.join();
+    return errors;
+}
+
+std::vector<std::string> DbTest::onTwoDesks(const std::function<void(Con3&)>& work)
+{
+    return onTwoDesks([&work](Con3& desk, int) { work(desk); });
 }

@@ -2,6 +2,7 @@
 #include "foundation/con3.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -29,6 +30,17 @@ protected:
     bool isSqlite() const { return GetParam() == ConnectionSettings::Engine::Sqlite; }
     // A folder for the test's own files, removed afterwards.
     QString tempPath(const QString& name = {}) const;
+    // Makes every `event` ("INSERT", "DELETE", ...) on `table` fail with
+    // "stopped", as a refused statement would; stopFailing ends it.
+    void failOn(const QString& event, const QString& table);
+    void stopFailing(const QString& table);
+    // Runs `work` at once on two connections of their own (two desks, 0 and
+    // 1), in two threads, while `meanwhile` runs again and again on this
+    // test's thread until both end or it returns false; returns the errors
+    // the desks raised, empty texts for none.
+    std::vector<std::string> onTwoDesks(const std::function<void(Con3& desk, int index)>& work,
+                                        const std::function<bool()>& meanwhile = {});
+    std::vector<std::string> onTwoDesks(const std::function<void(Con3& desk)>& work);
 
     Con3 con;
 

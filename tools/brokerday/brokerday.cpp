@@ -2,6 +2,7 @@
 
 #include "foundation/con3.h"
 #include "foundation/dates.h"
+#include "tools/gensupport/seededrandom.h"
 
 #include <array>
 #include <cmath>
@@ -15,25 +16,13 @@ namespace {
 constexpr int kExpiries = 5;
 constexpr int kStrikes = 5;
 
-// splitmix64: the same (seed, n) gives the same value everywhere.
-quint64 mix(quint64 x)
-{
-    x += 0x9E3779B97F4A7C15ULL;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-    return x ^ (x >> 31);
-}
+using gensupport::mix;
 
-// A stream of numbers for one thing of the day (a trade, a client, a symbol).
-class Random {
+// A stream of numbers for one thing of the day (a trade, a client, a symbol)
+// of one domain.
+class Random : public gensupport::SeededRandom {
 public:
-    Random(quint64 seed, quint64 domain, quint64 index) : m_state(mix(seed ^ mix(domain * 0x100000001B3ULL ^ mix(index)))) {}
-    quint64 next() { return m_state = mix(m_state); }
-    int below(int n) { return int(next() % quint64(std::max(1, n))); }
-    double unit() { return double(next() >> 11) / double(1ULL << 53); }
-
-private:
-    quint64 m_state;
+    Random(quint64 seed, quint64 domain, quint64 index) : SeededRandom(seed, domain * 0x100000001B3ULL ^ mix(index)) {}
 };
 
 enum Domain : quint64 { SymbolDomain = 1, ClientDomain, BookDomain, TradeDomain, MarginDomain, DepositDomain, PriceDomain };

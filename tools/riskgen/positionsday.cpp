@@ -2,6 +2,7 @@
 
 #include "foundation/con3.h"
 #include "foundation/dates.h"
+#include "tools/gensupport/seededrandom.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -11,22 +12,7 @@
 namespace riskgen {
 namespace {
 
-quint64 mix(quint64 x)
-{
-    x += 0x9E3779B97F4A7C15ULL;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-    return x ^ (x >> 31);
-}
-
-class Random {
-public:
-    Random(quint64 seed, qint64 index) : m_state(mix(seed ^ mix(quint64(index)))) {}
-    int below(int n) { return int((m_state = mix(m_state)) % quint64(n)); }
-
-private:
-    quint64 m_state;
-};
+using gensupport::mix;
 
 constexpr std::array<const char*, 10> kMcx = {"GOLD", "SILVER", "CRUDEOIL", "NATGAS", "COPPER",
                                               "ZINC", "LEAD", "NICKEL", "ALUMINIUM", "COTTON"};
@@ -125,7 +111,7 @@ void insertTrades(Con3& con, const PositionsDay& day)
         const int rows = int(std::min<qint64>(kPerStatement, day.trades - first));
         values.clear();
         for (qint64 i = first; i < first + rows; ++i) {
-            Random rnd(day.seed, i);
+            gensupport::SeededRandom rnd(day.seed, quint64(i));
             const Contract& c = contracts[size_t(rnd.below(int(contracts.size())))];
             const bool option = c.type.startsWith(QLatin1String("OPT"));
             const double strike = option ? std::round(c.price * (0.9 + 0.05 * rnd.below(5))) : 0;

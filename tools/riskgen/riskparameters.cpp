@@ -1,6 +1,7 @@
 #include "tools/riskgen/riskparameters.h"
 
 #include "foundation/con3.h"
+#include "tools/gensupport/seededrandom.h"
 
 #include <QMap>
 #include <QPair>
@@ -13,13 +14,7 @@
 namespace riskgen {
 namespace {
 
-quint64 mix(quint64 x)
-{
-    x += 0x9E3779B97F4A7C15ULL;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-    return x ^ (x >> 31);
-}
+using gensupport::mix;
 
 // A fraction in [0, 1) fixed by the seed and a text.
 double unit(quint64 seed, const QString& key)

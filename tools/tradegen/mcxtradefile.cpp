@@ -2,6 +2,7 @@
 
 #include "foundation/con3.h"
 #include "foundation/dates.h"
+#include "tools/gensupport/seededrandom.h"
 
 #include <QFile>
 #include <QSet>
@@ -12,25 +13,7 @@
 namespace tradegen {
 namespace {
 
-// splitmix64: a small, well-mixed generator; the same (seed, n) always gives
-// the same value on every platform.
-quint64 mix(quint64 x)
-{
-    x += 0x9E3779B97F4A7C15ULL;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-    return x ^ (x >> 31);
-}
-
-class LineRandom {
-public:
-    LineRandom(quint64 seed, qint64 index) : m_state(mix(seed ^ mix(quint64(index)))) {}
-    quint64 next() { return m_state = mix(m_state); }
-    int below(int n) { return int(next() % quint64(n)); }
-
-private:
-    quint64 m_state;
-};
+using gensupport::mix;
 
 constexpr std::array<const char*, 20> kCommodities = {
     "GOLD", "SILVER", "CRUDEOIL", "NATGAS", "COPPER", "ZINC", "LEAD", "NICKEL", "ALUMINIUM", "COTTON",
@@ -100,7 +83,7 @@ QByteArray mcxLine(const McxDay& day, qint64 index)
         cacheKey = key;
     }
 
-    LineRandom rnd(day.seed, index);
+    gensupport::SeededRandom rnd(day.seed, quint64(index));
     const int contract = rnd.below(day.contracts);
     const int client = rnd.below(day.clients);
     const bool own = day.ownTradeEvery > 0 && index % day.ownTradeEvery == day.ownTradeEvery - 1;

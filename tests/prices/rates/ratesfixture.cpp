@@ -63,15 +63,3 @@ QStringList RatesTest::prices(const QDate& date)
     return out;
 }
 
-void RatesTest::failInsertsInto(const QString& table)
-{
-    if (isSqlite()) {
-        con.exec(QStringLiteral("CREATE TRIGGER STOP_%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'stopped'); END")
-                     .arg(table));
-        return;
-    }
-    con.exec("CREATE OR REPLACE FUNCTION stop_run() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'stopped'; END $$ "
-             "LANGUAGE plpgsql");
-    con.exec(QStringLiteral("CREATE TRIGGER STOP_%1 BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION stop_run()")
-                 .arg(table));
-}

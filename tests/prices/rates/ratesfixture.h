@@ -30,7 +30,4 @@ protected:
     // "EXCHANGE|CONTNAME|STRIKE|OPTIONTYPE|PRICE|EXPIRY", numbers by value,
     // dates yyyy-mm-dd, NULL as "-", sorted.
     QStringList prices(const QDate& date = workDate());
-
-    // Makes every INSERT into `table` fail.
-    void failInsertsInto(const QString& table);
 };

@@ -85,7 +85,7 @@ TEST_P(BroadcastRates, AFailedWriteKeepsEverythingAsItWas)
     addMcx(1, "FUTCOM", "GOLD", QDate(2024, 2, 5), 62000, tickAt(mcxEpoch, QTime(10, 0)));
     addMcx(2, "FUTCOM", "ZINC", QDate(2024, 1, 31), 220, 0);
     addPrice(workDate(), "MCX", "FUTCOMGOLD05FEB2024", 61000);
-    failInsertsInto("CODAILYPRICE");
+    failOn("INSERT", "CODAILYPRICE");
 
     const RateMessages messages = RateImport_BR(con, "MCX", workDate());
     ASSERT_EQ(messages.size(), 1);

@@ -1,6 +1,4 @@
-#include "capture/linetext.h"
-
-namespace capture {
+#include "foundation/linetext.h"
 
 QString lineText(QByteArrayView line)
 {
@@ -16,5 +14,3 @@ QByteArrayView lineAsUtf8(QByteArrayView line, QByteArray& scratch)
     scratch = QString::fromLatin1(line).toUtf8();
     return scratch;
 }
-
-} // namespace capture

@@ -1,16 +1,8 @@
-#include "prices/rates/pricewrites.h"
+#include "prices/pricewrites.h"
 
 #include "foundation/con3.h"
 
-namespace prices::rates {
-
-QString priceIdentity(const QString& exchange, const QString& contractName, double strike,
-                      const QString& optionType)
-{
-    const bool future = contractName.startsWith(QLatin1String("FUT"));
-    return exchange + QLatin1Char('\x1f') + contractName + QLatin1Char('\x1f') + QString::number(strike, 'g', 17)
-           + QLatin1Char('\x1f') + (future ? QString() : optionType);
-}
+namespace prices {
 
 void insertPrices(Con3& con, const QDate& date, const std::vector<PriceRow>& rows)
 {
@@ -38,4 +30,4 @@ void insertPrices(Con3& con, const QDate& date, const std::vector<PriceRow>& row
     out->finish();
 }
 
-} // namespace prices::rates
+} // namespace prices

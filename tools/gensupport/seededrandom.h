@@ -1,0 +1,32 @@
+#pragma once
+#include <QtGlobal>
+#include <algorithm>
+
+// The generators' numbers: splitmix64, a small, well-mixed generator, so
+// that the same seed and index give the same data on every platform.
+namespace gensupport {
+
+constexpr quint64 mix(quint64 x)
+{
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+// A stream of numbers for one thing of a generated day (a line, a trade, a
+// client), fixed by the day's seed and the thing's index.
+class SeededRandom {
+public:
+    SeededRandom(quint64 seed, quint64 index) : m_state(mix(seed ^ mix(index))) {}
+    quint64 next() { return m_state = mix(m_state); }
+    // 0 to n - 1; 0 when n is not above 1.
+    int below(int n) { return int(next() % quint64(std::max(1, n))); }
+    // A fraction in [0, 1).
+    double unit() { return double(next() >> 11) / double(1ULL << 53); }
+
+private:
+    quint64 m_state;
+};
+
+} // namespace gensupport
