@@ -155,3 +155,16 @@ TEST_P(BrokerDayTest, TheCycleMarginsTheDayAndSaysANoticeOnce)
     cycle.run(host);
     EXPECT_EQ(host.messages.size(), 1u);
 }
+
+// The same figures in every run and on every machine: nothing of the day may
+// come from a hash seeded per process.
+TEST(BrokerDay, SameDayInEveryRun)
+{
+    const brokerday::BrokerDay d;
+    double lots = 0;
+    for (const brokerday::Contract& c : brokerday::contracts(d))
+        lots += c.marketLot * c.multiplier;
+    const QVector<brokerday::Series> s = brokerday::series(d);
+    EXPECT_EQ(lots, 3025640.0);
+    EXPECT_EQ(s[0].price, 28696.47);
+}

@@ -73,7 +73,7 @@ std::array<ExchangeShape, 3> shapes(const BrokerDay& day)
 
 double symbolPrice(const BrokerDay& day, const QString& exchange, const QString& symbol)
 {
-    Random r(day.seed, SymbolDomain, qHash(exchange + symbol, 7));
+    Random r(day.seed, SymbolDomain, gensupport::stableHash(exchange + symbol, 7));
     return std::round((100.0 + r.unit() * 79900.0) * 100.0) / 100.0;
 }
 
@@ -135,7 +135,7 @@ QVector<Contract> contracts(const BrokerDay& day)
             const int symbol = i / kExpiries;
             c.symbol = symbolName(*s.names, symbol);
             c.expiry = expiryOf(day, i % kExpiries);
-            Random r(day.seed, SymbolDomain, qHash(c.exchange + c.symbol, 11));
+            Random r(day.seed, SymbolDomain, gensupport::stableHash(c.exchange + c.symbol, 11));
             c.marketLot = s.lots[r.below(5)];
             c.multiplier = s.multipliers[r.below(5)];
             out.push_back(c);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <QtGlobal>
 #include <algorithm>
 
@@ -12,6 +13,18 @@ constexpr quint64 mix(quint64 x)
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
     return x ^ (x >> 31);
+}
+
+// A number for a text that is the same in every run: Qt's own string hash
+// is seeded per process.
+inline quint64 stableHash(const QString& text, quint64 salt = 0)
+{
+    quint64 h = 0xCBF29CE484222325ULL ^ salt; // FNV-1a over the UTF-16 units
+    for (const QChar c : text) {
+        h ^= c.unicode();
+        h *= 0x100000001B3ULL;
+    }
+    return mix(h);
 }
 
 // A stream of numbers for one thing of a generated day (a line, a trade, a

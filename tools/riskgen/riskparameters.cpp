@@ -19,7 +19,7 @@ using gensupport::mix;
 // A fraction in [0, 1) fixed by the seed and a text.
 double unit(quint64 seed, const QString& key)
 {
-    return double(mix(seed ^ qHash(key, 0)) % 1000000ULL) / 1e6;
+    return double(mix(seed ^ gensupport::stableHash(key)) % 1000000ULL) / 1e6;
 }
 
 struct Contract {
