@@ -281,7 +281,7 @@ public:
         if (!control.open(QIODevice::ReadOnly | QIODevice::Text))
             return fatal(report, 500, QStringLiteral("cannot open the control file %1: %2")
                                           .arg(m_controlFile, control.errorString()));
-        ControlSpec ctl;
+        ControlRules ctl;
         try {
             ctl = parseControlText(QString::fromLocal8Bit(control.readAll()));
         } catch (const ControlSyntaxError& e) {
@@ -357,7 +357,7 @@ public:
     }
 
 private:
-    void loadLines(LineReader& reader, const ControlSpec& ctl, const QVector<PlannedField>& plan,
+    void loadLines(LineReader& reader, const ControlRules& ctl, const QVector<PlannedField>& plan,
                    const QVector<int>& keyIndexes, BulkInserter& sink, LoadReport& report)
     {
         const char sep = char(ctl.separator.unicode());

@@ -237,10 +237,10 @@ ControlField parseExpression(const QString& column, const QString& expression)
 
 } // namespace
 
-ControlSpec parseControlText(const QString& text)
+ControlRules parseControlText(const QString& text)
 {
     Lexer lx(text);
-    ControlSpec spec;
+    ControlRules rules;
     Token t = lx.next();
     if (isWord(t, "options")) {
         // Load options (commit interval, messages) mean nothing to a load
@@ -259,21 +259,21 @@ ControlSpec parseControlText(const QString& text)
     const QString file = lx.restOfLine().trimmed();
     if (file.size() < 3 || !file.startsWith('\'') || !file.endsWith('\''))
         throw ControlSyntaxError(QStringLiteral("INFILE needs a file name in single quotes"));
-    spec.dataFile = file.mid(1, file.size() - 2);
+    rules.dataFile = file.mid(1, file.size() - 2);
 
     expectWord(lx, "into");
     expectWord(lx, "table");
     t = lx.next();
     if (t.kind != Token::Word)
         throw ControlSyntaxError(QStringLiteral("expected a table name"));
-    spec.table = t.text.section('.', -1).toUpper();
+    rules.table = t.text.section('.', -1).toUpper();
     static const QRegularExpression plain(QStringLiteral("^[A-Z_][A-Z0-9_$]*$"));
-    if (!plain.match(spec.table).hasMatch() || t.text.count('.') > 1)
+    if (!plain.match(rules.table).hasMatch() || t.text.count('.') > 1)
         throw ControlSyntaxError(QStringLiteral("invalid table name %1").arg(t.text));
 
     t = lx.next();
     if (isWord(t, "truncate")) {
-        spec.truncate = true;
+        rules.truncate = true;
         t = lx.next();
     } else if (isWord(t, "append")) {
         t = lx.next();
@@ -282,17 +282,17 @@ ControlSpec parseControlText(const QString& text)
         throw ControlSyntaxError(QStringLiteral("expected FIELDS"));
     expectWord(lx, "terminated");
     expectWord(lx, "by");
-    spec.separator = singleChar(lx.next(), "the field separator");
+    rules.separator = singleChar(lx.next(), "the field separator");
     t = lx.next();
     if (isWord(t, "optionally")) {
         expectWord(lx, "enclosed");
         expectWord(lx, "by");
-        spec.enclosure = singleChar(lx.next(), "the enclosure");
+        rules.enclosure = singleChar(lx.next(), "the enclosure");
         t = lx.next();
     }
     if (isWord(t, "trailing")) {
         expectWord(lx, "nullcols");
-        spec.trailingNullCols = true;
+        rules.trailingNullCols = true;
         t = lx.next();
     }
     if (t.text != "(")
@@ -312,10 +312,10 @@ ControlSpec parseControlText(const QString& text)
             field = parseExpression(column, t.text);
             t = lx.next();
         }
-        for (const ControlField& other : spec.fields)
+        for (const ControlField& other : rules.fields)
             if (other.column == column)
                 throw ControlSyntaxError(QStringLiteral("field %1 is listed twice").arg(column));
-        spec.fields.push_back(field);
+        rules.fields.push_back(field);
         if (t.text == ")")
             break;
         if (t.text != ",")
@@ -323,7 +323,7 @@ ControlSpec parseControlText(const QString& text)
     }
     if (lx.next().kind != Token::End)
         throw ControlSyntaxError(QStringLiteral("unexpected text after the field list"));
-    return spec;
+    return rules;
 }
 
 } // namespace capture

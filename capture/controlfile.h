@@ -18,7 +18,7 @@ struct ControlField {
     int substrLength = 0;
 };
 
-struct ControlSpec {
+struct ControlRules {
     QString dataFile;
     QString table;      // upper case, owner dropped
     bool truncate = false;
@@ -49,7 +49,7 @@ void sqlfile(const QString& controlFile, const QString& tradeFile);
 void sqlfile_NCDEX(const QString& controlFile, const QString& tradeFile);
 
 // Reads a control text; throws ControlSyntaxError on anything outside the subset.
-ControlSpec parseControlText(const QString& text);
+ControlRules parseControlText(const QString& text);
 
 // Field layouts of the two staging tables, in file order.
 const QStringList& mcxFileColumns();

@@ -38,7 +38,7 @@ TEST(ControlFile, NcdexTextCutsSymbolAndEndsWithParenthesis)
 
 TEST(ControlFile, WrittenTextsReadBack)
 {
-    const ControlSpec mcx = parseControlText(mcxControlText("/a/it's here.txt"));
+    const ControlRules mcx = parseControlText(mcxControlText("/a/it's here.txt"));
     EXPECT_EQ(mcx.dataFile, "/a/it's here.txt");
     EXPECT_EQ(mcx.table, "TRCOM");
     EXPECT_TRUE(mcx.truncate);
@@ -51,7 +51,7 @@ TEST(ControlFile, WrittenTextsReadBack)
     EXPECT_FALSE(mcx.fields[16].trim); // TRN_QTY is loaded as it stands
     EXPECT_EQ(mcx.fields[35].column, "TEMP21");
 
-    const ControlSpec ncdex = parseControlText(ncdexControlText("n.txt"));
+    const ControlRules ncdex = parseControlText(ncdexControlText("n.txt"));
     EXPECT_EQ(ncdex.table, "TRCOM_NCDEX");
     ASSERT_EQ(ncdex.fields.size(), 26);
     EXPECT_EQ(ncdex.fields[3].substrStart, 1);
