@@ -146,24 +146,34 @@ std::optional<ColumnMisfit> textMisfit(const ColumnLimits& limits, const QString
 
 namespace {
 
-std::optional<ColumnMisfit> numberMisfit(const ColumnLimits& limits, const QString& column, double value,
-                                         const QString& shown)
+// What is wrong with a number for the column, if anything; the value's text
+// is made only for a misfit, as nearly every value fits.
+std::optional<ColumnMisfit::Kind> numberMisfitKind(const ColumnLimits& limits, double value)
 {
     if (!std::isfinite(value))
-        return ColumnMisfit{ColumnMisfit::Kind::NotFinite, column, shown, 0};
+        return ColumnMisfit::Kind::NotFinite;
     if (limits.kind != ColumnLimits::Kind::Number || limits.precision <= 0)
         return std::nullopt;
     const int whole = limits.precision - std::max(limits.scale, 0);
     if (std::fabs(roundedToScale(limits, value)) >= std::pow(10.0, whole))
-        return ColumnMisfit{ColumnMisfit::Kind::TooLarge, column, shown, limits.precision};
+        return ColumnMisfit::Kind::TooLarge;
     return std::nullopt;
+}
+
+ColumnMisfit numberMisfitOf(ColumnMisfit::Kind kind, const ColumnLimits& limits, const QString& column,
+                            const QString& shown)
+{
+    return ColumnMisfit{kind, column, shown, kind == ColumnMisfit::Kind::TooLarge ? limits.precision : 0};
 }
 
 } // namespace
 
 std::optional<ColumnMisfit> numberMisfit(const ColumnLimits& limits, const QString& column, double value)
 {
-    return numberMisfit(limits, column, value, QString::number(value, 'g', 15));
+    const auto kind = numberMisfitKind(limits, value);
+    if (!kind)
+        return std::nullopt;
+    return numberMisfitOf(*kind, limits, column, QString::number(value, 'g', 15));
 }
 
 ColumnFit::ColumnFit(Con3& con, const QString& table)
@@ -221,8 +231,10 @@ std::optional<QString> RowFit::problem(const QVariantList& row) const
         std::optional<ColumnMisfit> m;
         if (v.typeId() == QMetaType::QString)
             m = textMisfit(m_limits[i], m_columns[i], v.toString());
-        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong)
-            m = numberMisfit(m_limits[i], m_columns[i], v.toDouble(), v.toString());
+        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong) {
+            if (const auto kind = numberMisfitKind(m_limits[i], v.toDouble()))
+                m = numberMisfitOf(*kind, m_limits[i], m_columns[i], v.toString());
+        }
         if (m)
             return m->text();
     }
