@@ -3,6 +3,8 @@
 #include "foundation/schema/schema.h"
 
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 void DailyMarginTest::SetUp()
 {
@@ -76,11 +78,17 @@ void DailyMarginTest::addDailyMargin(const QString& exchange, const QString& sym
 
 QStringList DailyMarginTest::percents()
 {
-    QSqlQuery q = con.exec("SELECT INSTRUMENT, LOTSIZE, MTMVALPER, EXCHANGE, EXPIRYDATE FROM COMTMPER");
+    return sortedRows("SELECT INSTRUMENT, LOTSIZE, MTMVALPER, EXCHANGE, EXPIRYDATE FROM COMTMPER");
+}
+
+QStringList DailyMarginTest::sortedRows(const QString& sql)
+{
+    QSqlQuery q = con.exec(sql);
+    const int columns = q.record().count();
     QStringList out;
     while (q.next()) {
         QStringList cols;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < columns; ++i)
             cols << text(q.value(i));
         out << cols.join('|');
     }

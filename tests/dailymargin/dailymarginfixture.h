@@ -33,6 +33,8 @@ protected:
 
     // COMTMPER rows as "INSTRUMENT|LOTSIZE|MTMVALPER|EXCHANGE|EXPIRYDATE", sorted.
     QStringList percents();
+    // Each row of the query as its values joined by '|', sorted.
+    QStringList sortedRows(const QString& sql);
     void addPercent(const QString& instrument, const QVariant& lotSize, const QVariant& percent,
                     const QVariant& exchange = {}, const QVariant& expiry = {});
 

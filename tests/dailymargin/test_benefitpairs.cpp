@@ -8,16 +8,7 @@ class BenefitPairs : public DailyMarginTest {
 protected:
     QStringList stored()
     {
-        QSqlQuery q = con.exec("SELECT EXCHANGE, SYMBOL1, LOTRATIO1, SYMBOL2, LOTRATIO2 FROM MARGINBENMST");
-        QStringList out;
-        while (q.next()) {
-            QStringList cols;
-            for (int i = 0; i < 5; ++i)
-                cols << text(q.value(i));
-            out << cols.join('|');
-        }
-        out.sort();
-        return out;
+        return sortedRows("SELECT EXCHANGE, SYMBOL1, LOTRATIO1, SYMBOL2, LOTRATIO2 FROM MARGINBENMST");
     }
 };
 INSTANTIATE_DB_TEST(BenefitPairs);
