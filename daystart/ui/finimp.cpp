@@ -119,10 +119,7 @@ finImp::finImp(Con3& con, QWidget* parent)
     grid->addWidget(status, 3, 1);
     grid->addWidget(new QLabel("Records", this), 4, 0);
     grid->addWidget(impno, 4, 1, Qt::AlignLeft);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
+    auto* buttons = buttonRow({Command1, Command2});
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(bar);
     layout->addLayout(grid);

@@ -54,10 +54,7 @@ FirstUserForm::FirstUserForm(Con3& con, QWidget* parent)
     CancelButton = new QPushButton("Cancel", this);
     CancelButton->setObjectName("CancelButton");
     CancelButton->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(SaveButton);
-    buttons->addWidget(CancelButton);
+    auto* buttons = buttonRow({SaveButton, CancelButton});
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(note);

@@ -3,7 +3,9 @@
 #include "foundation/dates.h"
 #include "foundation/ui/messages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 
 QString NormalisedDate;
@@ -38,4 +40,13 @@ bool DateTextCheck(QString& text)
 void SelectAllText(QLineEdit* box)
 {
     box->setSelection(0, box->text().size());
+}
+
+QHBoxLayout* buttonRow(std::initializer_list<QAbstractButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QAbstractButton* b : buttons)
+        row->addWidget(b);
+    return row;
 }

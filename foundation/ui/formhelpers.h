@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
+#include <initializer_list>
 
+class QAbstractButton;
+class QHBoxLayout;
 class QLineEdit;
 class QWidget;
 
@@ -15,3 +18,5 @@ void DateBoxCheck(QLineEdit* box);
 // The same rule on a text; shows nothing. True when empty or a date.
 bool DateTextCheck(QString& text);
 void SelectAllText(QLineEdit* box);
+// A form's row of command buttons, flush right.
+QHBoxLayout* buttonRow(std::initializer_list<QAbstractButton*> buttons);

@@ -1,5 +1,7 @@
 #include "masters/ui/formparts.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -23,6 +25,15 @@ QLineEdit* minutesBox(const QString& name, QWidget* parent)
     box->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]"), box));
     box->setMaximumWidth(box->fontMetrics().averageCharWidth() * 4 + 12);
     return box;
+}
+
+QHBoxLayout* minutesRow(QLineEdit* box, QWidget* parent)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(box);
+    row->addWidget(new QLabel(QStringLiteral("Minutes"), parent));
+    row->addStretch();
+    return row;
 }
 
 } // namespace masters::ui

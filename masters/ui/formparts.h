@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -12,5 +13,7 @@ namespace masters::ui {
 QPushButton* formButton(const QString& name, const QString& caption, const QString& toolTip, QWidget* parent);
 // A box for minutes stored in one digit: takes one digit and nothing else.
 QLineEdit* minutesBox(const QString& name, QWidget* parent);
+// The minutes box with its "Minutes" label after it.
+QHBoxLayout* minutesRow(QLineEdit* box, QWidget* parent);
 
 } // namespace masters::ui

@@ -48,15 +48,8 @@ imp_sett::imp_sett(Con3& con, QWidget* parent)
     grid->addWidget(Text1, 1, 1);
     grid->addWidget(Command1, 1, 2);
     grid->addWidget(new QLabel("Import Time", this), 2, 0);
-    auto* time = new QHBoxLayout;
-    time->addWidget(Text2);
-    time->addWidget(new QLabel("Minutes", this));
-    time->addStretch();
-    grid->addLayout(time, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command4);
-    buttons->addWidget(Command2);
+    grid->addLayout(masters::ui::minutesRow(Text2, this), 2, 1);
+    auto* buttons = buttonRow({Command4, Command2});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

@@ -220,12 +220,9 @@ void Parameter::buildControls()
     Command1->setObjectName("Command1");
     Command2 = new QPushButton("Exit(Esc)", this);
     Command2->setObjectName("Command2");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {Command1, Command2}) {
+    for (QPushButton* b : {Command1, Command2})
         b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    auto* buttons = buttonRow({Command1, Command2});
     layout->addLayout(buttons);
 
     for (QComboBox* combo : {Combo1, Combo2})

@@ -36,15 +36,8 @@ time_sett::time_sett(Con3& con, QWidget* parent)
     grid->addWidget(new QLabel("Report", this), 0, 0);
     grid->addWidget(Combo1, 0, 1, Qt::AlignLeft);
     grid->addWidget(new QLabel("Show Time", this), 1, 0);
-    auto* time = new QHBoxLayout;
-    time->addWidget(Text1);
-    time->addWidget(new QLabel("Minutes", this));
-    time->addStretch();
-    grid->addLayout(time, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command4);
-    buttons->addWidget(Command2);
+    grid->addLayout(masters::ui::minutesRow(Text1, this), 1, 1);
+    auto* buttons = buttonRow({Command4, Command2});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

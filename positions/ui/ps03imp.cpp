@@ -137,10 +137,7 @@ PS03Imp::PS03Imp(Con3& con, PositionImportContext context, QWidget* parent)
     grid->addWidget(Text2, 5, 1);
     grid->setColumnStretch(3, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command3);
+    auto* buttons = buttonRow({Command2, Command3});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -95,10 +95,7 @@ clos_imp::clos_imp(Con3& con, QWidget* parent)
     grid->addWidget(Check1, 3, 1);
     grid->addWidget(Label4, 4, 0);
     grid->addWidget(Text3, 4, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command3);
+    auto* buttons = buttonRow({Command2, Command3});
     grid->addLayout(buttons, 5, 0, 1, 2);
 
     prices::ui::moveFocusOnEnter(Combo1->lineEdit());

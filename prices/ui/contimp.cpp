@@ -90,10 +90,7 @@ contimp::contimp(Con3& con, const Desk& desk, QWidget* parent)
     grid->addWidget(Check4, 4, 1);
     grid->addWidget(new QLabel("Records", this), 5, 0);
     grid->addWidget(Text3, 5, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command3);
+    auto* buttons = buttonRow({Command2, Command3});
     grid->addLayout(buttons, 6, 0, 1, 2);
 
     for (QWidget* w : {static_cast<QWidget*>(Combo1), static_cast<QWidget*>(Text1), static_cast<QWidget*>(Text2)})

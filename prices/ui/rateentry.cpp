@@ -113,11 +113,7 @@ rateentry::rateentry(Con3& con, const Desk& desk, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(bar);
     layout->addWidget(Grid1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command3);
+    auto* buttons = buttonRow({Command1, Command2, Command3});
     layout->addLayout(buttons);
     resize(Grid1->horizontalHeader()->length() + 80, 360);
 

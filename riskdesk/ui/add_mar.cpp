@@ -1,5 +1,6 @@
 #include "riskdesk/ui/add_mar.h"
 
+#include "foundation/ui/formhelpers.h"
 #include "foundation/ui/gridmodel.h"
 #include "riskdesk/addmargin.h"
 
@@ -28,9 +29,7 @@ Add_Mar::Add_Mar(Con3& con, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fp, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
+    auto* buttons = buttonRow({Command1});
     layout->addLayout(buttons);
     resize(820, 300);
     // Esc closes the form as a dialog does; Exit the same.

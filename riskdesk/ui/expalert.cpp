@@ -67,11 +67,7 @@ ExpAlert::ExpAlert(Con3& con, QTimer* refreshTimer, QWidget* parent)
     auto* grids = new QHBoxLayout;
     grids->addWidget(Grid1);
     grids->addWidget(Grid2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command3);
+    auto* buttons = buttonRow({Command1, Command2, Command3});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grids, 1);
     layout->addLayout(buttons);

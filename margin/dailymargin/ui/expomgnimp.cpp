@@ -72,12 +72,9 @@ void ExpoMgnImp::buildControls()
     grid->addWidget(new QLabel(QStringLiteral("Status"), this), 3, 0);
     grid->addWidget(status, 3, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {Command1, Command2}) {
+    for (QPushButton* b : {Command1, Command2})
         b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    auto* buttons = buttonRow({Command1, Command2});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

@@ -2,6 +2,7 @@
 
 #include "foundation/con3.h"
 #include "foundation/ui/filebrowse.h"
+#include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
 #include "margin/dailymargin/dailymarginimport.h"
 #include "foundation/ui/refreshhold.h"
@@ -93,12 +94,9 @@ void margimp::buildControls()
     grid->addWidget(new QLabel(QStringLiteral("Records"), this), 3, 0);
     grid->addWidget(Text2, 3, 1, Qt::AlignLeft);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {Command1, Command2}) {
+    for (QPushButton* b : {Command1, Command2})
         b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    auto* buttons = buttonRow({Command1, Command2});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
