@@ -31,6 +31,9 @@ install_missing_packages() {
 }
 
 build_kelvora() {
-  cmake -S "$KELVORA_ROOT" -B "$KELVORA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  local launcher=()
+  # A compiler cache, when the machine has one, makes rebuilds of unchanged sources free.
+  command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$KELVORA_ROOT" -B "$KELVORA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
   cmake --build "$KELVORA_BUILD" --parallel "$(nproc)"
 }
