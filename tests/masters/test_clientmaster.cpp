@@ -3,8 +3,10 @@
 #include "masters/clientmaster.h"
 #include "masters/ui/clientmaster.h"
 #include "riskdesk/netposition.h"
+#include "riskdesk/ui/mainwindow.h"
 #include "tests/masters/mastersfixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -386,4 +388,22 @@ TEST_P(ClientMasterScreenTest, AnInactiveClientsTradesLeaveTheNetPositions)
     EXPECT_EQ(client("NEWCL1")["STATUS"].toString(), "INACTIVE");
     EXPECT_EQ(positions(), 0);
     EXPECT_EQ(boxes.texts(), QStringList(2, "Message: Client Master Updated Successfully"));
+}
+
+TEST_P(ClientMasterScreenTest, MasterMenuOpensTheClientMaster)
+{
+    auto main = startMain();
+    main->applyLogin(login::Outcome::UserLogin);
+    QAction* item = main->findChild<QAction*>("m_clientmaster");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* screen = qobject_cast<ClientMaster*>(QApplication::activeModalWidget());
+        ASSERT_NE(screen, nullptr);
+        shown = screen->windowTitle();
+        screen->Command2->click();
+    });
+    item->trigger();
+    EXPECT_EQ(shown, "Client Master");
 }
