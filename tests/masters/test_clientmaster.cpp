@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <cmath>
 
 using namespace masters;
@@ -406,4 +407,26 @@ TEST_P(ClientMasterScreenTest, MasterMenuOpensTheClientMaster)
     });
     item->trigger();
     EXPECT_EQ(shown, "Client Master");
+}
+
+// Two desks saving the same new code, and the refresh cycle adding codes
+// meanwhile, make one row of it: one desk adds it, the other changes it.
+TEST_P(ClientMasterTest, TwoDesksSavingOneNewCodeMakeOneRow)
+{
+    std::atomic<int> added{0};
+    const std::vector<std::string> errors = onTwoDesks([&](Con3& desk, int index) {
+        for (int round = 0; round < 5; ++round) {
+            ClientEntry e = fullEntry();
+            e.code = QStringLiteral("R%1").arg(round);
+            e.name = QStringLiteral("Desk %1").arg(index);
+            const ClientSaveResult r = saveClient(desk, e);
+            if (r.refusal)
+                throw DbError(r.refusal->message);
+            added += r.added ? 1 : 0;
+        }
+    });
+    EXPECT_EQ(errors[0], "");
+    EXPECT_EQ(errors[1], "");
+    EXPECT_EQ(added.load(), 5);
+    EXPECT_EQ(clients(), 5);
 }
