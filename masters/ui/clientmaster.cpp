@@ -131,7 +131,7 @@ void ClientMaster::buildControls()
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addLayout(right, 1);
-    resize(1100, 560);
+    resize(1280, 560);
 
     Text1->installEventFilter(this);
     connect(Command1, &QPushButton::clicked, this, &ClientMaster::Command1_Click);
