@@ -1,9 +1,10 @@
 #include "daystart/ui/daystartscreens.h"
 
 #include "daystart/ui/finimp.h"
-#include "riskdesk/ui/mainwindow.h"
+#include "foundation/context/ui/deskcontext.h"
 
-void registerDayStartScreens(Main& main)
+void registerDayStartScreens(DeskContext& desk)
 {
-    main.registerScreen("finImp", [](Main& m, QWidget* parent) { return new finImp(m.connection(), parent); });
+    desk.registerScreen("finImp", {DeskMenu::Process, "Financial Import", "m_finimp", 80, false},
+                        [](DeskContext& d, QWidget* parent) { return new finImp(d.connection(), parent); });
 }

@@ -3,10 +3,10 @@
 #include "masters/clientmaster.h"
 #include "masters/ui/clientmaster.h"
 #include "riskdesk/netposition.h"
-#include "riskdesk/ui/mainwindow.h"
+#include "masters/ui/mastersscreens.h"
+#include "tests/support/testdeskcontext.h"
 #include "tests/masters/mastersfixture.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -391,22 +391,35 @@ TEST_P(ClientMasterScreenTest, AnInactiveClientsTradesLeaveTheNetPositions)
     EXPECT_EQ(boxes.texts(), QStringList(2, "Message: Client Master Updated Successfully"));
 }
 
-TEST_P(ClientMasterScreenTest, MasterMenuOpensTheClientMaster)
+// The client screens sit under Master; the lookups are opened by name.
+TEST_P(ClientMasterScreenTest, ScreensAreRegisteredUnderMasterAndTheLookupsByName)
 {
-    auto main = startMain();
-    main->applyLogin(login::Outcome::UserLogin);
-    QAction* item = main->findChild<QAction*>("m_clientmaster");
-    ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(item->isEnabled());
-    QString shown;
-    QTimer::singleShot(0, [&] {
-        auto* screen = qobject_cast<ClientMaster*>(QApplication::activeModalWidget());
-        ASSERT_NE(screen, nullptr);
-        shown = screen->windowTitle();
-        screen->Command2->click();
-    });
-    item->trigger();
-    EXPECT_EQ(shown, "Client Master");
+    TestDeskContext desk(con);
+    registerMastersScreens(desk);
+    const struct {
+        const char* form;
+        const char* caption;
+        const char* item;
+    } items[] = {{"ClientMaster", "Client Master", "m_clientmaster"},
+                 {"brokslab", "Client Brokerage Slabs", "m_brokslab"},
+                 {"clnt_export", "Client Master Export", "m_clnt_export"},
+                 {"clnt_import", "Client Master Import", "m_clnt_import"}};
+    for (const auto& i : items) {
+        const ScreenPlace place = desk.placeOf(i.form);
+        EXPECT_EQ(place.menu, DeskMenu::Master) << i.form;
+        EXPECT_EQ(place.caption, i.caption);
+        EXPECT_EQ(place.objectName, i.item);
+        EXPECT_TRUE(place.modal);
+        const std::unique_ptr<QDialog> screen = desk.make(i.form);
+        ASSERT_NE(screen, nullptr) << i.form;
+        EXPECT_EQ(screen->objectName(), i.form);
+    }
+    for (const char* form : {"clienthelp", "conthelp", "inshelp", "BRHELP", "symbolhelp"}) {
+        EXPECT_EQ(desk.placeOf(form).menu, DeskMenu::None) << form;
+        const std::unique_ptr<QDialog> lookup = desk.make(form);
+        ASSERT_NE(lookup, nullptr) << form;
+        EXPECT_EQ(lookup->objectName(), form);
+    }
 }
 
 // Two desks saving the same new code, and the refresh cycle adding codes
