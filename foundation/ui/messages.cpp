@@ -55,4 +55,14 @@ bool ask(QWidget* parent, const QString& title, const QString& text)
            == QMessageBox::Yes;
 }
 
+bool confirm(QWidget* parent, const QString& title, const QString& text)
+{
+    const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
+    if (handler())
+        return handler()({QMessageBox::Question, shownTitle, text});
+    QMessageBox box(QMessageBox::Question, shownTitle, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
+}
+
 } // namespace messages

@@ -17,6 +17,8 @@ void info(QWidget* parent, const QString& title, const QString& text);
 void error(QWidget* parent, const QString& text); // information icon, title "Error"
 // Yes/No question; true for Yes.
 bool ask(QWidget* parent, const QString& title, const QString& text);
+// OK/Cancel question; true for OK.
+bool confirm(QWidget* parent, const QString& title, const QString& text);
 
 // A box as it would have been shown.
 struct Box {
