@@ -1,13 +1,14 @@
 #include "masters/ui/mastersscreens.h"
 
+#include "foundation/context/ui/deskcontext.h"
 #include "masters/ui/impsett.h"
 #include "masters/ui/parameter.h"
 #include "masters/ui/timesett.h"
-#include "riskdesk/ui/mainwindow.h"
 
-void registerMastersScreens(Main& main)
+void registerMastersScreens(DeskContext& desk)
 {
-    main.registerScreen("Parameter", [](Main& m, QWidget* parent) { return new Parameter(m, parent); });
-    main.registerScreen("imp_sett", [](Main& m, QWidget* parent) { return new imp_sett(m.connection(), parent); });
-    main.registerScreen("time_sett", [](Main& m, QWidget* parent) { return new time_sett(m.connection(), parent); });
+    desk.registerScreen("Parameter", {DeskMenu::Master, "Parameters", "m_parameters", 20, false},
+                        [](DeskContext& d, QWidget* parent) { return new Parameter(d, parent); });
+    desk.registerScreen("imp_sett", [](DeskContext& d, QWidget* parent) { return new imp_sett(d.connection(), parent); });
+    desk.registerScreen("time_sett", [](DeskContext& d, QWidget* parent) { return new time_sett(d.connection(), parent); });
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-class Main;
+class DeskContext;
 
-// Offers the main window the screens of the masters and settings: the
+// Offers the desk the screens of the masters and settings: the
 // parameter screen ("Parameter", under Master > Parameters) and the import
 // and show-time settings ("imp_sett", "time_sett"), which no menu item shows.
-void registerMastersScreens(Main& main);
+void registerMastersScreens(DeskContext& desk);

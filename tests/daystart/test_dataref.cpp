@@ -1,9 +1,11 @@
 #include "daystart/liverates.h"
 #include "daystart/ui/data_ref.h"
+#include "daystart/ui/daystartscreens.h"
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
 #include "tests/support/boxrecorder.h"
 #include "tests/support/dbfixture.h"
+#include "tests/support/testdeskcontext.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -28,13 +30,17 @@ protected:
             con.exec("INSERT INTO COTRNMAST (EXCHANGE, TRADESTATUS) VALUES ('MCX', ?)", {status});
         con.exec("INSERT INTO NETPOS (CODE) VALUES ('C1')");
         con.createEmptyCopy("COTRNMAST", dayTable);
+        registerDayStartScreens(ctx);
     }
 
+    // The screen as the desk builds it from its menu item.
     std::unique_ptr<Data_Ref> screen(bool cycleRunning = false)
     {
-        auto s = std::make_unique<Data_Ref>(con, DeskRefresh(&timer, [cycleRunning] { return cycleRunning; }),
-                                            workDate);
-        s->clock = [this] { return workDate.addDays(1); };
+        ctx.desk().WorkDate = "16-05-2024";
+        ctx.cycleRunning = cycleRunning;
+        std::unique_ptr<Data_Ref> s(dynamic_cast<Data_Ref*>(ctx.make("Data_Ref").release()));
+        if (s)
+            s->clock = [this] { return workDate.addDays(1); };
         return s;
     }
     QStringList statuses()
@@ -47,15 +53,22 @@ protected:
     }
     qint64 netPositions() { return con.scalar("SELECT COUNT(*) FROM NETPOS").toLongLong(); }
 
-    QTimer timer;
+    TestDeskContext ctx{con};
+    QTimer& timer = ctx.refreshTimer;
     const QDate workDate{2024, 5, 16};
     const QString dayTable = "MCX16052024";
 };
 INSTANTIATE_DB_TEST(DataRefTest);
 
-TEST_P(DataRefTest, OpensWithTheWholeWipeAndTheOldSignatureChosen)
+TEST_P(DataRefTest, OpensFromDataRefreshWithTheWholeWipeAndTheOldSignatureChosen)
 {
+    const ScreenPlace place = ctx.placeOf("Data_Ref");
+    EXPECT_EQ(place.menu, DeskMenu::Bar);
+    EXPECT_EQ(place.caption, "Data Refresh");
+    EXPECT_EQ(place.objectName, "m_dataref");
+    EXPECT_TRUE(place.modal);
     const auto s = screen();
+    ASSERT_TRUE(s);
     EXPECT_EQ(s->windowTitle(), "Data Refresh");
     EXPECT_EQ(s->Label1->text(), "DATA REFRESH");
     EXPECT_EQ(s->Check1->text(), "Today Trades Only");

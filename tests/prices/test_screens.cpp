@@ -3,7 +3,7 @@
 #include "prices/ui/contimp.h"
 #include "prices/ui/pricesscreens.h"
 #include "prices/ui/rateentry.h"
-#include "riskdesk/desk.h"
+#include "foundation/context/desk.h"
 #include "riskdesk/ui/mainwindow.h"
 #include "tests/prices/pricesfixture.h"
 

@@ -160,11 +160,11 @@ TEST_P(MainWindowTest, MenusCarryEveryCaption)
     EXPECT_EQ(w->m_process->title(), "&Process");
     EXPECT_EQ(w->m_reports->title(), "&Reports");
 
-    w->registerScreen("DRCRList", [](Main&, QWidget* parent) { return new QDialog(parent); });
+    w->registerScreen("DRCRList", [](DeskContext&, QWidget* parent) { return new QDialog(parent); });
     EXPECT_TRUE(w->findChild<QAction*>("m_drcrlist")->isEnabled());
-    w->registerScreen("ScripwiseNetPosYDK", [](Main&, QWidget* parent) { return new QDialog(parent); });
+    w->registerScreen("ScripwiseNetPosYDK", [](DeskContext&, QWidget* parent) { return new QDialog(parent); });
     EXPECT_FALSE(w->findChild<QAction*>("symb_net")->isEnabled()); // this firm is not a YDK edition
-    w->registerScreen("ScripwiseNetPos", [](Main&, QWidget* parent) { return new QDialog(parent); });
+    w->registerScreen("ScripwiseNetPos", [](DeskContext&, QWidget* parent) { return new QDialog(parent); });
     EXPECT_TRUE(w->findChild<QAction*>("symb_net")->isEnabled());
 }
 
@@ -333,7 +333,7 @@ TEST_P(MainWindowTest, DefaultLoginIsViewOnly)
     EXPECT_FALSE(w->m_process->menuAction()->isEnabled());
     EXPECT_TRUE(w->m_reports->isEnabled());
     EXPECT_TRUE(w->DataTimer->isActive());
-    auto dialog = [](Main&, QWidget* parent) { return new QDialog(parent); };
+    auto dialog = [](DeskContext&, QWidget* parent) { return new QDialog(parent); };
     w->registerScreen("Data_Ref", dialog);
     w->registerScreen("Custom_View", dialog);
     w->registerScreen("backup", dialog);
@@ -419,7 +419,7 @@ TEST_P(MainWindowTest, QueryBuilderStopsTheTimerWhileOpen)
     w->applyLogin(login::Outcome::UserLogin);
     bool timerWhileOpen = true;
     Main* main = w.get();
-    w->registerScreen("querybld", [&timerWhileOpen, main](Main&, QWidget* parent) {
+    w->registerScreen("querybld", [&timerWhileOpen, main](DeskContext&, QWidget* parent) {
         auto* dialog = new QDialog(parent);
         QTimer::singleShot(0, dialog, [&timerWhileOpen, main, dialog] {
             timerWhileOpen = main->DataTimer->isActive();

@@ -1,6 +1,6 @@
 #pragma once
-#include "riskdesk/edition.h"
-#include "riskdesk/parameters.h"
+#include "foundation/context/edition.h"
+#include "foundation/context/parameters.h"
 
 #include <QString>
 
