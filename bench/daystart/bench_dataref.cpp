@@ -85,7 +85,7 @@ void BM_TicksThroughRoutine(benchmark::State& state, Engine engine)
                 call.send(t);
         });
     } catch (const DbError& e) {
-        state.SkipWithError(e.message().toStdString());
+        state.SkipWithError(e.message().toStdString().c_str());
     }
 }
 
@@ -108,7 +108,7 @@ void BM_TicksAsPreparedUpdate(benchmark::State& state, Engine engine)
             }
         });
     } catch (const DbError& e) {
-        state.SkipWithError(e.message().toStdString());
+        state.SkipWithError(e.message().toStdString().c_str());
     }
 }
 
@@ -180,7 +180,7 @@ void timedWipe(benchmark::State& state, Engine engine, const std::function<void(
             state.SetIterationTime(benchsupport::secondsOf(t));
         }
     } catch (const DbError& e) {
-        state.SkipWithError(e.message().toStdString());
+        state.SkipWithError(e.message().toStdString().c_str());
     }
 }
 
