@@ -45,7 +45,7 @@ const char* engineName(Engine engine)
 class TickDesk : public benchsupport::TempDesk {
 public:
     explicit TickDesk(Engine engine)
-        : TempDesk(QStringLiteral("bench_ticks"), engine, Prepare::Nothing)
+        : TempDesk(QStringLiteral("bench_ticks"), engine)
     {
         daystart::PutLiveRatesInPlace(con, daystart::LiveRateSignature::Old);
         Transaction tx(con);
@@ -60,7 +60,6 @@ public:
         ncdex->finish();
         ncdex.reset();
         tx.commit();
-        con.exec("ANALYZE");
         feedsim::TickSource source(7);
         source.loadTokens(con);
         const QDateTime now(kDay.tradeDate, QTime(11, 0));
@@ -142,15 +141,14 @@ public:
     void putTheDayBack()
     {
         Transaction tx(con);
-        for (const QString& table : daystart::wipedTables())
-            con.exec(QStringLiteral("DELETE FROM %1").arg(table));
         for (const QString& table : daystart::wipedTables() + m_dayTables) {
-            if (!con.tableExists(table))
+            if (con.tableExists(table))
+                con.exec(QStringLiteral("DELETE FROM %1").arg(table));
+            else
                 con.createEmptyCopy(kept(table), table);
             con.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(table, kept(table)));
         }
         tx.commit();
-        con.exec("ANALYZE");
     }
 
     void deleteByHand()
