@@ -2,7 +2,7 @@
 
 class DeskContext;
 
-// Offers the desk the screens of the masters and settings: the
-// parameter screen ("Parameter", under Master > Parameters) and the import
-// and show-time settings ("imp_sett", "time_sett"), which no menu item shows.
+// Offers the desk the screens of the masters and settings, all under
+// Master: the parameter screen ("Parameter") and the import and show-time
+// settings ("imp_sett", "time_sett").
 void registerMastersScreens(DeskContext& desk);
