@@ -20,8 +20,10 @@ void registerMastersScreens(DeskContext& desk)
                         });
     desk.registerScreen("Parameter", {DeskMenu::Master, "Parameters", "m_parameters", 20, false},
                         [](DeskContext& d, QWidget* parent) { return new Parameter(d, parent); });
-    desk.registerScreen("imp_sett", [](DeskContext& d, QWidget* parent) { return new imp_sett(d.connection(), parent); });
-    desk.registerScreen("time_sett", [](DeskContext& d, QWidget* parent) { return new time_sett(d.connection(), parent); });
+    desk.registerScreen("imp_sett", {DeskMenu::Master, "Import Settings", "m_impsett", 80},
+                        [](DeskContext& d, QWidget* parent) { return new imp_sett(d.connection(), parent); });
+    desk.registerScreen("time_sett", {DeskMenu::Master, "Change Time Setting", "m_timesett", 90},
+                        [](DeskContext& d, QWidget* parent) { return new time_sett(d.connection(), parent); });
     // No menu of the original opens these three; staff cannot use a form they cannot open.
     desk.registerScreen("brokslab", {DeskMenu::Master, "Client Brokerage Slabs", "m_brokslab", 100},
                         [](DeskContext& d, QWidget* parent) {

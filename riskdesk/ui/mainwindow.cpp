@@ -337,33 +337,23 @@ QWidget* Main::buildTabs()
 
 void Main::buildMenus()
 {
+    // The window's own commands, and the items of screens not built yet
+    // (greyed until one registers); every other screen brings its item
+    // with its place when it registers.
     using enum DeskMenu;
     static const MenuCommand items[] = {
         {Master, 10, "m_clientmaster", "Client Master", "ClientMaster", true},
-        {Master, 20, "m_parameters", "Parameters", "Parameter", false},
         {Master, 30, "m_cruser", "UserID Maintenance", "cruser", true},
-        {Master, 40, "m_Expomgn", "Exposure Margin % Entry/Edit", "ExpoMgnPer", true},
-        {Master, 50, "clent", "Closing Rate Entry", "rateentry", true},
-        {Master, 60, "m_marginbenmst", "Symbol Master(Margin Benefit)", "MarginBenMaster", true},
         {Master, 70, "smsgt", "SMS GateWay Setting", "FrmSMSGatewayset", true},
         {Process, 10, "m_daystart", "Day Start", "DayStart", true},
         {Process, 20, "trded", "Trade Edit", "tradedit", true},
-        {Process, 30, "m_contimp", "Contract Master Import", "contimp", true},
         {Process, 40, "m_UserImp", "UserID File Import", "frmbrimp", true},
-        {Process, 50, "m_posimp", "Position File Import", "PS03Imp", true},
-        {Process, 60, "import_sm2", "Closing Price Import", "clos_imp", true},
-        {Process, 70, "m_riskparam", "Risk Parametes Import", "FrmRiskParamFile", true},
-        {Process, 80, "m_finimp", "Financial Import", "finImp", false},
-        {Process, 90, "m_Expomgnimp", "Exposure Margin % Import", "ExpoMgnImp", true},
-        {Process, 100, "m_margimp", "DLYMGN Import", "margimp", true},
         {Process, 110, "smssend", "SMS Send", "ReportMsg_Send", true},
         {Process, 120, "m_update", "Start Update", nullptr, true},
         {Reports, 10, "m_netpos", "Net Position", "conetpos", false},
         {Reports, 20, "m_drcrlist", "Debtor/Creditor List", "DRCRList", true},
         {Reports, 30, "m_comp_margin", "Comparative Margin Report", "Comp_Margin", true},
         {Reports, 40, "m_symbolwisemargin", "Symbolwise/ClientWise Margin", "SymbolClientMargin", true},
-        {Reports, 50, "Symmarg", "Symbol Wise Margin", "SPAN_PER1", true},
-        {Reports, 60, "m_expalert", "Expiry Alert", "ExpAlert", true},
         {Reports, 70, "m_turnover_detail", "Turnover Report", "Turnover_Detail", true},
         {Reports, 80, "m_depmgn", "Deposit Margin Report", "Dep_mgn", true},
         {Bar, 40, "m_dataref", "Data Refresh", "Data_Ref", true},

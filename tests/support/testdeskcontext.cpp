@@ -59,6 +59,17 @@ std::unique_ptr<QDialog> TestDeskContext::make(const QString& formName)
     return std::unique_ptr<QDialog>(it->factory(*this, &m_window));
 }
 
+std::unique_ptr<QDialog> TestDeskContext::makeAt(const QString& formName, DeskMenu menu,
+                                                 const QString& objectName, bool modal)
+{
+    const ScreenPlace place = placeOf(formName);
+    EXPECT_EQ(place.menu, menu) << formName.toStdString();
+    EXPECT_EQ(place.objectName, objectName) << formName.toStdString();
+    EXPECT_EQ(place.modal, modal) << formName.toStdString();
+    EXPECT_FALSE(place.caption.isEmpty()) << formName.toStdString();
+    return make(formName);
+}
+
 ScreenPlace TestDeskContext::placeOf(const QString& formName) const
 {
     const auto it = screens.constFind(formName);

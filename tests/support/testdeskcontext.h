@@ -36,6 +36,10 @@ public:
     std::unique_ptr<QDialog> make(const QString& formName);
     // Where the form was registered; fails the test when it was not.
     ScreenPlace placeOf(const QString& formName) const;
+    // The registered screen built, once checked to sit in `menu` under the
+    // item `objectName` and to open modally or not.
+    std::unique_ptr<QDialog> makeAt(const QString& formName, DeskMenu menu, const QString& objectName,
+                                    bool modal = true);
 
     struct Registered {
         ScreenPlace place;
