@@ -79,8 +79,10 @@ CaptureResult mcximportTXT_other(Con3& con, const CaptureSettings& s)
     lockDay(con, day);
     const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Mcx);
     TradeFileMark mark = TradeFileMark::resume(con, day, QStringLiteral("MCX OTHER"), path, accepted.fingerprint());
+    mark.setBeforeSave(s.fileReadHook);
     LineReader reader(path);
     reader.setCompleteLinesOnly(true);
+    reader.setConsumer(mark.consumer());
     QByteArrayView line;
     bool haveLine = true;
     if (mark.wholeFile()) {
@@ -100,12 +102,13 @@ CaptureResult mcximportTXT_other(Con3& con, const CaptureSettings& s)
 
     EnsureDayTable(con, day, {"TRADENO", "ORDERNO", "TRADE_TIME", "TRN_QTY"});
     QSet<QString> held = heldNumberKeys(con, day, {"TRADENO"});
-    QSqlQuery insert = con.prepare(day.sql(
-        u"INSERT INTO {day} (TRADENO, TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, "
-        u"OPTIONTYPE, TRADEPRICE, NETPRICE, TRADE_TIME, TRN_QTY, USERID, ORGCLIENTID, CLIENTCODE, "
-        u"ORDERNO, SECURITYNAME, BOOKTYPE, BOOKTYPENAME, MKT_TYPE, OPENCLOSFLAG, EXCHANGE, TRADESTATUS, "
-        u"BROKFLAG, TMID, BUYSELLIND) VALUES (?, ?, ?, ?, ?, 0, 'FF', ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        u"'RL', 'RL', '01', 'OPEN', 'MCX', '11', 'NN', '1', ?)"));
+    // The new lines go in by the connection's bulk insert, as the comma
+    // readers' loads do: a statement per line costs many times more.
+    const auto insert = con.bulkInsert(
+        day.name(), {"TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE",
+                     "TRADEPRICE", "NETPRICE", "TRADE_TIME", "TRN_QTY", "USERID", "ORGCLIENTID", "CLIENTCODE",
+                     "ORDERNO", "SECURITYNAME", "BOOKTYPE", "BOOKTYPENAME", "MKT_TYPE", "OPENCLOSFLAG", "EXCHANGE",
+                     "TRADESTATUS", "BROKFLAG", "TMID", "BUYSELLIND"});
     while (haveLine) {
         if (!isBlankLine(line)) {
             const qint64 number = reader.lineNumber();
@@ -134,17 +137,20 @@ CaptureResult mcximportTXT_other(Con3& con, const CaptureSettings& s)
                     const QString symbol = fields[8].trimmed();
                     const QString upper = client.toUpper();
                     const double price = priceText.toDouble();
-                    Con3::execPrepared(insert, {fields[0], *tradeDate, instrument, symbol, *expiry, price, price,
-                                                fields[23].mid(12).trimmed(),
-                                                side == QLatin1String("1") ? contracts : -contracts, upper, upper,
-                                                upper, leadingNumberText(fields[24]),
-                                                instrument + symbol + expiryText, side});
+                    insert->addRow({fields[0], *tradeDate, instrument, symbol, *expiry, 0, QStringLiteral("FF"), price,
+                                    price, fields[23].mid(12).trimmed(),
+                                    side == QLatin1String("1") ? contracts : -contracts, upper, upper, upper,
+                                    leadingNumberText(fields[24]), instrument + symbol + expiryText,
+                                    QStringLiteral("RL"), QStringLiteral("RL"), QStringLiteral("01"),
+                                    QStringLiteral("OPEN"), QStringLiteral("MCX"), QStringLiteral("11"),
+                                    QStringLiteral("NN"), QStringLiteral("1"), side});
                     held.insert(key);
                 }
             }
         }
         haveLine = reader.next(line);
     }
+    insert->finish();
 
     completeClientCodes(con, day, s.ProCode);
     // A trade whose contract the master lacks is copied with an empty
