@@ -34,20 +34,15 @@ QStringList totalsSymbols(const MarketCloseChoice& c)
     return ratesSymbols(withoutHedge);
 }
 
-QString placeholders(qsizetype count)
+// "?, ?, ?" for `values`, and the values to bind to them.
+QString marksFor(const QStringList& values)
 {
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
+    return QStringList(values.size(), QStringLiteral("?")).join(QStringLiteral(", "));
 }
 
 QVariantList asParams(const QStringList& values)
 {
-    QVariantList params;
-    for (const QString& v : values)
-        params << v;
-    return params;
+    return QVariantList(values.begin(), values.end());
 }
 
 QString monthOf(const QDate& date)
@@ -84,7 +79,7 @@ QString ratesSection(Con3& con, const QDate& date, const QStringList& symbols)
     };
     std::map<std::pair<QString, QDate>, Sums> groups;
     const QString where = QStringLiteral(" FROM CODAILYPRICE WHERE EXCHANGE = 'MCX' AND EXPIRYDATE >= %1 AND %2 IN (%3)")
-                              .arg(con.dateParameter(), symbolPart(), placeholders(symbols.size()));
+                              .arg(con.dateParameter(), symbolPart(), marksFor(symbols));
     QVariantList params{date};
     params += asParams(symbols);
     params << date;
@@ -126,10 +121,10 @@ QSqlQuery groupPositions(Con3& con, const QStringList& symbols, const QStringLis
 {
     QString sql = QStringLiteral("SELECT P.GROUPCLIENT, %1 FROM NETPOS N JOIN PARTYMST P ON P.PAR_CODE = N.CODE "
                                  "WHERE P.GROUPCLIENT IS NOT NULL AND N.SYMBOL IN (%2)")
-                      .arg(columns, placeholders(symbols.size()));
+                      .arg(columns, marksFor(symbols));
     QVariantList params = asParams(symbols);
     if (!codes.isEmpty()) {
-        sql += QStringLiteral(" AND N.CODE IN (%1)").arg(placeholders(codes.size()));
+        sql += QStringLiteral(" AND N.CODE IN (%1)").arg(marksFor(codes));
         params += asParams(codes);
     }
     return con.exec(sql, params);

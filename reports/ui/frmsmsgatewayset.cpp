@@ -4,6 +4,7 @@
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
 #include "reports/msgsetting.h"
+#include "reports/ui/formparts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 using namespace reports;
+using reports::ui::formButton;
 
 namespace {
 
@@ -24,14 +26,6 @@ QLineEdit* box(QWidget* parent, const char* name, int maxLength, bool masked = f
     if (masked)
         edit->setEchoMode(QLineEdit::Password);
     return edit;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -56,10 +50,10 @@ FrmSMSGatewayset::FrmSMSGatewayset(Con3& con, DeskRefresh refresh, QWidget* pare
     Text4 = box(this, "Text4", 100);
     Text4->setMinimumWidth(Text4->fontMetrics().averageCharWidth() * 40);
     Text7 = box(this, "Text7", 32767, true);
-    Command1 = button(this, "Command1", "Save");
-    Command2 = button(this, "Command2", "Refresh");
-    Command3 = button(this, "Command3", "Delete");
-    Command4 = button(this, "Command4", "Exit");
+    Command1 = formButton(this, "Command1", "Save");
+    Command2 = formButton(this, "Command2", "Refresh");
+    Command3 = formButton(this, "Command3", "Delete");
+    Command4 = formButton(this, "Command4", "Exit");
 
     auto* form = new QFormLayout;
     form->addRow("SMS Gateway", Combo1);

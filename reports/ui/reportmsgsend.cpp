@@ -7,6 +7,7 @@
 #include "reports/marketclose.h"
 #include "reports/msgsetting.h"
 #include "reports/smsmodule.h"
+#include "reports/ui/formparts.h"
 #include "reports/ui/sendingbox.h"
 
 #include <QCheckBox>
@@ -21,17 +22,9 @@
 #include <QVBoxLayout>
 
 using namespace reports;
+using reports::ui::formButton;
 
 namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, bool enabled)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setEnabled(enabled);
-    return b;
-}
 
 QCheckBox* tick(QWidget* parent, const char* name, const QString& caption)
 {
@@ -75,9 +68,11 @@ ReportMsg_Send::ReportMsg_Send(Con3& con, DeskRefresh refresh, QWidget* parent)
     Text5 = new QLineEdit(this);
     Text5->setObjectName("Text5");
     Text5->setEchoMode(QLineEdit::Password);
-    Command1 = button(this, "Command1", "Generate", false);
-    Command3 = button(this, "Command3", "Send", false);
-    Command2 = button(this, "Command2", "Exit(Esc)", true);
+    Command1 = formButton(this, "Command1", "Generate");
+    Command1->setEnabled(false);
+    Command3 = formButton(this, "Command3", "Send");
+    Command3->setEnabled(false);
+    Command2 = formButton(this, "Command2", "Exit(Esc)");
 
     auto* form = new QFormLayout;
     form->addRow("SMS Gateway", Combo1);

@@ -41,16 +41,20 @@ protected:
         auto dialog = desk->makeAt("ReportMsg_Send", DeskMenu::Process, "smssend");
         return std::unique_ptr<ReportMsg_Send>(qobject_cast<ReportMsg_Send*>(dialog.release()));
     }
+    static void fill(FrmSMSGatewayset& s, const QString& sender, const QString& address)
+    {
+        s.Text1->setText(sender);
+        s.Text2->setText("user");
+        s.Text3->setText("pwd");
+        s.Text4->setText(address);
+        s.Text6->setText("WKEY");
+    }
     void saveThroughScreen(const QString& address)
     {
         auto s = settingsScreen();
         s->Text7->setText("KELSMS");
         s->Combo1->setCurrentIndex(0);
-        s->Text1->setText("KELVRA");
-        s->Text2->setText("user");
-        s->Text3->setText("pwd");
-        s->Text4->setText(address);
-        s->Text6->setText("WKEY");
+        fill(*s, "KELVRA", address);
         s->Command1->click();
     }
     std::unique_ptr<TestDeskContext> desk;
@@ -107,21 +111,13 @@ TEST_P(SmsScreensTest, SettingsSaveBehindTheCodeAndShowTheStoredRow)
     EXPECT_EQ(s->Text4->text(), "");
 
     s->Text7->setText("KELSMS");
-    s->Text1->setText("   ");
-    s->Text2->setText("user");
-    s->Text3->setText("pwd");
-    s->Text4->setText("http://10.1.1.1:8080/send");
-    s->Text6->setText("WKEY");
+    fill(*s, "   ", "http://10.1.1.1:8080/send");
     s->Command1->click();
     EXPECT_EQ(boxes.texts(), QStringList({"validate: All Values Are Manditory"}));
     EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM MSGSETTING").toInt(), 0);
 
     for (int i = 0; i < 2; ++i) { // saved twice: still one row
-        s->Text1->setText(" KELVRA ");
-        s->Text2->setText("user");
-        s->Text3->setText("pwd");
-        s->Text4->setText("http://10.1.1.1:8080/send");
-        s->Text6->setText("WKEY");
+        fill(*s, " KELVRA ", "http://10.1.1.1:8080/send");
         s->Command1->click();
     }
     EXPECT_EQ(boxes.texts().mid(1), QStringList({"Message: SMS Gateway Setting Successfully Saved",
@@ -146,11 +142,7 @@ TEST_P(SmsScreensTest, SettingsSaveBehindTheCodeAndShowTheStoredRow)
 
     // A refresh cycle under way: nothing is written.
     desk->cycleRunning = true;
-    s->Text1->setText("KELVRA");
-    s->Text2->setText("user");
-    s->Text3->setText("pwd");
-    s->Text4->setText("http://x/");
-    s->Text6->setText("WKEY");
+    fill(*s, "KELVRA", "http://x/");
     s->Command1->click();
     EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM MSGSETTING").toInt(), 0);
 }
