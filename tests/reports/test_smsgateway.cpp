@@ -185,3 +185,14 @@ TEST_P(SmsGatewayTest, AnOldFiveColumnTableIsUpgradedWithItsRowKept)
                                    QString(30, QChar(0x20AC))});
     EXPECT_EQ(ReadMsgSetting(con, "SINFINI")->key, QString(30, QChar(0x20AC)));
 }
+
+TEST_P(SmsGatewayTest, SettingsTypedIntoTheFileByHandAreReadWhole)
+{
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[local]\nSmsMobileNumbers=9800000001,9800000002\nSmsAccessCode=ABCDEF\n");
+    file.close();
+    EXPECT_EQ(SmsDefaultMobileNumbersSetting(), "9800000001,9800000002");
+    EXPECT_TRUE(SmsAccessCodeMatches("abcdef"));
+    EXPECT_FALSE(SmsAccessCodeMatches("ABCDEF "));
+}
