@@ -136,8 +136,12 @@ TEST_P(SmsScreensTest, SettingsSaveBehindTheCodeAndShowTheStoredRow)
     EXPECT_EQ(s->Text3->text(), "pwd");
     EXPECT_EQ(s->Text6->text(), "WKEY");
 
+    s->Combo1->setCurrentIndex(-1); // no gateway chosen: nothing deleted, success all the same
     s->Command3->click();
     EXPECT_EQ(boxes.texts().last(), "Message: SMS Gateway Setting Successfully Deleted");
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM MSGSETTING").toInt(), 1);
+    s->Combo1->setCurrentIndex(0);
+    s->Command3->click();
     EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM MSGSETTING").toInt(), 0);
 
     // A refresh cycle under way: nothing is written.
@@ -177,6 +181,13 @@ TEST_P(SmsScreensTest, SendPostsTheMessageAndReportsTheGatewaysAnswer)
     EXPECT_EQ(body.queryItemValue("to", QUrl::FullyDecoded), "9800000001,9800000002");
     EXPECT_EQ(body.queryItemValue("workingkey", QUrl::FullyDecoded), "WKEY");
     EXPECT_EQ(body.queryItemValue("message", QUrl::FullyDecoded), send->GRDATA() + " ");
+
+    // A stored row without an address posts nothing.
+    con.exec("UPDATE MSGSETTING SET MSGIPIN = NULL");
+    send->Command3->click();
+    EXPECT_EQ(boxes.texts().last(), "Validate: No address is saved for the SMS Gateway SINFINI");
+    EXPECT_EQ(server.requests.size(), 1);
+    con.exec("UPDATE MSGSETTING SET MSGIPIN = ?", {server.url()});
 
     server.status = 500;
     send->Command3->click();
