@@ -1,4 +1,4 @@
-#include "margin/dailymargin/ui/gridprint.h"
+#include "foundation/ui/gridprint.h"
 
 #include <QPrinter>
 #include <QTableWidget>
