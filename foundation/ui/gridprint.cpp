@@ -1,7 +1,8 @@
 #include "foundation/ui/gridprint.h"
 
+#include <QAbstractItemModel>
 #include <QPrinter>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -11,11 +12,15 @@ namespace gridprint {
 
 namespace {
 
-bool rowHoldsAnything(const QTableWidget* grid, int row)
+QString cellText(const QAbstractItemModel* model, int row, int column)
 {
-    for (int c = 0; c < grid->columnCount(); ++c) {
-        const QTableWidgetItem* item = grid->item(row, c);
-        if (item && !item->text().isEmpty())
+    return model->data(model->index(row, column), Qt::DisplayRole).toString();
+}
+
+bool rowHoldsAnything(const QAbstractItemModel* model, int row, const std::vector<int>& columns)
+{
+    for (int c : columns) {
+        if (!cellText(model, row, c).isEmpty())
             return true;
     }
     return false;
@@ -23,7 +28,7 @@ bool rowHoldsAnything(const QTableWidget* grid, int row)
 
 } // namespace
 
-void fillDocument(QTextDocument& document, const QTableWidget* grid, const QString& title)
+void fillDocument(QTextDocument& document, const QTableView* grid, const QString& title)
 {
     document.clear();
     QFont font = grid->font();
@@ -37,42 +42,50 @@ void fillDocument(QTextDocument& document, const QTableWidget* grid, const QStri
     cursor.insertText(title, heading);
     cursor.insertBlock();
 
+    const QAbstractItemModel* model = grid->model();
+    if (!model)
+        return;
+    std::vector<int> columns;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (!grid->isColumnHidden(c))
+            columns.push_back(c);
+    }
+    if (columns.empty())
+        return;
     std::vector<int> rows;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        if (rowHoldsAnything(grid, r))
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (rowHoldsAnything(model, r, columns))
             rows.push_back(r);
     }
-    const int columns = grid->columnCount();
-    if (columns == 0)
-        return;
     QTextTableFormat format;
     format.setHeaderRowCount(1);
     format.setCellPadding(2);
     format.setCellSpacing(0);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    QTextTable* table = cursor.insertTable(int(rows.size()) + 1, columns, format);
+    QTextTable* table = cursor.insertTable(int(rows.size()) + 1, int(columns.size()), format);
 
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
-    for (int c = 0; c < columns; ++c) {
-        const QTableWidgetItem* h = grid->horizontalHeaderItem(c);
-        table->cellAt(0, c).firstCursorPosition().insertText(h ? h->text() : QString(), bold);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        table->cellAt(0, int(i)).firstCursorPosition().insertText(
+            model->headerData(columns[i], Qt::Horizontal, Qt::DisplayRole).toString(), bold);
     }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        for (int c = 0; c < columns; ++c) {
-            const QTableWidgetItem* item = grid->item(rows[i], c);
-            if (!item)
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const QString text = cellText(model, rows[r], columns[i]);
+            if (text.isEmpty())
                 continue;
-            QTextCursor cell = table->cellAt(int(i) + 1, c).firstCursorPosition();
+            const int alignment = model->data(model->index(rows[r], columns[i]), Qt::TextAlignmentRole).toInt();
+            QTextCursor cell = table->cellAt(int(r) + 1, int(i)).firstCursorPosition();
             QTextBlockFormat align;
-            align.setAlignment(item->textAlignment() & Qt::AlignRight ? Qt::AlignRight : Qt::AlignLeft);
+            align.setAlignment(alignment & Qt::AlignRight ? Qt::AlignRight : Qt::AlignLeft);
             cell.setBlockFormat(align);
-            cell.insertText(item->text());
+            cell.insertText(text);
         }
     }
 }
 
-void print(const QTableWidget* grid, const QString& title, QPrinter& printer)
+void print(const QTableView* grid, const QString& title, QPrinter& printer)
 {
     QTextDocument document;
     fillDocument(document, grid, title);
