@@ -1,6 +1,7 @@
 #include "foundation/ui/gridprint.h"
 
 #include <QAbstractItemModel>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTableView>
 #include <QTextCursor>
@@ -83,6 +84,12 @@ void fillDocument(QTextDocument& document, const QTableView* grid, const QString
             cell.insertText(text);
         }
     }
+}
+
+bool askPrinter(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void print(const QTableView* grid, const QString& title, QPrinter& printer)

@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,10 +54,7 @@ cruser::cruser(Con3& con, DeskRefresh refresh, QWidget* parent)
 {
     setObjectName(QStringLiteral("cruser"));
     setWindowTitle(kTitle);
-    choosePrinter = [](QPrinter& printer, QWidget* parent) {
-        QPrintDialog dialog(&printer, parent);
-        return dialog.exec() == QDialog::Accepted;
-    };
+    choosePrinter = gridprint::askPrinter;
     showModal = [](QDialog& form) { form.exec(); };
     buildControls();
     Form_Load();

@@ -1,6 +1,7 @@
 #include "masters/ui/useridhelp.h"
 
 #include "foundation/con3.h"
+#include "foundation/ui/filebrowse.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/gridmodel.h"
 #include "foundation/ui/messages.h"
@@ -8,14 +9,10 @@
 #include "masters/ui/formparts.h"
 #include "masters/userids.h"
 
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -65,13 +62,9 @@ useridhelp::useridhelp(Con3& con, QString exchange, QString type, QWidget* paren
     resize(720, 480);
 
     chooseExportFile = [](QWidget* parent) -> std::optional<QString> {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QString file = QFileDialog::getSaveFileName(parent, QString(), QDir(folder).filePath(QStringLiteral("UserIdList.xlsx")),
-                                                    QStringLiteral("Excel Workbook (*.xlsx)"));
+        const QString file = SaveWorkbookFile(parent, QString(), QStringLiteral("UserIdList.xlsx"));
         if (file.isEmpty())
             return std::nullopt;
-        if (QFileInfo(file).suffix().isEmpty())
-            file += QStringLiteral(".xlsx");
         return file;
     };
     connect(Command1, &QPushButton::clicked, this, &useridhelp::Command1_Click);
@@ -99,16 +92,8 @@ void useridhelp::Picture1_Click()
     const std::optional<QString> file = chooseExportFile(this);
     if (!file || file->isEmpty())
         return;
-    QList<QVariantList> rows;
-    const GridRows& listed = list->rows();
-    for (int r = 0; r < listed.rowCount(); ++r) {
-        QVariantList row;
-        for (int c = 0; c < listed.columns; ++c)
-            row << listed.at(r, c);
-        rows << row;
-    }
     try {
-        workbook::exportSheet(*file, QStringLiteral("Data"), kHeadings, rows);
+        workbook::exportSheet(*file, QStringLiteral("Data"), kHeadings, rowLists(list->rows()));
     } catch (const DbError& e) {
         messages::show(this, QMessageBox::NoIcon, QString(), QStringLiteral("Error On File Export.\n") + e.message());
         return;

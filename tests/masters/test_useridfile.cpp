@@ -3,6 +3,7 @@
 #include "masters/ui/frmbrimp.h"
 #include "masters/useridfile.h"
 #include "tests/masters/mastersfixture.h"
+#include "tests/masters/useridrows.h"
 #include "tools/tradegen/mcxtradefile.h"
 
 #include <QDir>
@@ -23,20 +24,7 @@ protected:
         f.write(text);
         return path;
     }
-    // Rows as "EXCHANGE|BRANCHCODE|CLIENTID|RECORDTYPE|STATION|PROCLIENT|IDNAME|CTCLID", NULL as "-".
-    QStringList stored()
-    {
-        QSqlQuery q = con.exec("SELECT EXCHANGE, BRANCHCODE, CLIENTID, RECORDTYPE, STATION, PROCLIENT, IDNAME, CTCLID "
-                               "FROM COBRANCHFILE ORDER BY ROW_ID");
-        QStringList out;
-        while (q.next()) {
-            QStringList cells;
-            for (int c = 0; c < 8; ++c)
-                cells << (q.value(c).isNull() ? QStringLiteral("-") : q.value(c).toString());
-            out << cells.join('|');
-        }
-        return out;
-    }
+    QStringList stored() { return userIdRows(con); }
     // Runs the screen's import on `path`; returns the boxes shown.
     QStringList import(frmbrimp& form, const QString& path)
     {

@@ -7,6 +7,7 @@
 #include "masters/ui/useridhelp.h"
 #include "masters/userids.h"
 #include "tests/masters/mastersfixture.h"
+#include "tests/masters/useridrows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,21 +23,7 @@ using namespace masters;
 
 class UserIdsTest : public MastersTest {
 protected:
-    // Rows of COBRANCHFILE as "EXCHANGE|BRANCHCODE|CLIENTID|RECORDTYPE|STATION|PROCLIENT|IDNAME|CTCLID",
-    // NULL as "-", in the order they were stored.
-    QStringList stored()
-    {
-        QSqlQuery q = con.exec("SELECT EXCHANGE, BRANCHCODE, CLIENTID, RECORDTYPE, STATION, PROCLIENT, IDNAME, CTCLID "
-                               "FROM COBRANCHFILE ORDER BY ROW_ID");
-        QStringList out;
-        while (q.next()) {
-            QStringList cells;
-            for (int c = 0; c < 8; ++c)
-                cells << (q.value(c).isNull() ? QStringLiteral("-") : q.value(c).toString());
-            out << cells.join('|');
-        }
-        return out;
-    }
+    QStringList stored() { return userIdRows(con); }
     void row(const QString& exchange, const QString& userId, const QString& clientId, const QString& type = {},
              const QString& proClient = {}, const QString& ctcl = {}, const QString& idName = {})
     {
