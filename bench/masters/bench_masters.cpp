@@ -319,26 +319,23 @@ int main(int argc, char** argv)
     args.insert(args.begin() + 1, interleaved);
     return benchsupport::runBenchmarks(
         int(args.size()), args.data(), registerAll, [](const benchsupport::TimesReporter& reporter) {
-            const double shell = reporter.bestOf("BM_SqliteShellImport");
-            if (shell <= 0)
-                return;
-            std::printf("\nClient file import against sqlite3 .import of it (best of %d):\n", kRepetitions);
-            std::printf("  .import %.1f ms\n", shell * 1000);
-            for (const char* name : {"BM_ImportIntoEmptyMaster/SQLite", "BM_ImportIntoFullMaster/SQLite",
-                                     "BM_ImportIntoEmptyMaster/PostgreSQL", "BM_ImportIntoFullMaster/PostgreSQL"}) {
-                const double s = reporter.bestOf(name);
-                if (s > 0)
-                    std::printf("  %-36s %.1f ms (%.2fx)\n", name, s * 1000, s / shell);
-            }
-            const double idShell = reporter.bestOf("BM_SqliteShellUserIdImport");
-            if (idShell <= 0)
-                return;
-            std::printf("\nUser-ID file import against sqlite3 .import of it (best of %d):\n", kRepetitions);
-            std::printf("  .import %.1f ms\n", idShell * 1000);
-            for (const char* name : {"BM_UserIdFileImport/SQLite", "BM_UserIdFileImport/PostgreSQL"}) {
-                const double s = reporter.bestOf(name);
-                if (s > 0)
-                    std::printf("  %-36s %.1f ms (%.2fx)\n", name, s * 1000, s / idShell);
-            }
+            // Each file's imports against the shell's import of the same file.
+            const auto compare = [&](const char* file, const char* shellRun, std::initializer_list<const char*> runs) {
+                const double shell = reporter.bestOf(shellRun);
+                if (shell <= 0)
+                    return;
+                std::printf("\n%s import against sqlite3 .import of it (best of %d):\n", file, kRepetitions);
+                std::printf("  .import %.1f ms\n", shell * 1000);
+                for (const char* name : runs) {
+                    const double s = reporter.bestOf(name);
+                    if (s > 0)
+                        std::printf("  %-36s %.1f ms (%.2fx)\n", name, s * 1000, s / shell);
+                }
+            };
+            compare("Client file", "BM_SqliteShellImport",
+                    {"BM_ImportIntoEmptyMaster/SQLite", "BM_ImportIntoFullMaster/SQLite",
+                     "BM_ImportIntoEmptyMaster/PostgreSQL", "BM_ImportIntoFullMaster/PostgreSQL"});
+            compare("User-ID file", "BM_SqliteShellUserIdImport",
+                    {"BM_UserIdFileImport/SQLite", "BM_UserIdFileImport/PostgreSQL"});
         });
 }
