@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 QString FileFilter(const QString& description, const QStringList& extensions)
 {
@@ -32,4 +33,14 @@ QString BrowseForFile(QWidget* parent, const QString& title, const QStringList& 
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
+}
+
+QString SaveWorkbookFile(QWidget* parent, const QString& title, const QString& proposedName)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString file = QFileDialog::getSaveFileName(parent, title, QDir(folder).filePath(proposedName),
+                                                QStringLiteral("Excel Workbook (*.xlsx)"));
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".xlsx");
+    return file;
 }

@@ -16,3 +16,8 @@ QString FileFilter(const QString& description, const QStringList& extensions = {
 // spells it, or an empty text when the user cancels.
 QString BrowseForFile(QWidget* parent, const QString& title, const QStringList& filters,
                       const QString& current = {});
+
+// The save dialog of the desk's workbook exports: `proposedName` offered in
+// the user's documents folder, ".xlsx" added to a name without a suffix.
+// Returns an empty text when the user cancels.
+QString SaveWorkbookFile(QWidget* parent, const QString& title, const QString& proposedName);

@@ -2,16 +2,15 @@
 
 #include "foundation/con3.h"
 #include "foundation/ui/deskgrid.h"
+#include "foundation/ui/filebrowse.h"
 #include "foundation/ui/formhelpers.h"
+#include "foundation/ui/gridprint.h"
 #include "foundation/ui/messages.h"
 #include "foundation/workbook/sheetexport.h"
 #include "margin/dailymargin/perlotmargin.h"
-#include "margin/dailymargin/ui/gridprint.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,10 +18,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -74,19 +71,11 @@ SPAN_PER1::SPAN_PER1(Con3& con, std::function<void()> openPercentages, QWidget* 
     setObjectName(QStringLiteral("SPAN_PER1"));
     setWindowTitle(kTitle);
     buildControls();
-    choosePrinter = [](QPrinter& printer, QWidget* parent) {
-        QPrintDialog dialog(&printer, parent);
-        return dialog.exec() == QDialog::Accepted;
-    };
+    choosePrinter = gridprint::askPrinter;
     chooseExportFile = [](QWidget* parent) -> std::optional<QString> {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QString file = QFileDialog::getSaveFileName(parent, QStringLiteral("Export to Excel"),
-                                                    QDir(folder).filePath(QStringLiteral("SymbolMargin.xlsx")),
-                                                    QStringLiteral("Excel Workbook (*.xlsx)"));
+        const QString file = SaveWorkbookFile(parent, QStringLiteral("Export to Excel"), QStringLiteral("SymbolMargin.xlsx"));
         if (file.isEmpty())
             return std::nullopt;
-        if (QFileInfo(file).suffix().isEmpty())
-            file += QStringLiteral(".xlsx");
         return file;
     };
 }
