@@ -78,6 +78,14 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+            if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab)) {
+                m_grid->stepFromEditor(editor);
+                return true;
+            }
+        }
         if (editor && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
             && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3
             && m_grid->isButtonColumn(m_grid->currentColumn())) {
@@ -180,6 +188,13 @@ void EntryGrid::moveNext()
     m_cause = before;
 }
 
+void EntryGrid::stepFromEditor(QWidget* editor)
+{
+    commitData(editor);
+    QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    moveNext();
+}
+
 void EntryGrid::lookupFromEditor(QWidget* editor)
 {
     commitData(editor);
@@ -192,6 +207,9 @@ void EntryGrid::lookupFromEditor(QWidget* editor)
 void EntryGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     if (!m_reverting && previous.isValid() && current != previous) {
+        // The checks read what was typed into the cell being left.
+        if (state() == QAbstractItemView::EditingState && m_editor)
+            commitData(m_editor);
         bool cancel = false;
         emit leavingCell(previous.row(), previous.column(), current.row(), current.column(), &cancel);
         if (cancel) {
@@ -227,17 +245,6 @@ void EntryGrid::mousePressEvent(QMouseEvent* event)
     const Cause before = std::exchange(m_cause, Cause::Mouse);
     QTableWidget::mousePressEvent(event);
     m_cause = before;
-}
-
-void EntryGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    // Enter and Tab in an editor step on as they do in the grid.
-    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::SubmitModelCache) {
-        QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
-        moveNext();
-        return;
-    }
-    QTableWidget::closeEditor(editor, hint);
 }
 
 bool EntryGrid::event(QEvent* event)

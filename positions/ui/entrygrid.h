@@ -53,11 +53,12 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool event(QEvent* event) override;
 
 private:
     friend class EntryGridDelegate;
+    // Enter or Tab in an editor: what was typed goes in, then one step on.
+    void stepFromEditor(QWidget* editor);
     void lookupFromEditor(QWidget* editor);
     void applyPendingMoves();
 
