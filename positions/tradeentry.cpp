@@ -108,16 +108,23 @@ std::optional<TradeListRefusal> checkTradeListFilter(const TradeListFilter& filt
 std::vector<ListedTrade> listTrades(Con3& con, const TradeListFilter& filter)
 {
     const bool mcx = isMcx(filter.exchange);
+    const bool byExpiry = filter.order == TradeListFilter::Order::SymbolExpiry;
+    const bool bySymbol = filter.order != TradeListFilter::Order::TradeTime;
     QString sql = QStringLiteral("SELECT t.CLIENTCODE, p.PAR_NAME, t.SECURITYNAME, t.MULTIPLIER, t.TRN_QTY, %1, "
-                                 "t.TRADEPRICE, t.ROW_ID FROM COTRNMAST t ")
-                      .arg(mcx ? QStringLiteral("c.MKTLOT") : QStringLiteral("NULL"));
+                                 "t.TRADEPRICE, t.ROW_ID, t.SYMBOL, %2 FROM COTRNMAST t ")
+                      .arg(mcx ? QStringLiteral("c.MKTLOT") : QStringLiteral("NULL"),
+                           byExpiry ? QStringLiteral("t.EXPIRYDATE") : QStringLiteral("t.TRADE_TIME"));
     // MCX shows lots: a trade whose contract is missing has none and is not listed.
     if (mcx)
         sql += QStringLiteral("JOIN COCONTRACTS c ON c.EXCHANGE = t.EXCHANGE AND c.CONTNAME = t.SECURITYNAME ");
+    // Without a client the exchange is compared as an expression: the trade
+    // table's index leads with exchange and client, and reading a whole
+    // exchange through it is slower than a scan.
     sql += QStringLiteral("LEFT JOIN PARTYMST p ON p.PAR_CODE = t.CLIENTCODE "
-                          "WHERE t.TRADE_DATE = %1 AND t.POSTINGFLAG IS NULL AND t.EXCHANGE = ? "
+                          "WHERE t.TRADE_DATE = %1 AND t.POSTINGFLAG IS NULL AND %2 = ? "
                           "AND t.TRADESTATUS NOT IN ('BF', 'CF', 'CL') AND t.CLIENTCODE IS NOT NULL")
-               .arg(con.dateParameter());
+               .arg(con.dateParameter(), filter.client.isEmpty() ? QStringLiteral("COALESCE(t.EXCHANGE, '')")
+                                                                 : QStringLiteral("t.EXCHANGE"));
     QVariantList params{filter.tradeDate, filter.exchange};
     if (!filter.contract.isEmpty()) {
         sql += QStringLiteral(" AND t.SECURITYNAME = ?");
@@ -143,15 +150,18 @@ std::vector<ListedTrade> listTrades(Con3& con, const TradeListFilter& filter)
         sql += QStringLiteral(" AND t.TRN_QTY >= 0");
     else if (filter.side == TradeListFilter::Side::Sale)
         sql += QStringLiteral(" AND t.TRN_QTY < 0");
-    switch (filter.order) {
-    case TradeListFilter::Order::SymbolTime: sql += QStringLiteral(" ORDER BY t.SYMBOL, t.TRADE_TIME"); break;
-    case TradeListFilter::Order::SymbolExpiry: sql += QStringLiteral(" ORDER BY t.SYMBOL, t.EXPIRYDATE"); break;
-    case TradeListFilter::Order::TradeTime: sql += QStringLiteral(" ORDER BY t.TRADE_TIME"); break;
-    }
 
+    // Sorted here rather than by the server: text in byte order, alike on
+    // both engines whatever the server's collation, and quicker than its
+    // sort; the stable sort keeps the database's order among equal keys.
+    struct Keyed {
+        ListedTrade trade;
+        QString symbol;
+        QVariant second; // trade time text, or expiry date
+    };
     QSqlQuery q = con.exec(sql, params);
     q.setForwardOnly(true);
-    std::vector<ListedTrade> out;
+    std::vector<Keyed> rows;
     while (q.next()) {
         ListedTrade t;
         t.client = q.value(0).toString();
@@ -170,8 +180,36 @@ std::vector<ListedTrade> listTrades(Con3& con, const TradeListFilter& filter)
         }
         t.price = q.value(6);
         t.rowId = q.value(7).toLongLong();
-        out.push_back(std::move(t));
+        rows.push_back({std::move(t), q.value(8).toString(), q.value(9)});
     }
+
+    // Ascending with NULLs (and empty texts, which the original stored as
+    // NULL) last.
+    const auto compareText = [](const QString& a, const QString& b) {
+        if (a.isEmpty() || b.isEmpty())
+            return int(a.isEmpty()) - int(b.isEmpty());
+        return a.compare(b);
+    };
+    const auto compareSecond = [&](const QVariant& a, const QVariant& b) {
+        if (!byExpiry)
+            return compareText(a.toString(), b.toString());
+        const QDate da = a.isNull() ? QDate() : Con3::toDate(a);
+        const QDate db = b.isNull() ? QDate() : Con3::toDate(b);
+        if (!da.isValid() || !db.isValid())
+            return int(!da.isValid()) - int(!db.isValid());
+        return da < db ? -1 : (db < da ? 1 : 0);
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const Keyed& a, const Keyed& b) {
+        if (bySymbol) {
+            if (const int c = compareText(a.symbol, b.symbol); c != 0)
+                return c < 0;
+        }
+        return compareSecond(a.second, b.second) < 0;
+    });
+    std::vector<ListedTrade> out;
+    out.reserve(rows.size());
+    for (Keyed& r : rows)
+        out.push_back(std::move(r.trade));
     return out;
 }
 

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -332,6 +333,10 @@ void tradedit::fillGrid(const std::vector<ListedTrade>& trades)
     Grid1->setUpdatesEnabled(false);
     Grid1->setRowCount(0);
     Grid1->setRowCount(int(trades.size()));
+    {
+        // The view learns of the rows above and paints what it shows once
+        // filled; a signal per cell would cost more than the query.
+        const QSignalBlocker quiet(Grid1->model());
     const auto locked = [](const QString& text) {
         auto* item = new QTableWidgetItem(text);
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -349,6 +354,7 @@ void tradedit::fillGrid(const std::vector<ListedTrade>& trades)
         Grid1->setItem(r, ControlNo, new QTableWidgetItem(QStringLiteral("0")));
         Grid1->setItem(r, RowId, new QTableWidgetItem(QString::number(t.rowId)));
         ++r;
+    }
     }
     Grid1->appendBlankRow();
     Grid1->setUpdatesEnabled(true);
