@@ -118,8 +118,8 @@ std::vector<ListedTrade> listTrades(Con3& con, const TradeListFilter& filter)
     if (mcx)
         sql += QStringLiteral("JOIN COCONTRACTS c ON c.EXCHANGE = t.EXCHANGE AND c.CONTNAME = t.SECURITYNAME ");
     // Without a client the exchange is compared as an expression: the trade
-    // table's index leads with exchange and client, and reading a whole
-    // exchange through it is slower than a scan.
+    // table's index leads with exchange and client, and a day of one
+    // exchange reads faster by a scan than through it (measured on SQLite).
     sql += QStringLiteral("LEFT JOIN PARTYMST p ON p.PAR_CODE = t.CLIENTCODE "
                           "WHERE t.TRADE_DATE = %1 AND t.POSTINGFLAG IS NULL AND %2 = ? "
                           "AND t.TRADESTATUS NOT IN ('BF', 'CF', 'CL') AND t.CLIENTCODE IS NOT NULL")
@@ -154,14 +154,23 @@ std::vector<ListedTrade> listTrades(Con3& con, const TradeListFilter& filter)
     // Sorted here rather than by the server: text in byte order, alike on
     // both engines whatever the server's collation, and quicker than its
     // sort; the stable sort keeps the database's order among equal keys.
-    struct Keyed {
-        ListedTrade trade;
-        QString symbol;
-        QVariant second; // trade time text, or expiry date
-    };
     QSqlQuery q = con.exec(sql, params);
     q.setForwardOnly(true);
-    std::vector<Keyed> rows;
+    std::vector<ListedTrade> rows;
+    std::vector<QByteArray> keys;
+    rows.reserve(4096);
+    keys.reserve(4096);
+    // One key per row: symbol, then trade time or expiry (ISO text), each
+    // ascending with NULLs and empty texts (NULL to the original) last.
+    const auto appendKey = [](QByteArray& key, const QString& text) {
+        if (text.isEmpty()) {
+            key += '\x02';
+        } else {
+            key += '\x01';
+            key += text.toUtf8();
+        }
+        key += '\x00';
+    };
     while (q.next()) {
         ListedTrade t;
         t.client = q.value(0).toString();
@@ -180,36 +189,25 @@ std::vector<ListedTrade> listTrades(Con3& con, const TradeListFilter& filter)
         }
         t.price = q.value(6);
         t.rowId = q.value(7).toLongLong();
-        rows.push_back({std::move(t), q.value(8).toString(), q.value(9)});
-    }
-
-    // Ascending with NULLs (and empty texts, which the original stored as
-    // NULL) last.
-    const auto compareText = [](const QString& a, const QString& b) {
-        if (a.isEmpty() || b.isEmpty())
-            return int(a.isEmpty()) - int(b.isEmpty());
-        return a.compare(b);
-    };
-    const auto compareSecond = [&](const QVariant& a, const QVariant& b) {
+        rows.push_back(std::move(t));
+        QByteArray key;
+        if (bySymbol)
+            appendKey(key, q.value(8).toString());
+        const QVariant second = q.value(9);
         if (!byExpiry)
-            return compareText(a.toString(), b.toString());
-        const QDate da = a.isNull() ? QDate() : Con3::toDate(a);
-        const QDate db = b.isNull() ? QDate() : Con3::toDate(b);
-        if (!da.isValid() || !db.isValid())
-            return int(!da.isValid()) - int(!db.isValid());
-        return da < db ? -1 : (db < da ? 1 : 0);
-    };
-    std::stable_sort(rows.begin(), rows.end(), [&](const Keyed& a, const Keyed& b) {
-        if (bySymbol) {
-            if (const int c = compareText(a.symbol, b.symbol); c != 0)
-                return c < 0;
-        }
-        return compareSecond(a.second, b.second) < 0;
-    });
+            appendKey(key, second.toString());
+        else
+            appendKey(key, second.isNull() ? QString() : Con3::toDate(second).toString(Qt::ISODate));
+        keys.push_back(std::move(key));
+    }
+    std::vector<int> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
     std::vector<ListedTrade> out;
     out.reserve(rows.size());
-    for (Keyed& r : rows)
-        out.push_back(std::move(r.trade));
+    for (int i : order)
+        out.push_back(std::move(rows[i]));
     return out;
 }
 

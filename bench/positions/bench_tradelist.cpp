@@ -46,7 +46,8 @@ public:
                                 "AND TRADESTATUS = '11' ORDER BY ROW_ID LIMIT %1)")
                      .arg(kListed),
                  {day.tradeDate.addDays(-1), day.tradeDate});
-        con.exec(QStringLiteral("ANALYZE"));
+        for (const char* table : {"COTRNMAST", "PARTYMST", "COCONTRACTS"})
+            con.exec(QStringLiteral("ANALYZE ") + QLatin1String(table));
         filter.exchange = QStringLiteral("MCX");
         filter.tradeDate = day.tradeDate;
         std::printf("generated day: %lld trades, %lld clients; listed on MCX: %zu\n", n.trades, n.clients,
@@ -82,25 +83,6 @@ void BM_PlainSelect(benchmark::State& state)
     });
 }
 
-void runSql(benchmark::State& state, const QString& sql)
-{
-    Desk& d = desk(benchsupport::engineOf(state));
-    benchsupport::timeEachIteration(state, [&] {
-        QSqlQuery q = d.con.exec(QString(sql).arg(d.con.dateParameter()), {d.filter.tradeDate, d.filter.exchange});
-        q.setForwardOnly(true);
-        qint64 rows = 0;
-        while (q.next()) {
-            for (int c = 0; c < 7; ++c)
-                benchmark::DoNotOptimize(q.value(c));
-            ++rows;
-        }
-    });
-}
-const char* kBase = "SELECT t.CLIENTCODE, p.PAR_NAME, t.SECURITYNAME, t.MULTIPLIER, t.TRN_QTY, t.TRADEPRICE, t.ROW_ID FROM COTRNMAST t %2 LEFT JOIN PARTYMST p ON p.PAR_CODE = t.CLIENTCODE WHERE t.TRADE_DATE = %1 AND t.EXCHANGE = ? %3 %4";
-void BM_ExpOrder(benchmark::State& s) { runSql(s, QString(kBase).arg("%1", "", "", "ORDER BY t.SYMBOL, t.TRADE_TIME")); }
-void BM_ExpJoin(benchmark::State& s) { runSql(s, QString(kBase).arg("%1", "JOIN COCONTRACTS c ON c.EXCHANGE = t.EXCHANGE AND c.CONTNAME = t.SECURITYNAME", "", "")); }
-void BM_ExpConds(benchmark::State& s) { runSql(s, QString(kBase).arg("%1", "", "AND t.POSTINGFLAG IS NULL AND t.TRADESTATUS NOT IN ('BF','CF','CL') AND t.CLIENTCODE IS NOT NULL", "")); }
-
 void BM_ListTrades(benchmark::State& state)
 {
     Desk& d = desk(benchsupport::engineOf(state));
@@ -129,10 +111,7 @@ void registerAll()
         const std::string engine = e == 0 ? "_Sqlite" : "_Postgres";
         for (auto* b : {benchmark::RegisterBenchmark(("BM_PlainSelect" + engine).c_str(), BM_PlainSelect),
                         benchmark::RegisterBenchmark(("BM_ListTrades" + engine).c_str(), BM_ListTrades),
-                        benchmark::RegisterBenchmark(("BM_ShowAdd" + engine).c_str(), BM_ShowAdd),
-                        benchmark::RegisterBenchmark(("BM_ExpOrder" + engine).c_str(), BM_ExpOrder),
-                        benchmark::RegisterBenchmark(("BM_ExpJoin" + engine).c_str(), BM_ExpJoin),
-                        benchmark::RegisterBenchmark(("BM_ExpConds" + engine).c_str(), BM_ExpConds)})
+                        benchmark::RegisterBenchmark(("BM_ShowAdd" + engine).c_str(), BM_ShowAdd)})
             b->Arg(e)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(kRepetitions);
     }
 }
