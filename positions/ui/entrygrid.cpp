@@ -144,7 +144,7 @@ void EntryGrid::setText(int row, int column, const QString& text)
 
 void EntryGrid::sendEnter(int count)
 {
-    if (m_cause == Cause::Mouse || count <= 0)
+    if (m_cause == Cause::Mouse || m_cause == Cause::Keys || count <= 0)
         return;
     m_pendingMoves += count;
     QTimer::singleShot(0, this, &EntryGrid::applyPendingMoves);
@@ -237,7 +237,9 @@ void EntryGrid::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    const Cause before = std::exchange(m_cause, Cause::Keys);
     QTableWidget::keyPressEvent(event);
+    m_cause = before;
 }
 
 void EntryGrid::mousePressEvent(QMouseEvent* event)

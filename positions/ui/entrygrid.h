@@ -12,7 +12,9 @@ class EntryGrid : public QTableWidget {
     Q_OBJECT
 public:
     // How the cursor came to leave its cell.
-    enum class Cause { Step, Mouse, Other };
+    // Step: Enter or Tab; Mouse: a click; Keys: the arrow, Home, End and
+    // page keys; Other: a move made by the program.
+    enum class Cause { Step, Mouse, Keys, Other };
 
     EntryGrid(int columns, QWidget* parent = nullptr);
 
@@ -32,7 +34,8 @@ public:
 
     // Moves the cursor on as `count` Enter presses would, once the move under
     // way has ended. Moves asked while the cursor leaves a cell for one the
-    // user clicked are dropped: the click says where the user goes.
+    // user clicked or keyed with the arrow keys are dropped: the user has
+    // said where to go.
     void sendEnter(int count);
     // The cause of the cell change being reported by leavingCell.
     Cause leaveCause() const { return m_cause; }

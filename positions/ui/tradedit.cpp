@@ -138,6 +138,10 @@ void tradedit::buildControls()
         Grid1->setButtonColumn(c);
         Grid1->setColumnWidth(c, widths[c] + 24);
     }
+    // Contract names run to 24 characters and more.
+    Grid1->setColumnWidth(Contract, std::max(Grid1->columnWidth(Contract),
+                                             Grid1->fontMetrics().horizontalAdvance(QStringLiteral("OPTFUTALUMINIUM20MAR2027")) + 36));
+    Grid1->verticalHeader()->setDefaultSectionSize(Grid1->fontMetrics().height() + 8);
     for (int c : {Contract, Multiplier, Brok})
         Grid1->setLockedColumn(c);
     Grid1->setNumberColumn(TradePrice, 2);
@@ -258,7 +262,7 @@ void tradedit::connectHandlers()
         if (!m_filling && item->column() == Qty)
             ShowGridTotal();
     });
-    connect(Grid1, &QTableWidget::cellClicked, this, [this] { reporting(this, [this] { Grid1_Click(); }); });
+    connect(Grid1, &QTableWidget::cellPressed, this, [this] { reporting(this, [this] { Grid1_Click(); }); });
 
     for (QWidget* w : {static_cast<QWidget*>(Text12), static_cast<QWidget*>(Text3), static_cast<QWidget*>(Grid1),
                        static_cast<QWidget*>(Combo1), static_cast<QWidget*>(Combo2), static_cast<QWidget*>(Combo3)})
