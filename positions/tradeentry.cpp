@@ -117,14 +117,10 @@ std::vector<ListedTrade> listTrades(Con3& con, const TradeListFilter& filter)
     // MCX shows lots: a trade whose contract is missing has none and is not listed.
     if (mcx)
         sql += QStringLiteral("JOIN COCONTRACTS c ON c.EXCHANGE = t.EXCHANGE AND c.CONTNAME = t.SECURITYNAME ");
-    // Without a client the exchange is compared as an expression: the trade
-    // table's index leads with exchange and client, and a day of one
-    // exchange reads faster by a scan than through it (measured on SQLite).
     sql += QStringLiteral("LEFT JOIN PARTYMST p ON p.PAR_CODE = t.CLIENTCODE "
-                          "WHERE t.TRADE_DATE = %1 AND t.POSTINGFLAG IS NULL AND %2 = ? "
+                          "WHERE t.TRADE_DATE = %1 AND t.POSTINGFLAG IS NULL AND t.EXCHANGE = ? "
                           "AND t.TRADESTATUS NOT IN ('BF', 'CF', 'CL') AND t.CLIENTCODE IS NOT NULL")
-               .arg(con.dateParameter(), filter.client.isEmpty() ? QStringLiteral("COALESCE(t.EXCHANGE, '')")
-                                                                 : QStringLiteral("t.EXCHANGE"));
+               .arg(con.dateParameter());
     QVariantList params{filter.tradeDate, filter.exchange};
     if (!filter.contract.isEmpty()) {
         sql += QStringLiteral(" AND t.SECURITYNAME = ?");
