@@ -3,11 +3,13 @@
 #include "foundation/con3.h"
 #include "foundation/dates.h"
 #include "tools/gensupport/seededrandom.h"
+#include "tools/tradegen/tradelines.h"
+#include "tools/universe/commodities.h"
 
 #include <QFile>
 #include <QSet>
 #include <QSqlQuery>
-#include <array>
+#include <cmath>
 #include <stdexcept>
 
 namespace tradegen {
@@ -15,27 +17,16 @@ namespace {
 
 using gensupport::mix;
 
-constexpr std::array<const char*, 20> kCommodities = {
-    "GOLD", "SILVER", "CRUDEOIL", "NATGAS", "COPPER", "ZINC", "LEAD", "NICKEL", "ALUMINIUM", "COTTON",
-    "MENTHAOIL", "CARDAMOM", "GOLDM", "SILVERM", "CRUDEOILM", "GOLDPETAL", "SILVERMIC", "ZINCMINI",
-    "LEADMINI", "KAPAS"};
-
-QString symbolFor(int i)
-{
-    const QString base = QString::fromLatin1(kCommodities[i % kCommodities.size()]);
-    const int round = i / int(kCommodities.size());
-    if (round == 0)
-        return base;
-    // Keep symbols within 10 characters, as exchange symbols are.
-    const QString suffix = QString::number(round);
-    return base.left(10 - suffix.size()) + suffix;
-}
-
 constexpr int kExpiriesPerSymbol = 5;
 
+// A price of the symbol's commodity, some way off its level for the
+// numbered symbols made from it.
 double basePrice(const McxDay& day, int contract)
 {
-    return 100.0 + double(mix(day.seed ^ quint64(contract) * 7919ULL) % 8000000ULL) / 100.0;
+    const int symbol = contract / kExpiriesPerSymbol;
+    const universe::Commodity& c = universe::commodityOf(QStringLiteral("MCX"), symbol);
+    const double spread = double(mix(day.seed ^ quint64(symbol) * 7919ULL) % 2001ULL) / 10000.0; // 0 to 20 %
+    return std::round(c.price * (0.9 + spread) / c.tick) * c.tick;
 }
 
 } // namespace
@@ -45,14 +36,16 @@ QVector<Contract> contracts(const McxDay& day)
     QVector<Contract> out;
     out.reserve(day.contracts);
     for (int i = 0; i < day.contracts; ++i) {
+        const int symbol = i / kExpiriesPerSymbol;
+        const universe::Commodity& commodity = universe::commodityOf(QStringLiteral("MCX"), symbol);
         Contract c;
         c.instrumentType = QStringLiteral("FUTCOM");
-        c.symbol = symbolFor(i / kExpiriesPerSymbol);
-        const QDate month = day.tradeDate.addMonths(i % kExpiriesPerSymbol);
-        c.expiry = QDate(month.year(), month.month(), 20);
+        c.symbol = universe::symbolName(QStringLiteral("MCX"), symbol);
+        c.expiry = universe::expiryAfter(commodity, day.tradeDate, i % kExpiriesPerSymbol);
         c.expiryText = dates::format(c.expiry, "DDMONYYYY");
-        c.marketLot = std::array<int, 5>{1, 10, 30, 100, 1250}[mix(day.seed + quint64(i)) % 5];
-        c.multiplier = 1;
+        // MCX files count in lots: one lot a unit, its size in the multiplier.
+        c.marketLot = 1;
+        c.multiplier = commodity.unitsPerLot;
         out.push_back(c);
     }
     return out;
@@ -90,44 +83,28 @@ QByteArray mcxLine(const McxDay& day, qint64 index)
     const int user = userOfClient(day, client);
     const bool buy = rnd.below(2) == 0;
     const int qty = 1 + rnd.below(50);
-    const double price = basePrice(day, contract) * (0.99 + double(rnd.below(2001)) / 100000.0);
+    const double price = std::round(basePrice(day, contract) * (0.99 + double(rnd.below(2001)) / 100000.0) * 100) / 100;
     // Trading runs from 09:00 to 23:30; later lines never carry an earlier time.
     const int seconds = std::min(9 * 3600 + int(index / 12), 23 * 3600 + 30 * 60);
-    const QString stamp = dates::format(day.tradeDate, "dd MON yyyy")
-                          + QStringLiteral(" %1:%2:%3")
-                                .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                                .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                                .arg(seconds % 60, 2, 10, QLatin1Char('0'));
     const Contract& c = cache[contract];
     const QString uid = userId(day, user);
 
-    QStringList f;
-    f.reserve(36);
-    f << QString::number(1000000000LL + index)               // 1 trade number
-      << "11"                                                 // 2 status
-      << "CM"                                                 // 3
-      << c.instrumentType                                     // 4
-      << ('"' + c.symbol + '"')                               // 5 quoted, as some files do
-      << c.expiryText                                         // 6
-      << "" << "" << ""                                       // 7 - 9 (strike, option type empty)
-      << "1" << "N" << "N" << ""                              // 10 - 13
-      << uid                                                  // 14 user id
-      << "0"                                                  // 15
-      << (buy ? "1" : "2")                                    // 16 side
-      << QString::number(qty)                                 // 17 quantity in contracts
-      << QString::number(price, 'f', 2)                       // 18 price
-      << "N"                                                  // 19
-      << (own ? day.memberId : clientId(day, client))         // 20 client id
-      << day.memberId                                         // 21 trading member id
-      << "" << "" << ""                                       // 22 - 24
-      << stamp << stamp                                       // 25, 26
-      << QString::number(170000000000LL + index / 2)          // 27 order number
-      << ""                                                   // 28
-      << (uid + "XA")                                         // 29 user id and terminal tag
-      << "" << "" << "" << "" << ""                           // 30 - 34
-      << QStringLiteral("4000000%1").arg(uid)                 // 35 CTCL id
-      << "";                                                  // 36
-    return f.join(',').toLatin1();
+    TradeLine t;
+    t.tradeNo = 1000000000LL + index;
+    t.orderNo = 170000000000LL + index / 2;
+    t.instrumentType = c.instrumentType;
+    t.symbol = c.symbol;
+    t.expiry = c.expiry;
+    t.userId = uid;
+    t.buy = buy;
+    t.quantity = qty;
+    t.price = price;
+    t.clientId = own ? day.memberId : clientId(day, client);
+    t.memberId = day.memberId;
+    t.time = QDateTime(day.tradeDate, QTime(seconds / 3600, seconds / 60 % 60, seconds % 60));
+    t.terminal = uid + "XA";
+    t.ctcl = QStringLiteral("4000000%1").arg(uid);
+    return mcxTradeLine(t);
 }
 
 void writeMcxLines(const QString& path, const McxDay& day, qint64 first, qint64 count, bool append)
