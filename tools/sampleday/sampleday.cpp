@@ -56,13 +56,6 @@ std::pair<int, int> sessionOf(int exchange)
     return {10 * 3600, 17 * 3600};
 }
 
-// One line of a client's book: a contract and the position it ends the day with.
-struct BookLine {
-    int contract;
-    double target;  // units, signed
-    double opening; // units brought forward, same sign or 0
-};
-
 } // namespace
 
 QString exchangeCode(int exchange)
@@ -174,68 +167,95 @@ void SampleDay::makeClients()
     }
 }
 
+// The positions one client ends the day with, and what of them it brought
+// forward from the day before.
+std::vector<SampleDay::BookLine> SampleDay::bookOf(int ci) const
+{
+    const Client& client = m_clients[size_t(ci)];
+    Random r(m_options.seed, BookDomain, quint64(ci));
+    std::vector<BookLine> book;
+    const auto direction = [&](const Contract& c) {
+        // A client over its limit has the day against it.
+        if (client.overLimit)
+            return c.close > c.previousClose ? -1.0 : 1.0;
+        return r.below(2) == 0 ? 1.0 : -1.0;
+    };
+    const auto lotsFor = [&](const Contract& c, double lowLakh, double highLakh) {
+        return std::clamp(std::round(r.between(lowLakh, highLakh) * kLakh / c.lotValue()), 1.0, 20.0);
+    };
+    // Two or three MCX commodities, now and then in two expiries.
+    const int mcxCommodities = int(universe::commodities(QStringLiteral("MCX")).size());
+    const int mcxFirst = r.below(mcxCommodities);
+    const int mcxCount = 2 + r.below(2);
+    for (int k = 0; k < mcxCount; ++k) {
+        const int commodity = (mcxFirst + k * 5) % mcxCommodities;
+        const int month = r.below(5) == 0 ? 1 : 0;
+        const int contract = commodity * 3 + month;
+        const Contract& c = m_contracts[size_t(contract)];
+        const double sign = direction(c);
+        const double lots = lotsFor(c, 8, 45);
+        book.push_back({contract, sign * lots, 0});
+        if (r.below(10) < 3)
+            book.push_back({contract + 1, sign * std::max(1.0, std::round(lots / 2)), 0});
+    }
+    // One or two NCDEX commodities, one expiry each.
+    const std::vector<int> ncdex = contractsOf(Ncdex);
+    const int ncdexCommodities = int(ncdex.size()) / 3;
+    const int ncdexFirst = r.below(ncdexCommodities);
+    const int ncdexCount = 1 + r.below(2);
+    for (int k = 0; k < ncdexCount; ++k) {
+        const int contract = ncdex[size_t(((ncdexFirst + k * 4) % ncdexCommodities) * 3 + r.below(2))];
+        const Contract& c = m_contracts[size_t(contract)];
+        book.push_back({contract, direction(c) * lotsFor(c, 4, 20) * c.marketLot, 0});
+    }
+    // Every other client also trades on the platform, in lots of one price unit.
+    if (ci % 2 == 0) {
+        const std::vector<int> tavro = contractsOf(Tavro);
+        const int contract = tavro[size_t(r.below(int(tavro.size()) / 3) * 3)];
+        const Contract& c = m_contracts[size_t(contract)];
+        const double units = std::max(10.0, std::round(r.between(2, 8) * kLakh / c.close / 10) * 10);
+        book.push_back({contract, direction(c) * units, 0});
+    }
+    // Part of some positions was brought forward from the day before.
+    for (BookLine& line : book) {
+        const Contract& c = m_contracts[size_t(line.contract)];
+        if (r.below(10) >= 4)
+            continue;
+        const double lots = std::fabs(line.target) / c.marketLot;
+        const double carried = c.exchange == Tavro ? std::round(lots * r.between(0.3, 0.9) / 10) * 10
+                                                   : std::max(1.0, std::round(lots * r.between(0.3, 1.0)));
+        line.opening = std::copysign(carried * c.marketLot, line.target);
+    }
+    return book;
+}
+
 void SampleDay::makeBooks()
 {
+    std::vector<std::vector<BookLine>> books;
+    for (int ci = 0; ci < int(m_clients.size()); ++ci)
+        books.push_back(bookOf(ci));
+    // Every exchange's position file holds a line: on a small day the first
+    // line of each exchange is brought forward in part when none was.
+    for (int e = 0; e < kExchanges; ++e) {
+        BookLine* first = nullptr;
+        bool carried = false;
+        for (std::vector<BookLine>& book : books) {
+            for (BookLine& line : book) {
+                if (m_contracts[size_t(line.contract)].exchange != e)
+                    continue;
+                first = first ? first : &line;
+                carried = carried || line.opening != 0;
+            }
+        }
+        if (first && !carried) {
+            const double step = e == Tavro ? 10 : m_contracts[size_t(first->contract)].marketLot;
+            first->opening = std::copysign(step, first->target);
+        }
+    }
     std::vector<Trade> trades;
-    for (int ci = 0; ci < int(m_clients.size()); ++ci) {
-        const Client& client = m_clients[size_t(ci)];
-        Random r(m_options.seed, BookDomain, quint64(ci));
-        std::vector<BookLine> book;
-        const auto direction = [&](const Contract& c) {
-            // A client over its limit has the day against it.
-            if (client.overLimit)
-                return c.close > c.previousClose ? -1.0 : 1.0;
-            return r.below(2) == 0 ? 1.0 : -1.0;
-        };
-        const auto lotsFor = [&](const Contract& c, double lowLakh, double highLakh) {
-            return std::clamp(std::round(r.between(lowLakh, highLakh) * kLakh / c.lotValue()), 1.0, 20.0);
-        };
-        // Two or three MCX commodities, now and then in two expiries.
-        const int mcxCommodities = int(universe::commodities(QStringLiteral("MCX")).size());
-        const int mcxFirst = r.below(mcxCommodities);
-        const int mcxCount = 2 + r.below(2);
-        for (int k = 0; k < mcxCount; ++k) {
-            const int commodity = (mcxFirst + k * 5) % mcxCommodities;
-            const int month = r.below(5) == 0 ? 1 : 0;
-            const int contract = commodity * 3 + month;
-            const Contract& c = m_contracts[size_t(contract)];
-            const double sign = direction(c);
-            const double lots = lotsFor(c, 8, 45);
-            book.push_back({contract, sign * lots, 0});
-            if (r.below(10) < 3)
-                book.push_back({contract + 1, sign * std::max(1.0, std::round(lots / 2)), 0});
-        }
-        // One or two NCDEX commodities, one expiry each.
-        const std::vector<int> ncdex = contractsOf(Ncdex);
-        const int ncdexCommodities = int(ncdex.size()) / 3;
-        const int ncdexFirst = r.below(ncdexCommodities);
-        const int ncdexCount = 1 + r.below(2);
-        for (int k = 0; k < ncdexCount; ++k) {
-            const int contract = ncdex[size_t(((ncdexFirst + k * 4) % ncdexCommodities) * 3 + r.below(2))];
-            const Contract& c = m_contracts[size_t(contract)];
-            book.push_back({contract, direction(c) * lotsFor(c, 4, 20) * c.marketLot, 0});
-        }
-        // Every other client also trades on the platform, in lots of one price unit.
-        if (ci % 2 == 0) {
-            const std::vector<int> tavro = contractsOf(Tavro);
-            const int contract = tavro[size_t(r.below(int(tavro.size()) / 3) * 3)];
-            const Contract& c = m_contracts[size_t(contract)];
-            const double units = std::max(10.0, std::round(r.between(2, 8) * kLakh / c.close / 10) * 10);
-            book.push_back({contract, direction(c) * units, 0});
-        }
-        // Part of some positions was brought forward from the day before.
-        for (BookLine& line : book) {
-            const Contract& c = m_contracts[size_t(line.contract)];
-            if (r.below(10) >= 4)
-                continue;
-            const double lots = std::fabs(line.target) / c.marketLot;
-            const double carried = c.exchange == Tavro ? std::round(lots * r.between(0.3, 0.9) / 10) * 10
-                                                       : std::max(1.0, std::round(lots * r.between(0.3, 1.0)));
-            line.opening = std::copysign(carried * c.marketLot, line.target);
-        }
-
-        for (size_t b = 0; b < book.size(); ++b) {
-            const BookLine& line = book[b];
+    for (int ci = 0; ci < int(books.size()); ++ci) {
+        Random r(m_options.seed, TradeDomain, quint64(ci));
+        for (const BookLine& line : books[size_t(ci)]) {
             const Contract& c = m_contracts[size_t(line.contract)];
             if (line.opening != 0)
                 m_openings.push_back({line.contract, ci, line.opening, c.previousClose, {}, 0, 0});
@@ -246,11 +266,12 @@ void SampleDay::makeBooks()
             double left = std::fabs(rest);
             const int chunks = std::max(1, std::min(int(left), 1 + r.below(3)));
             for (int k = 0; k < chunks && left > 0; ++k) {
-                const double piece = k == chunks - 1 ? left : std::max(1.0, std::round(left / (chunks - k) * r.between(0.6, 1.4)));
+                const double piece =
+                    k == chunks - 1 ? left : std::max(1.0, std::round(left / (chunks - k) * r.between(0.6, 1.4)));
                 pieces.push_back(std::copysign(std::min(piece, left), rest));
                 left -= std::min(piece, left);
             }
-            const int roundTrips = client.overLimit ? 0 : r.below(3) + (pieces.empty() ? 1 : 0);
+            const int roundTrips = m_clients[size_t(ci)].overLimit ? 0 : r.below(3) + (pieces.empty() ? 1 : 0);
             for (int k = 0; k < roundTrips; ++k) {
                 const double lots = 1 + r.below(3);
                 pieces.push_back(lots);

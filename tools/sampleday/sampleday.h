@@ -120,9 +120,17 @@ public:
     std::vector<int> contractsOf(int exchange) const;
 
 private:
+    // One line of a client's book: a contract and the position it ends the day with.
+    struct BookLine {
+        int contract;
+        double target;  // units, signed
+        double opening; // units brought forward, same sign or 0
+    };
+
     void makeContracts();
     void makeClients();
     void makeBooks();
+    std::vector<BookLine> bookOf(int client) const;
     void workOutFigures();
     void setDeposits();
 
