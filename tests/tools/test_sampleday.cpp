@@ -10,7 +10,7 @@
 #include "positions/positionimport.h"
 #include "prices/closingfiles.h"
 #include "prices/contractfiles.h"
-#include "riskdesk/desk.h"
+#include "foundation/context/desk.h"
 #include "riskdesk/marginexceeded.h"
 #include "riskdesk/refreshcycle.h"
 #include "tests/support/dbfixture.h"
