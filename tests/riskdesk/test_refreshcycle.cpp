@@ -163,7 +163,8 @@ TEST_P(RefreshCycleTest, CopyCnewTakesThePricesOverTheLink)
     EXPECT_EQ(count("CODAILYPRICE"), d.contracts);
     EXPECT_EQ(count("CODAILYPRICE", "CONTNAME = 'FUTCOMLEAD05FEB2024'"), 0);
     EXPECT_NEAR(con.scalar("SELECT SUM(MTM) FROM NETPOS").toDouble(),
-                con.scalar("SELECT SUM(TRN_QTY * (1000 - TRADEPRICE)) FROM COTRNMAST").toDouble(), 0.01 * 200);
+                con.scalar("SELECT SUM(TRN_QTY * MULTIPLIER * (1000 - TRADEPRICE)) FROM COTRNMAST").toDouble(),
+                0.01 * 200);
 }
 
 TEST_P(RefreshCycleTest, MissingPricesAreReportedUntilTheRateFormIsThere)
