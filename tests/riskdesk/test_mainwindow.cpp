@@ -122,6 +122,8 @@ TEST_P(MainWindowTest, StartupLaysOutTheWindow)
     EXPECT_EQ(deskgrid::cell(w->Grid9, 2, 2), "0.00");
     EXPECT_EQ(deskgrid::cell(w->Grid9, 4, 2), "3.00");
     EXPECT_EQ(w->SSTab1->tabText(2), "Trade Details");
+    // Nothing is being refreshed before anyone has logged in.
+    EXPECT_EQ(w->Label15->text(), "");
 
     for (const char* name :
          {"Label14", "Command4", "Command1", "Label15", "Text2", "Text11", "Check8", "Check3", "Check2", "Check4",

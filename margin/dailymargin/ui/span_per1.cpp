@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -71,6 +70,8 @@ SPAN_PER1::SPAN_PER1(Con3& con, std::function<void()> openPercentages, QWidget* 
     setObjectName(QStringLiteral("SPAN_PER1"));
     setWindowTitle(kTitle);
     buildControls();
+    // The captions' keys press their buttons; Esc the exit button.
+    BindCaptionKeys(this);
     choosePrinter = gridprint::askPrinter;
     chooseExportFile = [](QWidget* parent) -> std::optional<QString> {
         const QString file = SaveWorkbookFile(parent, QStringLiteral("Export to Excel"), QStringLiteral("SymbolMargin.xlsx"));
@@ -145,15 +146,6 @@ void SPAN_PER1::Form_Load()
 }
 
 // Esc is not bound on this screen.
-void SPAN_PER1::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 bool SPAN_PER1::mcxLayout() const
 {
     return Grid1->columnCount() == kMcxHeadings.size();
