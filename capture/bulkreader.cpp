@@ -48,8 +48,13 @@ std::optional<CaptureMessage> loadTradeFile(Con3& con, const QString& folder, co
         break;
     }
     QFile::remove(control);
-    if (verdict.rejected != 0)
-        return CaptureMessage{QStringLiteral("import Aborted"), QString(), CaptureMessage::Icon::None};
+    if (verdict.rejected != 0) {
+        // The first line refused, with its file, line and field.
+        const QString first = loaded.firstRejection.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("\n%1: %2").arg(loaded.dataFile, loaded.firstRejection);
+        return CaptureMessage{QStringLiteral("import Aborted") + first, QString(), CaptureMessage::Icon::None};
+    }
     return std::nullopt;
 }
 
@@ -153,6 +158,7 @@ std::optional<CaptureMessage> loadNewBulkTrades(Con3& con, const BulkLayout& lay
     target.from = mark.from();
     target.linesBefore = mark.linesBefore();
     target.completeLinesOnly = true;
+    target.settledEnd = mark.settledEnd();
     LoadReport report;
     if (auto message = loadTradeFile(con, loaderFolder, layout.files,
                                      [&](const QString& control) { layout.writeControl(control, tradeFile); }, target,

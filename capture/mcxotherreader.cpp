@@ -27,6 +27,53 @@ std::optional<QDate> tradeDateOf(const QString& field)
     return dates::parse(field.trimmed().left(11), "MON DD YYYY");
 }
 
+// The day's table's columns the insert binds, in its order.
+const QStringList kInsertColumns{"TRADENO",    "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL",      "EXPIRYDATE",
+                                 "TRADEPRICE", "NETPRICE",   "TRADE_TIME",      "TRN_QTY",     "USERID",
+                                 "ORGCLIENTID", "CLIENTCODE", "ORDERNO",        "SECURITYNAME", "BUYSELLIND"};
+
+// A line's trade key and the values it inserts, in kInsertColumns' order;
+// nothing for a line that adds no trade (not a future, held already, no
+// client, or a client the accepted ids leave out). Throws DbError naming the
+// line for a field it cannot read.
+std::optional<std::pair<QString, QVariantList>> readLine(const QString& path, qint64 number,
+                                                         const QStringList& fields, const QSet<QString>& held,
+                                                         const AcceptedIds& accepted)
+{
+    if (fields.size() < kLineFields)
+        tooFewFields(path, number, fields.size(), kLineFields);
+    const QString side = fields[14].trimmed();
+    const QString instrument = fields[3].trimmed();
+    if (instrument != QLatin1String("FUTCOM"))
+        return std::nullopt;
+    if (fields.size() < kFuturesFields)
+        tooFewFields(path, number, fields.size(), kFuturesFields);
+    const QString key = requireNumberKey(path, number, QStringLiteral("the trade number"), fields[0]);
+    const QString client = fields[13].trimmed();
+    if (held.contains(key) || client.isEmpty() || !accepted.accepts(client, client))
+        return std::nullopt;
+    const std::optional<qint64> contracts = wholeQuantity(fields[15]);
+    if (!contracts)
+        badField(path, number, QStringLiteral("the quantity"), fields[15]);
+    const QString expiryText = fields[5].trimmed();
+    const std::optional<QDate> expiry = dates::parse(expiryText, "DDMONYYYY");
+    if (!expiry)
+        badField(path, number, QStringLiteral("the expiry date"), fields[5]);
+    const QString priceText = fields[16].trimmed();
+    if (!isPlainNumber(priceText))
+        badField(path, number, QStringLiteral("the trade price"), fields[16]);
+    const std::optional<QDate> tradeDate = tradeDateOf(fields[23]);
+    if (!tradeDate)
+        badField(path, number, QStringLiteral("the trade date"), fields[23]);
+    const QString symbol = fields[8].trimmed();
+    const QString upper = client.toUpper();
+    const double price = priceText.toDouble();
+    return std::pair{key, QVariantList{fields[0], *tradeDate, instrument, symbol, *expiry, price, price,
+                                       fields[23].mid(12).trimmed(), side == QLatin1String("1") ? *contracts : -*contracts,
+                                       upper, upper, upper, leadingNumberText(fields[24]),
+                                       instrument + symbol + expiryText, side}};
+}
+
 // Client codes: unlike the chain of the other readers each step replaces
 // whatever code the row holds.
 void completeClientCodes(Con3& con, const DayTable& day, const QString& proCode)
@@ -78,9 +125,11 @@ CaptureResult mcximportTXT_other(Con3& con, const CaptureSettings& s)
     Transaction tx(con);
     lockDay(con, day);
     const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Mcx);
-    TradeFileMark mark = TradeFileMark::resume(con, day, QStringLiteral("MCX OTHER"), path, accepted.fingerprint());
+    TradeFileMark mark =
+        TradeFileMark::resume(con, day, QStringLiteral("MCX OTHER"), path, accepted.fingerprint(), s.settleSeconds);
     LineReader reader(path);
     reader.setCompleteLinesOnly(true);
+    reader.setSettledEnd(mark.settledEnd());
     QByteArrayView line;
     bool haveLine = true;
     if (mark.wholeFile()) {
@@ -100,49 +149,37 @@ CaptureResult mcximportTXT_other(Con3& con, const CaptureSettings& s)
 
     EnsureDayTable(con, day, {"TRADENO", "ORDERNO", "TRADE_TIME", "TRN_QTY"});
     QSet<QString> held = heldNumberKeys(con, day, {"TRADENO"});
+    const DayRowFit fit(kInsertColumns);
     QSqlQuery insert = con.prepare(day.sql(
         u"INSERT INTO {day} (TRADENO, TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, "
         u"OPTIONTYPE, TRADEPRICE, NETPRICE, TRADE_TIME, TRN_QTY, USERID, ORGCLIENTID, CLIENTCODE, "
         u"ORDERNO, SECURITYNAME, BOOKTYPE, BOOKTYPENAME, MKT_TYPE, OPENCLOSFLAG, EXCHANGE, TRADESTATUS, "
         u"BROKFLAG, TMID, BUYSELLIND) VALUES (?, ?, ?, ?, ?, 0, 'FF', ?, ?, ?, ?, ?, ?, ?, ?, ?, "
         u"'RL', 'RL', '01', 'OPEN', 'MCX', '11', 'NN', '1', ?)"));
+    // Where the next run goes on: after the last line taken.
+    qint64 readEnd = mark.from();
+    qint64 readLines = mark.linesBefore();
     while (haveLine) {
         if (!isBlankLine(line)) {
-            const qint64 number = reader.lineNumber();
-            const QStringList fields = lineFields(line);
-            if (fields.size() < kLineFields)
-                tooFewFields(path, number, fields.size(), kLineFields);
-            const QString side = fields[14].trimmed();
-            const qint64 contracts = wholeQuantity(fields[15]);
-            const QString instrument = fields[3].trimmed();
-            if (instrument == QLatin1String("FUTCOM")) {
-                if (fields.size() < kFuturesFields)
-                    tooFewFields(path, number, fields.size(), kFuturesFields);
-                const QString key = requireNumberKey(path, number, QStringLiteral("the trade number"), fields[0]);
-                const QString client = fields[13].trimmed();
-                if (!held.contains(key) && !client.isEmpty() && accepted.accepts(client, client)) {
-                    const QString expiryText = fields[5].trimmed();
-                    const std::optional<QDate> expiry = dates::parse(expiryText, "DDMONYYYY");
-                    if (!expiry)
-                        badField(path, number, QStringLiteral("the expiry date"), fields[5]);
-                    const QString priceText = fields[16].trimmed();
-                    if (!isPlainNumber(priceText))
-                        badField(path, number, QStringLiteral("the trade price"), fields[16]);
-                    const std::optional<QDate> tradeDate = tradeDateOf(fields[23]);
-                    if (!tradeDate)
-                        badField(path, number, QStringLiteral("the trade date"), fields[23]);
-                    const QString symbol = fields[8].trimmed();
-                    const QString upper = client.toUpper();
-                    const double price = priceText.toDouble();
-                    Con3::execPrepared(insert, {fields[0], *tradeDate, instrument, symbol, *expiry, price, price,
-                                                fields[23].mid(12).trimmed(),
-                                                side == QLatin1String("1") ? contracts : -contracts, upper, upper,
-                                                upper, leadingNumberText(fields[24]),
-                                                instrument + symbol + expiryText, side});
-                    held.insert(key);
-                }
+            std::optional<std::pair<QString, QVariantList>> trade;
+            try {
+                trade = readLine(path, reader.lineNumber(), lineFields(line), held, accepted);
+                if (trade)
+                    fit.require(path, reader.lineNumber(), trade->second);
+            } catch (const DbError&) {
+                // A last line without its line break that does not read whole
+                // is still being written: left for a later run.
+                if (!reader.lastLineUnended())
+                    throw;
+                break;
+            }
+            if (trade) {
+                Con3::execPrepared(insert, trade->second);
+                held.insert(trade->first);
             }
         }
+        readEnd = reader.endOfLastLine();
+        readLines = reader.lineNumber();
         haveLine = reader.next(line);
     }
 
@@ -155,7 +192,7 @@ CaptureResult mcximportTXT_other(Con3& con, const CaptureSettings& s)
     MarkCopied(con, day);
     EnsureImpFlagIndex(con, day);
     EnsureTradeKeyIndex(con, day);
-    mark.save(con, reader.endOfLastLine(), reader.lineNumber());
+    mark.save(con, readEnd, readLines);
     tx.commit();
     return result;
 }

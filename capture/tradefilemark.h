@@ -15,15 +15,22 @@ namespace capture {
 // with that part is read on from there; a file rewritten, shortened or read
 // under other filters is read whole again, as is any file once its day's
 // table is gone. Read and written inside the capture's locked transaction.
+//
+// The mark also keeps the file's size and time as last seen and since when
+// they have not changed: a file that has kept them over a whole refresh
+// interval is written no further, and its last line, though it has no line
+// break, is complete.
 class TradeFileMark {
 public:
     ~TradeFileMark();
     TradeFileMark(TradeFileMark&&) noexcept;
 
     // `reader` names the reader ("MCX CSV"), `filters` what decides which
-    // lines it keeps (accepted ids and the like).
+    // lines it keeps (accepted ids and the like). `settleSeconds` is the
+    // refresh interval: a file unchanged that long is settled (negative:
+    // never).
     static TradeFileMark resume(Con3& con, const DayTable& day, const QString& reader, const QString& file,
-                                const QByteArray& filters);
+                                const QByteArray& filters, qint64 settleSeconds = -1);
 
     // The byte offset to read from and the lines before it; 0 for the whole file.
     qint64 from() const { return m_from; }
@@ -32,6 +39,10 @@ public:
 
     // The run read the file up to byte `end`, after `lines` lines.
     void save(Con3& con, qint64 end, qint64 lines);
+
+    // The file's size when it has kept its size and time over the settling
+    // interval, so that a last line ending there is complete; -1 otherwise.
+    qint64 settledEnd() const { return m_settled ? m_seenSize : -1; }
 
 private:
     struct Hasher;
@@ -45,6 +56,10 @@ private:
     QString m_filters;
     qint64 m_from = 0;
     qint64 m_linesBefore = 0;
+    qint64 m_seenSize = -1;     // the file's size and time when the run began
+    qint64 m_seenTime = -1;
+    qint64 m_unchangedSince = 0; // desk clock (ms) since when they are as seen
+    bool m_settled = false;
     std::unique_ptr<Hasher> m_hasher;
 };
 

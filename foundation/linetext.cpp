@@ -14,3 +14,12 @@ QByteArrayView lineAsUtf8(QByteArrayView line, QByteArray& scratch)
     scratch = QString::fromLatin1(line).toUtf8();
     return scratch;
 }
+
+TextStart textStartOf(QByteArrayView fileStart)
+{
+    if (fileStart.startsWith("\xEF\xBB\xBF"))
+        return TextStart::Utf8Mark;
+    if (fileStart.startsWith("\xFF\xFE") || fileStart.startsWith("\xFE\xFF"))
+        return TextStart::Utf16Mark;
+    return TextStart::Plain;
+}

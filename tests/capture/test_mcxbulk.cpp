@@ -80,7 +80,9 @@ TEST_P(McxBulkTest, ARejectedLineAbortsAndLeavesTheDayAlone)
     const QString bad = mcxLine({{1, "12A"}});
     CaptureResult r = run({mcxLine(), bad});
     ASSERT_TRUE(r.message.has_value());
-    EXPECT_EQ(r.message->text, "import Aborted");
+    // The box names the file, the line and the column of the first line refused.
+    EXPECT_TRUE(r.message->text.startsWith("import Aborted\n" + settings.McxTradeFile + ": Record 2: Rejected - column"))
+        << r.message->text.toStdString();
     EXPECT_EQ(r.message->title, "");
     EXPECT_EQ(r.message->icon, CaptureMessage::Icon::None);
     EXPECT_FALSE(con.tableExists(kDay));
@@ -89,7 +91,7 @@ TEST_P(McxBulkTest, ARejectedLineAbortsAndLeavesTheDayAlone)
     run({mcxLine()});
     r = run({mcxLine(), mcxLine({{1, "102"}}), mcxLine({{1, "103"}, {5, "A NAME TOO LONG FOR IT"}})});
     ASSERT_TRUE(r.message.has_value());
-    EXPECT_EQ(r.message->text, "import Aborted");
+    EXPECT_TRUE(r.message->text.startsWith("import Aborted\n")) << r.message->text.toStdString();
     EXPECT_EQ(rowsOf(kDay), 1);
     EXPECT_EQ(tradeCount(), 1);
 }
