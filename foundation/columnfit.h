@@ -47,6 +47,12 @@ inline QVariant numberOrNull(const std::optional<double>& v)
     return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
 }
 
+// A table's limits as the engine declares its columns, with the type
+// changes of the schema run applied to the columns it has: SQLite keeps the
+// type a column was first declared with (PARTYMST.TRX_PER stays
+// NUMBER(14,2) there though the run makes it NUMBER(14,9)).
+QHash<QString, ColumnLimits> changedLimits(Con3& con, const QString& table);
+
 // `value` as a column of these limits keeps it: rounded to its scale, halves
 // away from zero.
 double roundedToScale(const ColumnLimits& limits, double value);
@@ -125,6 +131,8 @@ public:
     // The columns of a back-office table as a new installation declares them
     // (backOfficeLimits), the same on both engines whatever the database holds.
     static RowFit ofBackOffice(const QString& table, const QStringList& columns);
+    // Columns by upper-case name, as declaredLimits() or changedLimits() give them.
+    RowFit(const QHash<QString, ColumnLimits>& limits, const QStringList& columns);
     // What is wrong with the row's values (ColumnMisfit::text), or nothing.
     // NULLs, and values that are neither texts, numbers nor dates, pass; a
     // text bound to a numeric column (a trade number) is judged as its number.

@@ -69,6 +69,19 @@ public:
     {
         return dialect().uniqueIndexExists(*this, table, index);
     }
+    bool indexExists(const QString& table) { return dialect().indexExists(*this, table); }
+
+    // Stored routines that outside programs call (see PackageRoutine).
+    void dropPackage(const QString& name) { dialect().dropPackage(*this, name); }
+    void createRoutine(const PackageRoutine& routine) { dialect().createRoutine(*this, routine); }
+    QString routineCall(const QString& package, const QString& routine, int arguments) const
+    {
+        return dialect().routineCall(package, routine, arguments);
+    }
+    QString routineStoredNumber(const QString& expr, int precision, int scale, const QString& column) const
+    {
+        return dialect().routineStoredNumber(expr, precision, scale, column);
+    }
 
     // Serial numbers of SYSDBSEQUENCE (a PostgreSQL sequence; a one-row
     // counter table on SQLite). createSequence makes it when missing.
@@ -120,6 +133,11 @@ public:
 
     // Expression: date `dateExpr` moved by `daysExpr` days (both SQL texts).
     QString addDaysExpr(const QString& dateExpr, const QString& daysExpr) const { return dialect().addDaysExpr(dateExpr, daysExpr); }
+    // Expression: date and time, `secondsExpr` whole seconds after `epoch`.
+    QString secondsAfterExpr(const QDate& epoch, const QString& secondsExpr) const
+    {
+        return dialect().secondsAfterExpr(epoch, secondsExpr);
+    }
     // Expression: today's date on the server.
     QString currentDateExpr() const { return dialect().currentDateExpr(); }
     // Case-sensitive LIKE between two SQL expressions.

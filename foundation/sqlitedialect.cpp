@@ -535,3 +535,74 @@ QString SqliteDialect::numberParameter() const
 {
     return QStringLiteral("?");
 }
+
+QString SqliteDialect::secondsAfterExpr(const QDate& epoch, const QString& secondsExpr) const
+{
+    return QStringLiteral("datetime('%1', CAST((%2) AS INTEGER) || ' seconds')")
+        .arg(epoch.toString(Qt::ISODate), secondsExpr);
+}
+
+bool SqliteDialect::indexExists(Con3& con, const QString& table) const
+{
+    return con.exists("SELECT 1 FROM sqlite_master WHERE type = 'index' AND upper(tbl_name) = ?", {table.toUpper()});
+}
+
+void SqliteDialect::dropPackage(Con3& con, const QString& name) const
+{
+    // Dropping a routine's view drops its trigger with it.
+    QSqlQuery q = con.exec("SELECT name FROM sqlite_master WHERE type = 'view' "
+                           "AND substr(upper(name), 1, length(?) + 1) = upper(?) || '_'",
+                           {name, name});
+    QStringList views;
+    while (q.next())
+        views << q.value(0).toString();
+    q.finish();
+    for (const QString& view : views)
+        con.exec(QStringLiteral("DROP VIEW %1").arg(Con3::checkedIdentifier(view)));
+}
+
+void SqliteDialect::createRoutine(Con3& con, const PackageRoutine& routine) const
+{
+    // SQLite keeps no procedures: the routine is a view that takes no rows,
+    // one column per parameter, whose INSTEAD OF INSERT trigger runs the
+    // statements on each row inserted. A plain sqlite3 program can call it.
+    const QString name = routine.name();
+    QStringList columns;
+    for (const PackageRoutine::Parameter& p : routine.parameters)
+        columns << QStringLiteral("CAST(NULL AS %1) AS %2")
+                       .arg(p.type == PackageRoutine::Type::Number ? QStringLiteral("NUMERIC") : QStringLiteral("TEXT"),
+                            Con3::checkedIdentifier(p.name));
+    con.exec(QStringLiteral("CREATE VIEW %1 AS SELECT %2 WHERE 0").arg(name, columns.join(QStringLiteral(", "))));
+    QString body;
+    for (const QString& statement : routine.statements)
+        body += routine.boundStatement(statement, [](int, const QString& p) { return QStringLiteral("NEW.") + p; })
+            + QStringLiteral("; ");
+    con.exec(QStringLiteral("CREATE TRIGGER %1_CALL INSTEAD OF INSERT ON %1 BEGIN %2END").arg(name, body));
+}
+
+QString SqliteDialect::routineCall(const QString& package, const QString& routine, int arguments) const
+{
+    QStringList marks;
+    for (int i = 0; i < arguments; ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1_%2 VALUES (%3)")
+        .arg(Con3::checkedIdentifier(package), Con3::checkedIdentifier(routine), marks.join(QStringLiteral(", ")));
+}
+
+QString SqliteDialect::routineStoredNumber(const QString& expr, int precision, int scale, const QString& column) const
+{
+    // The trigger may run on a connection that is not the desk's, without
+    // DECIMAL_ROUND: the built-in ROUND rounds the decimal value too, up to
+    // the last of a double's digits.
+    const QString col = Con3::checkedIdentifier(column);
+    const QString value = scale >= 0 ? QStringLiteral("ROUND(%1, %2)").arg(expr).arg(scale) : expr;
+    QString checks = QStringLiteral("WHEN typeof(%1) NOT IN ('integer', 'real', 'null') "
+                                    "THEN RAISE(ABORT, 'a number is needed for %2') ")
+                         .arg(expr, col);
+    if (precision > 0)
+        checks += QStringLiteral("WHEN ABS(%1) >= 1e%2 THEN RAISE(ABORT, 'value too large for column %3') ")
+                      .arg(value)
+                      .arg(precision - std::max(scale, 0))
+                      .arg(col);
+    return QStringLiteral("(CASE %1ELSE %2 END)").arg(checks, value);
+}

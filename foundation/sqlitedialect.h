@@ -16,6 +16,7 @@ public:
     bool packageExists(Con3& con, const QString& name) const override;
     QList<std::pair<QString, QString>> declaredColumns(Con3& con, const QString& table) const override;
     bool uniqueIndexExists(Con3& con, const QString& table, const QString& index) const override;
+    bool indexExists(Con3& con, const QString& table) const override;
 
     void createSequence(Con3& con) const override;
     qint64 nextSequenceValue(Con3& con) const override;
@@ -45,4 +46,10 @@ public:
     QString schemaPrefix(const QString& schema, const QString& databasePrefix) const override;
     QString dateParameter() const override;
     QString numberParameter() const override;
+    QString secondsAfterExpr(const QDate& epoch, const QString& secondsExpr) const override;
+
+    void dropPackage(Con3& con, const QString& name) const override;
+    void createRoutine(Con3& con, const PackageRoutine& routine) const override;
+    QString routineCall(const QString& package, const QString& routine, int arguments) const override;
+    QString routineStoredNumber(const QString& expr, int precision, int scale, const QString& column) const override;
 };

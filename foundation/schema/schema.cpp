@@ -168,9 +168,8 @@ namespace {
 
 // Table, indexes and seed rows; the caller's transaction makes them come
 // together or not at all, so that a second call finishes what a failed one left.
-void createTableWithIndexes(Con3& con, const Table& table)
+void createIndexes(Con3& con, const Table& table)
 {
-    con.exec(createTableSql(con, table));
     for (const Index& index : table.indexes) {
         QStringList cols;
         for (const QString& c : index.columns)
@@ -178,6 +177,12 @@ void createTableWithIndexes(Con3& con, const Table& table)
         con.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                      .arg(Con3::checkedIdentifier(index.name), Con3::checkedIdentifier(table.name), cols.join(", ")));
     }
+}
+
+void createTableWithIndexes(Con3& con, const Table& table)
+{
+    con.exec(createTableSql(con, table));
+    createIndexes(con, table);
     for (const SeedRow& row : table.seeds)
         insertRow(con, table.name, row);
 }
@@ -199,7 +204,8 @@ void CreateBackOfficeTables(Con3& con)
 void CreateBroadcastTables(Con3& con)
 {
     for (const Table& table : broadcastTables()) {
-        if (TableExists(con, table.name) && ColumnExists(con, table.name, QStringLiteral("STRIKE")))
+        if (TableExists(con, table.name) && ColumnExists(con, table.name, QStringLiteral("STRIKE"))
+            && con.indexExists(table.name))
             continue;
         // Another desk may be making the same table: one at a time, and the
         // second finds it made.
@@ -216,6 +222,9 @@ void CreateBroadcastTables(Con3& con)
                     if (c.name == column)
                         con.addColumn(table.name, column, sqlType(con, c.type));
             }
+            // A table indexed on some other column keeps that index alone.
+            if (!con.indexExists(table.name))
+                createIndexes(con, table);
         }
         tx.commit();
     }

@@ -27,8 +27,9 @@ void StartupColumnUpgrades(Con3& con);
 void CreateBackOfficeTables(Con3& con);
 
 // Creates the live-rate broadcast tables that are missing, with their token
-// indexes, and adds CALLPUT and STRIKE to an older table that lacks them. Safe
-// when two desks run it at once.
+// indexes, adds CALLPUT and STRIKE to an older table that lacks them and the
+// token index to one that has no index at all. Safe when two desks run it at
+// once.
 void CreateBroadcastTables(Con3& con);
 
 // A new installation: back-office tables, then UpdateSchema, then StartupColumnUpgrades

@@ -1,25 +1,28 @@
 #include "positions/ui/positionsscreens.h"
 
+#include "foundation/context/desk.h"
+#include "foundation/context/ui/deskcontext.h"
 #include "foundation/ui/refreshhold.h"
 #include "positions/ui/ps03imp.h"
-#include "riskdesk/ui/mainwindow.h"
 
 #include <memory>
 #include <optional>
 
-void registerPositionsScreens(Main& main)
+void registerPositionsScreens(DeskContext& desk)
 {
-    main.registerScreen("PS03Imp", [](Main& window, QWidget* parent) -> QDialog* {
+    desk.registerScreen("PS03Imp", {DeskMenu::Process, "Position File Import", "m_posimp", 50},
+                        [](DeskContext& d, QWidget* parent) -> QDialog* {
         PositionImportContext context;
-        context.ncdexMemberId = [&window] { return window.desk().settings.NcdexMemberId; };
+        context.ncdexMemberId = [&d] { return d.desk().settings.NcdexMemberId; };
         auto hold = std::make_shared<std::optional<RefreshHold>>();
-        context.holdRefresh = [&window, hold] {
-            if (window.refreshCycleRunning())
+        context.holdRefresh = [&d, hold] {
+            const DeskRefresh refresh = d.refreshForWrites();
+            if (refresh.cycleRunning && refresh.cycleRunning())
                 return false;
-            hold->emplace(window.DataTimer);
+            hold->emplace(refresh.timer);
             return true;
         };
         context.releaseRefresh = [hold] { hold->reset(); };
-        return new PS03Imp(window.connection(), context, parent);
+        return new PS03Imp(d.connection(), context, parent);
     });
 }

@@ -2,9 +2,9 @@
 #include "margin/exposurepercenttable.h"
 #include "margin/ui/expomgnper.h"
 #include "margin/ui/marginscreens.h"
-#include "riskdesk/ui/mainwindow.h"
 #include "tests/margin/marginfixture.h"
 #include "tests/support/boxrecorder.h"
+#include "tests/support/testdeskcontext.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -211,12 +211,10 @@ TEST(CellNumber, LeadingNumberWithBlanksIgnored)
         EXPECT_DOUBLE_EQ(margin::cellNumber(c.text), c.value) << c.text;
 }
 
-TEST(MarginScreens, MenuItemOpensOnceRegistered)
+TEST_P(ExpoMgnPerTest, RegistersUnderMaster)
 {
-    Main window;
-    QAction* item = window.findChild<QAction*>("m_Expomgn");
-    ASSERT_NE(item, nullptr);
-    EXPECT_FALSE(item->isEnabled());
-    registerMarginScreens(window);
-    EXPECT_TRUE(item->isEnabled());
+    TestDeskContext desk(con);
+    registerMarginScreens(desk);
+    const auto screen = desk.makeAt("ExpoMgnPer", DeskMenu::Master, "m_Expomgn");
+    EXPECT_NE(qobject_cast<ExpoMgnPer*>(screen.get()), nullptr);
 }

@@ -1,4 +1,4 @@
-#include "riskdesk/desk.h"
+#include "foundation/context/desk.h"
 #include "riskdesk/livemargin.h"
 #include "riskdesk/netposition.h"
 #include "riskdesk/newclients.h"

@@ -1,6 +1,6 @@
 #include "foundation/con3.h"
 #include "positions/positionimport.h"
-#include "riskdesk/desk.h"
+#include "foundation/context/desk.h"
 #include "riskdesk/refreshcycle.h"
 #include "tests/riskdesk/cyclefixture.h"
 #include "tools/tradegen/mcxtradefile.h"
