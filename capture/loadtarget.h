@@ -1,8 +1,10 @@
 #pragma once
 #include "foundation/columnfit.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <functional>
 
 namespace capture {
 
@@ -26,6 +28,8 @@ struct LoadTarget {
     // over a refresh interval (-1: never); such a line that would be
     // rejected is left unread instead.
     qint64 settledEnd = -1;
+    // Gets the bytes of every line read, line end included (LineReader).
+    std::function<void(QByteArrayView)> consumer;
 };
 
 } // namespace capture

@@ -124,9 +124,11 @@ CaptureResult TAVROImport(Con3& con, const CaptureSettings& s)
     const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Tavro);
     TradeFileMark mark =
         TradeFileMark::resume(con, day, QStringLiteral("TAVRO"), path, accepted.fingerprint(), s.settleSeconds);
+    mark.setBeforeSave(s.fileReadHook);
     LineReader reader(path);
     reader.setCompleteLinesOnly(true);
     reader.setSettledEnd(mark.settledEnd());
+    reader.setConsumer(mark.consumer());
     QByteArrayView line;
     bool haveLine = true;
     if (mark.wholeFile()) {

@@ -146,6 +146,14 @@ public:
     // halves away from zero, alike on both engines (a REAL's nearest double
     // may lie just below the half its decimal text shows).
     QString roundedExpr(const QString& expr, int places) const { return dialect().roundedExpr(expr, places); }
+    // Decimal arithmetic exact on both engines (see SqlDialect): the sum over
+    // the rows of the factors' product, a product, a sum, a difference and a
+    // quotient of SQL expressions.
+    QString decimalSum(const QStringList& factors) const { return dialect().decimalSum(factors); }
+    QString decimalProduct(const QStringList& factors) const { return dialect().decimalProduct(factors); }
+    QString decimalAddition(const QStringList& terms) const { return dialect().decimalAddition(terms); }
+    QString decimalDifference(const QString& a, const QString& b) const { return dialect().decimalDifference(a, b); }
+    QString decimalQuotient(const QString& a, const QString& b) const { return dialect().decimalQuotient(a, b); }
     // Prefix for tables reached over a database link ("" for none).
     QString linkPrefix(const QString& linkName) const { return dialect().linkPrefix(linkName); }
     // A back-office database reached from this connection: see SqlDialect.

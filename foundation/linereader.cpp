@@ -89,6 +89,8 @@ bool LineReader::next(QByteArrayView& line)
             m_unended = false;
             check(found);
             line = found;
+            if (m_consumer)
+                m_consumer(QByteArrayView(m_buffer).sliced(m_pos, nl + 1 - m_pos));
             m_pos = nl + 1;
             ++m_lineNumber;
             return true;
@@ -114,6 +116,8 @@ bool LineReader::next(QByteArrayView& line)
                 return false;
             check(found);
             line = found;
+            if (m_consumer)
+                m_consumer(QByteArrayView(m_buffer).sliced(m_pos));
             m_pos = m_buffer.size();
             ++m_lineNumber;
             return true;

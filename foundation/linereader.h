@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <functional>
 
 // Reads a text file one line at a time, in large blocks. A line comes without
 // its line end; "\r\n" ends a line like "\n", so a file written on Windows
@@ -44,6 +45,9 @@ public:
     // True when the line last returned, or refused, had no line end: the
     // last line of the file.
     bool lastLineUnended() const { return m_unended; }
+    // Gets the bytes of each line as it is returned, its line end included:
+    // exactly what was read, in order, whatever the file holds afterwards.
+    void setConsumer(std::function<void(QByteArrayView bytes)> consumer) { m_consumer = std::move(consumer); }
 
 private:
     bool fill();
@@ -62,4 +66,5 @@ private:
     bool m_atStart = false; // nothing read yet from byte 0
     bool m_unended = false;
     qint64 m_lineNumber = 0;
+    std::function<void(QByteArrayView)> m_consumer;
 };

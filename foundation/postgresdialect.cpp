@@ -429,6 +429,33 @@ QString PostgresDialect::roundedExpr(const QString& expr, int places) const
     return QStringLiteral("ROUND(CAST((%1) AS NUMERIC), %2)").arg(expr).arg(places);
 }
 
+// NUMERIC computes exactly as it is.
+QString PostgresDialect::decimalSum(const QStringList& factors) const
+{
+    return QStringLiteral("SUM(%1)").arg(decimalProduct(factors));
+}
+
+QString PostgresDialect::decimalProduct(const QStringList& factors) const
+{
+    return QStringLiteral("((%1))").arg(factors.join(QStringLiteral(") * (")));
+}
+
+QString PostgresDialect::decimalAddition(const QStringList& terms) const
+{
+    return QStringLiteral("((%1))").arg(terms.join(QStringLiteral(") + (")));
+}
+
+QString PostgresDialect::decimalDifference(const QString& a, const QString& b) const
+{
+    return QStringLiteral("((%1) - (%2))").arg(a, b);
+}
+
+QString PostgresDialect::decimalQuotient(const QString& a, const QString& b) const
+{
+    // Two whole numbers would divide as integers.
+    return QStringLiteral("(CAST((%1) AS NUMERIC) / (%2))").arg(a, b);
+}
+
 QString PostgresDialect::linkPrefix(const QString& linkName) const
 {
     if (linkName.trimmed().isEmpty())

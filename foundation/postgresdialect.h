@@ -41,6 +41,11 @@ public:
     QString currentDateExpr() const override;
     QString likeExpr(const QString& lhs, const QString& pattern) const override;
     QString roundedExpr(const QString& expr, int places) const override;
+    QString decimalSum(const QStringList& factors) const override;
+    QString decimalProduct(const QStringList& factors) const override;
+    QString decimalAddition(const QStringList& terms) const override;
+    QString decimalDifference(const QString& a, const QString& b) const override;
+    QString decimalQuotient(const QString& a, const QString& b) const override;
     QString linkPrefix(const QString& linkName) const override;
     std::optional<QString> reachLink(Con3& con, const QString& name, const ConnectionSettings& link) const override;
     QString schemaPrefix(const QString& schema, const QString& databasePrefix) const override;

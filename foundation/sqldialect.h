@@ -152,6 +152,17 @@ public:
     virtual QString currentDateExpr() const = 0;
     virtual QString likeExpr(const QString& lhs, const QString& pattern) const = 0;
     virtual QString roundedExpr(const QString& expr, int places) const = 0;
+    // Decimal arithmetic, exact on both engines: NUMERIC computes exactly on
+    // the server, and SQLite on the decimals its doubles stand for
+    // (decimal.h), where plain operators would leave a binary error that a
+    // later rounding turns into a cent. The sum is SUM over the rows of the
+    // product of the factors; the quotient of a divisor 0 is NULL on SQLite
+    // and an error on the server, so callers test the divisor first.
+    virtual QString decimalSum(const QStringList& factors) const = 0;
+    virtual QString decimalProduct(const QStringList& factors) const = 0;
+    virtual QString decimalAddition(const QStringList& terms) const = 0;
+    virtual QString decimalDifference(const QString& a, const QString& b) const = 0;
+    virtual QString decimalQuotient(const QString& a, const QString& b) const = 0;
     virtual QString linkPrefix(const QString& linkName) const = 0;
 
     // ---- back-office links ----

@@ -1,6 +1,7 @@
 #include "foundation/sqlitedialect.h"
 
 #include "foundation/con3.h"
+#include "foundation/decimal.h"
 #include "foundation/rounding.h"
 
 #include <QDir>
@@ -37,12 +38,166 @@ void decimalRoundFunction(sqlite3_context* context, int, sqlite3_value** args)
                           rounding::halfAwayFromZero(sqlite3_value_double(args[0]), sqlite3_value_int(args[1])));
 }
 
-void registerDecimalRound(Con3& con)
+// The decimal operands of one call; nothing when one of them is NULL.
+// Values are read as SQLite's own arithmetic reads them (a text as its
+// number), each as the decimal it stands for.
+bool operandsOf(int count, sqlite3_value** args, std::vector<std::optional<decimal::Number>>& out,
+                std::vector<double>& binary)
+{
+    out.clear();
+    binary.clear();
+    for (int i = 0; i < count; ++i) {
+        const int type = sqlite3_value_numeric_type(args[i]);
+        if (type == SQLITE_NULL)
+            return false;
+        binary.push_back(sqlite3_value_double(args[i]));
+        out.push_back(type == SQLITE_INTEGER ? decimal::fromInteger(sqlite3_value_int64(args[i]))
+                                             : decimal::fromDouble(binary.back()));
+    }
+    return true;
+}
+
+enum class Operation { Product, Sum };
+
+// The product or sum of the operands, exactly; nothing where 38 digits do
+// not hold it.
+std::optional<decimal::Number> exactly(Operation op, const std::vector<std::optional<decimal::Number>>& operands)
+{
+    std::optional<decimal::Number> result = op == Operation::Product ? decimal::fromInteger(1) : decimal::Number{};
+    for (const auto& o : operands) {
+        if (!result || !o)
+            return std::nullopt;
+        result = op == Operation::Product ? decimal::multiply(*result, *o) : decimal::add(*result, *o);
+    }
+    return result;
+}
+
+// The same in binary, as plain SQL gives it.
+double inBinary(Operation op, const std::vector<double>& binary)
+{
+    double result = op == Operation::Product ? 1.0 : 0.0;
+    for (double b : binary)
+        result = op == Operation::Product ? result * b : result + b;
+    return result;
+}
+
+struct Scratch {
+    std::vector<std::optional<decimal::Number>> operands;
+    std::vector<double> binary;
+};
+
+Scratch& scratch()
+{
+    static thread_local Scratch s;
+    return s;
+}
+
+void resultOf(sqlite3_context* context, const std::optional<decimal::Number>& exact, double binary)
+{
+    sqlite3_result_double(context, exact ? decimal::toDouble(*exact) : binary);
+}
+
+// DECIMAL_MUL(a, b, ...) and DECIMAL_ADD(a, b, ...): NULL when any operand is.
+template <Operation op>
+void decimalCombineFunction(sqlite3_context* context, int count, sqlite3_value** args)
+{
+    Scratch& s = scratch();
+    if (!operandsOf(count, args, s.operands, s.binary)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    resultOf(context, exactly(op, s.operands), inBinary(op, s.binary));
+}
+
+// DECIMAL_SUB(a, b).
+void decimalSubtractFunction(sqlite3_context* context, int count, sqlite3_value** args)
+{
+    Scratch& s = scratch();
+    if (count != 2 || !operandsOf(count, args, s.operands, s.binary)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto& a = s.operands[0];
+    const auto& b = s.operands[1];
+    resultOf(context, a && b ? decimal::subtract(*a, *b) : std::nullopt, s.binary[0] - s.binary[1]);
+}
+
+// DECIMAL_DIV(a, b): NULL for a divisor of 0, as SQLite's "/" gives.
+void decimalDivideFunction(sqlite3_context* context, int count, sqlite3_value** args)
+{
+    Scratch& s = scratch();
+    if (count != 2 || !operandsOf(count, args, s.operands, s.binary) || s.binary[1] == 0.0) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto& a = s.operands[0];
+    const auto& b = s.operands[1];
+    resultOf(context, a && b ? decimal::divide(*a, *b) : std::nullopt, s.binary[0] / s.binary[1]);
+}
+
+// DECIMAL_SUM(a, b, ...): the sum over the rows of the product of the
+// operands, rows with a NULL operand left out; NULL when no row counts, as
+// SUM gives. Exact while 38 digits hold the sum, in binary from then on.
+struct DecimalSumState {
+    decimal::Number exact; // zeroed memory is the number 0
+    double binary;
+    bool any;
+    bool inexact;
+};
+
+void decimalSumStep(sqlite3_context* context, int count, sqlite3_value** args)
+{
+    auto* state = static_cast<DecimalSumState*>(sqlite3_aggregate_context(context, sizeof(DecimalSumState)));
+    if (!state) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    Scratch& s = scratch();
+    if (!operandsOf(count, args, s.operands, s.binary))
+        return;
+    state->any = true;
+    state->binary += inBinary(Operation::Product, s.binary);
+    if (state->inexact)
+        return;
+    const auto term = exactly(Operation::Product, s.operands);
+    const auto sum = term ? decimal::add(state->exact, *term) : std::nullopt;
+    if (sum)
+        state->exact = *sum;
+    else
+        state->inexact = true;
+}
+
+void decimalSumFinal(sqlite3_context* context)
+{
+    auto* state = static_cast<DecimalSumState*>(sqlite3_aggregate_context(context, 0));
+    if (!state || !state->any) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_double(context, state->inexact ? state->binary : decimal::toDouble(state->exact));
+}
+
+void registerDecimalFunctions(Con3& con)
 {
     sqlite3* db = nativeHandle(con);
-    if (sqlite3_create_function_v2(db, "DECIMAL_ROUND", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   decimalRoundFunction, nullptr, nullptr, nullptr)
-        != SQLITE_OK)
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    using Scalar = void (*)(sqlite3_context*, int, sqlite3_value**);
+    const std::pair<const char*, Scalar> scalars[] = {
+        {"DECIMAL_MUL", decimalCombineFunction<Operation::Product>},
+        {"DECIMAL_ADD", decimalCombineFunction<Operation::Sum>},
+        {"DECIMAL_SUB", decimalSubtractFunction},
+        {"DECIMAL_DIV", decimalDivideFunction},
+    };
+    bool ok = sqlite3_create_function_v2(db, "DECIMAL_ROUND", 2, flags, nullptr, decimalRoundFunction, nullptr,
+                                         nullptr, nullptr)
+        == SQLITE_OK;
+    for (const auto& [name, function] : scalars)
+        ok = ok && sqlite3_create_function_v2(db, name, -1, flags, nullptr, function, nullptr, nullptr, nullptr)
+                == SQLITE_OK;
+    ok = ok && sqlite3_create_function_v2(db, "DECIMAL_SUM", -1, flags, nullptr, nullptr, decimalSumStep,
+                                          decimalSumFinal, nullptr)
+            == SQLITE_OK;
+    if (!ok)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
@@ -250,7 +405,7 @@ void SqliteDialect::prepareSession(Con3& con) const
     con.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     // Oracle's LIKE is case-sensitive; screens and filters rely on that.
     con.exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
-    registerDecimalRound(con);
+    registerDecimalFunctions(con);
 }
 
 void SqliteDialect::begin(Con3& con) const
@@ -470,6 +625,33 @@ QString SqliteDialect::roundedExpr(const QString& expr, int places) const
 {
     // Registered when the connection opens.
     return QStringLiteral("DECIMAL_ROUND(%1, %2)").arg(expr).arg(places);
+}
+
+// Registered when the connection opens: each computes on the decimals its
+// operands stand for (decimal.h).
+QString SqliteDialect::decimalSum(const QStringList& factors) const
+{
+    return QStringLiteral("DECIMAL_SUM(%1)").arg(factors.join(QStringLiteral(", ")));
+}
+
+QString SqliteDialect::decimalProduct(const QStringList& factors) const
+{
+    return QStringLiteral("DECIMAL_MUL(%1)").arg(factors.join(QStringLiteral(", ")));
+}
+
+QString SqliteDialect::decimalAddition(const QStringList& terms) const
+{
+    return QStringLiteral("DECIMAL_ADD(%1)").arg(terms.join(QStringLiteral(", ")));
+}
+
+QString SqliteDialect::decimalDifference(const QString& a, const QString& b) const
+{
+    return QStringLiteral("DECIMAL_SUB(%1, %2)").arg(a, b);
+}
+
+QString SqliteDialect::decimalQuotient(const QString& a, const QString& b) const
+{
+    return QStringLiteral("DECIMAL_DIV(%1, %2)").arg(a, b);
 }
 
 QString SqliteDialect::linkPrefix(const QString& linkName) const

@@ -50,8 +50,9 @@ QList<SeedRow> viewGroup(const QString& firstName)
 // whether a failing statement ends the run (by throwing) or is only reported.
 class StepRunner {
 public:
-    StepRunner(Con3& con, std::function<void(const DbError&)> onFailure)
-        : m_con(con), m_onFailure(std::move(onFailure)) {}
+    StepRunner(Con3& con, std::function<void(const DbError&)> onFailure,
+               std::function<void(const QString&)> onTableCreated = {})
+        : m_con(con), m_onFailure(std::move(onFailure)), m_onTableCreated(std::move(onTableCreated)) {}
 
     void run(const Step& s)
     {
@@ -65,11 +66,19 @@ public:
             });
             if (!missing)
                 return;
+            // The table and its seed rows come together or not at all: a run
+            // stopped between them would leave a table (PARAMETER without
+            // its row) that no later run seeds.
             const Table& table = deskTable(s.table);
-            attempt([&] { m_con.exec(createTableSql(m_con, table)); });
-            // The seed rows belong to the creation, whether or not it worked.
-            for (const SeedRow& row : table.seeds)
-                attempt([&] { insertRow(m_con, table.name, row); });
+            attempt([&] {
+                Transaction tx(m_con);
+                m_con.exec(createTableSql(m_con, table));
+                if (m_onTableCreated)
+                    m_onTableCreated(table.name);
+                for (const SeedRow& row : table.seeds)
+                    insertRow(m_con, table.name, row);
+                tx.commit();
+            });
             return;
         }
         case Op::AddColumn:
@@ -125,6 +134,7 @@ private:
 
     Con3& m_con;
     std::function<void(const DbError&)> m_onFailure;
+    std::function<void(const QString&)> m_onTableCreated;
     bool m_previousAddRan = false;
 };
 
@@ -144,14 +154,18 @@ void markPrepared(Con3& con)
 
 } // namespace
 
-SchemaRunReport UpdateSchema(Con3& con, const std::function<void(const QString&)>& onError)
+SchemaRunReport UpdateSchema(Con3& con, const std::function<void(const QString&)>& onError,
+                             const std::function<void(const QString&)>& onTableCreated)
 {
     SchemaRunReport report;
-    StepRunner runner(con, [&](const DbError& e) {
-        report.errors << e.message();
-        if (onError)
-            onError(e.message());
-    });
+    StepRunner runner(
+        con,
+        [&](const DbError& e) {
+            report.errors << e.message();
+            if (onError)
+                onError(e.message());
+        },
+        onTableCreated);
     for (const Step& s : schemaRunSteps())
         runner.run(s);
     return report;
@@ -230,14 +244,14 @@ void CreateBroadcastTables(Con3& con)
     }
 }
 
-void PrepareDatabase(Con3& con)
+void PrepareDatabase(Con3& con, const std::function<void(const QString&)>& onTableCreated)
 {
     CreateBackOfficeTables(con);
     // On a new database the run meets NETPOS in its third step before its
     // fifth creates it, and the start-up adds file-path columns that the run
     // widens; the run that follows, as it would from the menu, completes both.
     // Only that last run's failures count.
-    UpdateSchema(con);
+    UpdateSchema(con, {}, onTableCreated);
     QStringList errors;
     try {
         StartupColumnUpgrades(con);

@@ -304,7 +304,7 @@ void Parameter::Command1_Click()
     for (const auto& [control, column] : m_columns)
         texts[column] = textOf(control);
 
-    if (const auto problem = CheckParameterTexts(texts, ConnectionSettings::backOfficeLinkNames())) {
+    if (const auto problem = CheckParameterTexts(texts)) {
         messages::info(this, "Validate", problem->message);
         if (QWidget* control = controlOf(problem->column)) {
             control->setFocus();
@@ -320,6 +320,8 @@ void Parameter::Command1_Click()
         return;
     }
     messages::info(this, "Message", "Parameters Updated Successfully");
+    if (const auto notice = UnknownLinkNotice(texts, ConnectionSettings::backOfficeLinkNames()))
+        messages::show(this, QMessageBox::Warning, "Information", *notice);
 }
 
 void Parameter::Command2_Click()

@@ -878,7 +878,7 @@ void Main::Grid3_DblClick(int column, int row)
     SYM = m_drillDown->marginText(2, row);
     Add_Mar details(m_con, this);
     showAsked([&] {
-        details.Form_Load(EXCH, SYM, Text4->text());
+        details.Form_Load(EXCH, SYM, Text4->text(), dates::fromDmy(m_desk.WorkDate).value_or(QDate::currentDate()));
         details.exec();
     });
 }

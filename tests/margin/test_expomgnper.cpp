@@ -130,6 +130,29 @@ TEST_P(ExpoMgnPerTest, AddAndDeleteRows)
     EXPECT_EQ(table(), (QStringList{"SILVER|0|4|2024-02-20", "SILVER|0|6|2024-03-20", "zinc|5|0|"}));
 }
 
+// Typed numbers are stored as the columns (NUMERIC(14,4)) keep them, on both
+// engines alike, so that the exposure margin is the same on either; a value
+// too large for its column is refused, naming it.
+TEST_P(ExpoMgnPerTest, TypedNumbersAreStoredToTheColumnsScale)
+{
+    BoxRecorder boxes;
+    ExpoMgnPer screen(con);
+    type(screen, 0, Grid::Lotsize, "12.34565");
+    type(screen, 0, Grid::MtmPercent, "1.082478");
+    screen.Command1->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Message");
+    EXPECT_EQ(table()[0], "GOLD|12.3457|1.0825|");
+
+    const QStringList before = table();
+    type(screen, 3, Grid::MtmPercent, "123456789012");
+    screen.Command1->click();
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].title, "Error");
+    EXPECT_TRUE(boxes.boxes[1].text.contains("COMTMPER.MTMVALPER")) << boxes.boxes[1].text.toStdString();
+    EXPECT_EQ(table(), before);
+}
+
 // A refused statement saves nothing, shows the error and keeps the removals.
 TEST_P(ExpoMgnPerTest, RefusedSaveChangesNothing)
 {

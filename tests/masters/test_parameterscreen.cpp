@@ -211,7 +211,6 @@ TEST_P(ParameterScreenTest, RequiredValuesAndDecidedChecks)
         {{{"Text1", ""}, {"Text2", ""}, {"Text3", ""}}, "Trade File Path is Missing!", "Text1"},
         {{{"Text2", ""}, {"Text3", ""}}, "Rate File Path is Missing!", "Text2"},
         {{{"Text3", ""}}, "PRO Code is Missing!", "Text3"},
-        {{{"Text9", "NOSUCH"}}, "Backoffice Link Name is not a Known Connection!", "Text9"},
     };
     setParameter("DIVI_BY", 0);
     auto desk = startDesk();
@@ -250,12 +249,23 @@ TEST_P(ParameterScreenTest, RequiredValuesAndDecidedChecks)
     writeLinks({"BOffice"});
     screen.Text9->setFocus();
     QTest::keyClicks(screen.Text9, "boffice");
+    {
+        BoxRecorder boxes;
+        screen.Command1->click();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Parameters Updated Successfully");
+        EXPECT_EQ(parameter("COM_LINK").toString(), "BOFFICE");
+        EXPECT_EQ(parameter("DIVI_BY").toInt(), 2);
+    }
+    // A link this desk does not list (another desk may): saved, with a notice.
+    setControl(screen, "Text9", "NOSUCH");
     BoxRecorder boxes;
     screen.Command1->click();
-    ASSERT_EQ(boxes.boxes.size(), 1u);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].text, "Parameters Updated Successfully");
-    EXPECT_EQ(parameter("COM_LINK").toString(), "BOFFICE");
-    EXPECT_EQ(parameter("DIVI_BY").toInt(), 2);
+    EXPECT_EQ(boxes.boxes[1].title, "Information");
+    EXPECT_TRUE(boxes.boxes[1].text.contains("NOSUCH"));
+    EXPECT_EQ(parameter("COM_LINK").toString(), "NOSUCH");
 }
 
 TEST_P(ParameterScreenTest, KeysAndDateBoxes)

@@ -6,6 +6,7 @@
 #include "tools/tradegen/mcxtradefile.h"
 
 #include <QFile>
+#include <QSettings>
 #include <functional>
 #include <vector>
 
@@ -124,6 +125,44 @@ TEST_P(RefreshCycleTest, ACycleOverCapturedTradesFillsTheTables)
                 con.scalar("SELECT SUM(MTM) FROM NETPOS").toDouble(), 0.01);
     EXPECT_EQ(count("LIVEMARGIN"), count("CLIENT_SUMM"));
     EXPECT_EQ(host.events, (std::vector<QString>{"capture MCX", "timer 5", "display 22"}));
+}
+
+// Price mode "I" with "Copy CNEW" ticked: the day's prices are those of the
+// price table of the link cnew, named among the local settings' back-office
+// connections like every link; here an embedded file beside the desk's,
+// whatever the desk's engine.
+TEST_P(RefreshCycleTest, CopyCnewTakesThePricesOverTheLink)
+{
+    const tradegen::McxDay d = smallDay();
+    {
+        Con3 cnew;
+        ConnectionSettings s;
+        s.sqlitePath = tempPath("cnew.db");
+        cnew.open(s);
+        cnew.exec("CREATE TABLE CODAILYPRICE (WDATE DATE, EXCHANGE VARCHAR(10), CONTNAME VARCHAR(30), "
+                  "STRIKEPRICE NUMERIC(14,2), OPTIONTYPE VARCHAR(2), CLOSPRICE NUMERIC(14,4), EXPIRYDATE DATE, "
+                  "UM VARCHAR(1), CODE NUMERIC(10))");
+        for (const tradegen::Contract& c : tradegen::contracts(d))
+            cnew.exec("INSERT INTO CODAILYPRICE (WDATE, EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE, CLOSPRICE, "
+                      "EXPIRYDATE) VALUES (?, 'MCX', ?, 0, 'FF', 1000, ?)",
+                      {day(), c.name(), c.expiry});
+    }
+    {
+        QSettings ini(qEnvironmentVariable("KELVORA_SETTINGS"), QSettings::IniFormat);
+        ini.setValue("links/CNEW/engine", "sqlite");
+        ini.setValue("links/CNEW/file", tempPath("cnew.db"));
+    }
+    addPrice("MCX", "FUTCOMLEAD05FEB2024", feb(), 5); // replaced by the copy
+    RecordingHost host(desk);
+    host.boxes.copyCnew = true;
+    host.boxes.activeClientsOnly = false;
+    run(host);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.events, (std::vector<QString>{"capture MCX", "timer 5", "display 22"}));
+    EXPECT_EQ(count("CODAILYPRICE"), d.contracts);
+    EXPECT_EQ(count("CODAILYPRICE", "CONTNAME = 'FUTCOMLEAD05FEB2024'"), 0);
+    EXPECT_NEAR(con.scalar("SELECT SUM(MTM) FROM NETPOS").toDouble(),
+                con.scalar("SELECT SUM(TRN_QTY * (1000 - TRADEPRICE)) FROM COTRNMAST").toDouble(), 0.01 * 200);
 }
 
 TEST_P(RefreshCycleTest, MissingPricesAreReportedUntilTheRateFormIsThere)
