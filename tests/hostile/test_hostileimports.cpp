@@ -147,6 +147,7 @@ TEST_P(HostileImportTest, DelimitedFilesThatHoldNothingReplaceNothing)
     con.exec("INSERT INTO FOMARGIN (WDATE, EXCHANGE, FILETYPE, CLIENTCD) VALUES (?, 'NCDEX', 'MG13', 'KEPT')",
              {QDate(2024, 1, 12)});
     con.exec("INSERT INTO DLYMGN (EXCHANGE, SYMBOL, MDATE) VALUES ('TAVRO', 'KEPT', ?)", {kDay});
+    con.exec("INSERT INTO DLYMGN (EXCHANGE, SYMBOL, MDATE) VALUES ('NCDEX', 'KEPT', ?)", {kDay});
     con.exec("INSERT INTO COMTMPER (EXCHANGE, INSTRUMENT, MTMVALPER) VALUES ('MCX', 'KEPT', 1)");
     addPrice("MCX");
 
@@ -200,6 +201,11 @@ TEST_P(HostileImportTest, DelimitedFilesThatHoldNothingReplaceNothing)
              dailymargin::importDailyMargins(c, p, dailymargin::DailyMarginLayout::TavroCsv, {});
          },
          "TAVROMARGIN05012024.csv"},
+        {"NCDEX daily margins", {"DLYMGN"}, {"heading", "1,FUTCOM,CASTOR,20-01-2024,10,5,2,17,1,1.5,0.5,0.75"},
+         [](Con3& c, const QString& p) {
+             dailymargin::importDailyMargins(c, p, dailymargin::DailyMarginLayout::NcdexCsv, {});
+         },
+         "MARGIN_05012024.csv"},
         {"MCX exposure percentages", {"COMTMPER"}, {"heading", "a,b,c,GOLD,05-02-2024,f,g,3"},
          [](Con3& c, const QString& p) { dailymargin::importMcxExposurePercentages(c, p); }},
     };
