@@ -213,6 +213,8 @@ TEST_P(SpanImportTest, ABadFileLeavesThePreviousParameters)
     crossed.replace("</phy>", "</phyPf>");
     QByteArray longSymbol = good;
     longSymbol.replace("<cc>SILVER</cc>", "<cc>SILVER_MINI_FOR_DELIVERY_2024</cc>");
+    QByteArray hugeValue = good;
+    hugeValue.replace("<a>-20</a>", "<a>1e400</a>");
     struct Case {
         const char* name;
         QByteArray text;
@@ -227,6 +229,7 @@ TEST_P(SpanImportTest, ABadFileLeavesThePreviousParameters)
         {"impossible date", badDate,
          QStringLiteral("Line %1 of %2: <pe> holds \"2024-13-05\"").arg(lineOf(good, "<pe>20240305</pe>")).arg(tempPath("span.xml"))},
         {"symbol too long", longSymbol, "is longer than the 20 characters of REPCAT$_PARAM_FILE.SYMBOL"},
+        {"a risk-array value past any number", hugeValue, "the number in <a> is out of range"},
         {"no SPAN content", "<?xml version=\"1.0\"?><OPM_CNTR_MSTR/>", "holds no risk parameters"},
         {"empty file", "", "not well-formed XML"},
     };
