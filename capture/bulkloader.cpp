@@ -329,8 +329,10 @@ public:
             keyIndexes << at;
         }
 
+        report.dataFile = ctl.dataFile;
         LineReader reader(ctl.dataFile);
         reader.setCompleteLinesOnly(m_target.completeLinesOnly);
+        reader.setSettledEnd(m_target.settledEnd);
         reader.setConsumer(m_target.consumer);
         if (!reader.open(m_target.from, m_target.linesBefore))
             return fatal(report, 500, QStringLiteral("cannot open the data file %1: %2").arg(ctl.dataFile, reader.error()));
@@ -351,8 +353,6 @@ public:
             report = LoadReport{};
             return fatal(report, 700, e.message());
         }
-        report.readEnd = reader.endOfLastLine();
-        report.linesEnd = reader.lineNumber();
         report.ran = true;
         return report;
     }
@@ -369,10 +369,25 @@ private:
         std::vector<Value> key(keyIndexes.size());
         QByteArray decoded;
         QByteArrayView line;
-        while (reader.next(line)) {
+        bool tailLeft = false;
+        for (;;) {
+            // The end of the last line taken: a last line left unread is not.
+            if (tailLeft)
+                break;
+            report.readEnd = reader.endOfLastLine();
+            report.linesEnd = reader.lineNumber();
+            if (!reader.next(line))
+                break;
             ++report.read;
             line = lineAsUtf8(line, decoded);
             auto reject = [&](const QString& why) {
+                if (m_target.completeLinesOnly && reader.lastLineUnended()) {
+                    // A last line read only because the file had settled,
+                    // that does not load: left for a later load.
+                    --report.read;
+                    tailLeft = true;
+                    return;
+                }
                 ++report.rejected;
                 if (report.firstRejection.isEmpty())
                     report.firstRejection = QStringLiteral("Record %1: Rejected - %2").arg(reader.lineNumber()).arg(why);
@@ -383,7 +398,10 @@ private:
                 reject(why);
                 continue;
             }
-            if (raw.size() < plan.size() && !ctl.trailingNullCols) {
+            // A last line read because the file settled must be whole: one
+            // cut short would load its missing fields as NULL.
+            const bool settledTail = m_target.completeLinesOnly && reader.lastLineUnended();
+            if (raw.size() < plan.size() && (!ctl.trailingNullCols || settledTail)) {
                 reject(QStringLiteral("column %1 not found before the end of the line").arg(plan[raw.size()].field.column));
                 continue;
             }

@@ -165,6 +165,7 @@ std::optional<CaptureMessage> loadNewBulkTrades(Con3& con, const BulkLayout& lay
     target.from = mark.from();
     target.linesBefore = mark.linesBefore();
     target.completeLinesOnly = true;
+    target.settledEnd = mark.settledEnd();
     target.consumer = mark.consumer();
     LoadReport report;
     if (auto message = loadTradeFile(con, loaderFolder, layout.files,

@@ -35,6 +35,10 @@ struct CaptureSettings {
     QDate WorkDate;
     bool userIdImport = false;  // the main window's "UserID wise Import" box
     QString loaderFolder;       // writable folder for the loader's control file and log
+    // The refresh interval: a trade file unchanged in size and time that long
+    // is written no further, so its last line is read though it has no line
+    // break (when it reads whole). Negative: only lines with a line break.
+    qint64 settleSeconds = -1;
     // Runs once a reader has read its file, before it stores how far it read
     // (tests change the file there, as a writer may during a run).
     std::function<void()> fileReadHook;

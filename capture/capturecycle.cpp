@@ -1,5 +1,7 @@
 #include "capture/capture.h"
 
+#include "foundation/dberror.h"
+
 namespace capture {
 
 CaptureResult captureMcx(Con3& con, const CaptureSettings& settings)
@@ -17,19 +19,19 @@ QList<CaptureResult> ImportTradeFiles(Con3& con, const CaptureSettings& settings
         if (onStep)
             onStep(QString::fromLatin1(number));
     };
-    auto run = [&](CaptureResult (*reader)(Con3&, const CaptureSettings&)) {
-        results.push_back(reader(con, settings));
+    auto run = [&](CaptureResult (*reader)(Con3&, const CaptureSettings&), const QString& file) {
+        results.push_back(namingFile(file, [&] { return reader(con, settings); }));
         if (onResult)
             onResult(results.back());
     };
     step("1");
     if (settings.McxEnabled == QLatin1String("Y"))
-        run(captureMcx);
+        run(captureMcx, settings.McxTradeFile);
     step("2");
     if (settings.NcdexEnabled == QLatin1String("Y"))
-        run(NCDEXCSVIMPORT);
+        run(NCDEXCSVIMPORT, settings.NcdexTradeFile);
     if (settings.TavroEnabled == QLatin1String("Y"))
-        run(TAVROImport);
+        run(TAVROImport, settings.TavroTradeFile);
     return results;
 }
 

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace capture {
 
 QStringList lineFields(QByteArrayView line)
@@ -70,9 +72,20 @@ QString leadingNumberText(const QString& text)
     return m.hasMatch() ? numberKey(m.captured(0)).value_or(QStringLiteral("0")) : QStringLiteral("0");
 }
 
-qint64 wholeQuantity(const QString& text)
+std::optional<qint64> wholeQuantity(const QString& text)
 {
-    return qint64(rounding::halfToEven(leadingNumber(text.trimmed()), 0));
+    const double whole = rounding::halfToEven(leadingNumber(text.trimmed()), 0);
+    if (!(std::fabs(whole) < 9.2e18))
+        return std::nullopt;
+    return qint64(whole);
+}
+
+DayRowFit::DayRowFit(const QStringList& columns) : m_fit(RowFit::ofBackOffice(QStringLiteral("COTRNMAST"), columns)) {}
+
+void DayRowFit::require(const QString& file, qint64 lineNumber, const QVariantList& row) const
+{
+    if (const std::optional<QString> problem = m_fit.problem(row))
+        throw DbError(QStringLiteral("Line %1 of the trade file %2: %3").arg(lineNumber).arg(file, *problem));
 }
 
 std::optional<CaptureMessage> openAtFirstTradeLine(LineReader& reader, bool heading, int minFields, int dateField,

@@ -3,6 +3,7 @@
 #include "capture/copiedcolumn.h"
 #include "capture/daytable.h"
 #include "capture/linereader.h"
+#include "foundation/columnfit.h"
 
 #include <QByteArrayView>
 #include <QDate>
@@ -38,8 +39,22 @@ QString requireNumberKey(const QString& file, qint64 lineNumber, const QString& 
 QString leadingNumberText(const QString& text);
 
 // The longest leading number of the trimmed text rounded to a whole number,
-// halves to the even number (quantities of the line files).
-qint64 wholeQuantity(const QString& text);
+// halves to the even number (quantities of the line files); nothing when it
+// is beyond a 64-bit whole number.
+std::optional<qint64> wholeQuantity(const QString& text);
+
+// The values a line reader inserts into a day's table, checked against the
+// trade table's columns as a new installation declares them (a day's table
+// is a copy of COTRNMAST), so that both engines refuse the same line.
+class DayRowFit {
+public:
+    explicit DayRowFit(const QStringList& columns);
+    // Throws DbError naming the file, the line and the column unless the row fits.
+    void require(const QString& file, qint64 lineNumber, const QVariantList& row) const;
+
+private:
+    RowFit m_fit;
+};
 
 // Opens the file and reads up to its first trade line (after the heading
 // line when there is one; blank lines are passed over), leaving it in `line`.

@@ -15,6 +15,7 @@ struct LoadReport {
     qint64 readEnd = 0;     // byte offset just after the last line read
     qint64 linesEnd = 0;    // number of the last line read, counted from the file's start
     QString firstRejection; // "Record n: Rejected - ..."
+    QString dataFile;       // the file the control file names
 };
 
 } // namespace capture

@@ -24,6 +24,10 @@ struct LoadTarget {
     qint64 linesBefore = 0;
     // A last line without its line end is still being written: leave it for a later load.
     bool completeLinesOnly = false;
+    // ... unless it ends at this byte, where the file has stayed unchanged
+    // over a refresh interval (-1: never); such a line that would be
+    // rejected is left unread instead.
+    qint64 settledEnd = -1;
     // Gets the bytes of every line read, line end included (LineReader).
     std::function<void(QByteArrayView)> consumer;
 };

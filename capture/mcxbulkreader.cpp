@@ -137,7 +137,8 @@ CaptureResult mcximportCSV(Con3& con, const CaptureSettings& s)
     Transaction tx(con);
     lockDay(con, day);
     const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Mcx);
-    TradeFileMark mark = TradeFileMark::resume(con, day, mcx.reader, s.McxTradeFile, accepted.fingerprint() + mcx.filters);
+    TradeFileMark mark = TradeFileMark::resume(con, day, mcx.reader, s.McxTradeFile,
+                                               accepted.fingerprint() + mcx.filters, s.settleSeconds);
     mark.setBeforeSave(s.fileReadHook);
     NewTrades seen;
     if ((result.message = loadNewBulkTrades(con, mcx, s.McxTradeFile, s.loaderFolder, day, accepted, mark, seen)))

@@ -45,6 +45,64 @@ private:
     QHash<QString, std::optional<QDate>> m_read;
 };
 
+// The private table's columns a line fills, in the bulk insert's order after ROW_ID.
+const QStringList kInsertColumns{"TRADENO",     "TRADE_DATE",   "INSTRUMENT_TYPE", "SYMBOL",     "EXPIRYDATE",
+                                 "STRIKEPRICE", "OPTIONTYPE",   "TRADEPRICE",      "NETPRICE",   "TRADE_TIME",
+                                 "TRN_QTY",     "USERID",       "ORGCLIENTID",     "CLIENTCODE", "ORDERNO",
+                                 "SECURITYNAME", "BOOKTYPE",    "BOOKTYPENAME",    "MKT_TYPE",   "OPENCLOSFLAG",
+                                 "EXCHANGE",    "TRADESTATUS",  "BROKFLAG",        "TMID",       "BUYSELLIND"};
+
+struct LineDates {
+    // A day's file repeats a few dates on every line: each is read once.
+    DateTexts expiries{QStringLiteral("DDMONYYYY")};
+    DateTexts tradeDates{QStringLiteral("MON DD YYYY")};
+};
+
+// A line's trade key and the values it inserts, in kInsertColumns' order;
+// nothing for a line that adds no trade (not a future, held already, no
+// client, or a client the accepted ids leave out). Throws DbError naming the
+// line for a field it cannot read.
+std::optional<std::pair<QString, QVariantList>> readLine(const QString& path, qint64 number,
+                                                         const QStringList& fields, const QSet<QString>& held,
+                                                         const AcceptedIds& accepted, LineDates& known)
+{
+    if (fields.size() < kLineFields)
+        tooFewFields(path, number, fields.size(), kLineFields);
+    const QString side = fields[14].trimmed();
+    const QString instrument = fields[3].trimmed();
+    if (instrument != QLatin1String("FUTCOM"))
+        return std::nullopt;
+    if (fields.size() < kFuturesFields)
+        tooFewFields(path, number, fields.size(), kFuturesFields);
+    const QString key = requireNumberKey(path, number, QStringLiteral("the trade number"), fields[0]);
+    const QString client = fields[13].trimmed();
+    if (held.contains(key) || client.isEmpty() || !accepted.accepts(client, client))
+        return std::nullopt;
+    const std::optional<qint64> contracts = wholeQuantity(fields[15]);
+    if (!contracts)
+        badField(path, number, QStringLiteral("the quantity"), fields[15]);
+    const QString expiryText = fields[5].trimmed();
+    const std::optional<QDate> expiry = known.expiries.of(expiryText);
+    if (!expiry)
+        badField(path, number, QStringLiteral("the expiry date"), fields[5]);
+    const QString priceText = fields[16].trimmed();
+    if (!isPlainNumber(priceText))
+        badField(path, number, QStringLiteral("the trade price"), fields[16]);
+    const std::optional<QDate> tradeDate = known.tradeDates.of(fields[23].trimmed().left(11));
+    if (!tradeDate)
+        badField(path, number, QStringLiteral("the trade date"), fields[23]);
+    const QString symbol = fields[8].trimmed();
+    const QString upper = client.toUpper();
+    const double price = priceText.toDouble();
+    return std::pair{key, QVariantList{fields[0], *tradeDate, instrument, symbol, *expiry, 0, QStringLiteral("FF"),
+                                       price, price, fields[23].mid(12).trimmed(),
+                                       side == QLatin1String("1") ? *contracts : -*contracts, upper, upper, upper,
+                                       leadingNumberText(fields[24]), instrument + symbol + expiryText,
+                                       QStringLiteral("RL"), QStringLiteral("RL"), QStringLiteral("01"),
+                                       QStringLiteral("OPEN"), QStringLiteral("MCX"), QStringLiteral("11"),
+                                       QStringLiteral("NN"), QStringLiteral("1"), side}};
+}
+
 // Client codes: unlike the chain of the other readers each step replaces
 // whatever code the row holds.
 void completeClientCodes(Con3& con, const TradeRows& day, const QString& proCode)
@@ -96,10 +154,12 @@ CaptureResult mcximportTXT_other(Con3& con, const CaptureSettings& s)
     Transaction tx(con);
     lockDay(con, day);
     const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Mcx);
-    TradeFileMark mark = TradeFileMark::resume(con, day, QStringLiteral("MCX OTHER"), path, accepted.fingerprint());
+    TradeFileMark mark =
+        TradeFileMark::resume(con, day, QStringLiteral("MCX OTHER"), path, accepted.fingerprint(), s.settleSeconds);
     mark.setBeforeSave(s.fileReadHook);
     LineReader reader(path);
     reader.setCompleteLinesOnly(true);
+    reader.setSettledEnd(mark.settledEnd());
     reader.setConsumer(mark.consumer());
     QByteArrayView line;
     bool haveLine = true;
@@ -128,53 +188,33 @@ CaptureResult mcximportTXT_other(Con3& con, const CaptureSettings& s)
     // Numbered after the rows taken over, so that the day's table keeps the
     // file's order.
     qint64 rowId = con.scalar(QStringLiteral("SELECT COALESCE(MAX(ROW_ID), 0) FROM ") + rows.name()).toLongLong();
-    const auto insert = con.bulkInsert(
-        rows.name(), {"ROW_ID", "TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE",
-                     "TRADEPRICE", "NETPRICE", "TRADE_TIME", "TRN_QTY", "USERID", "ORGCLIENTID", "CLIENTCODE",
-                     "ORDERNO", "SECURITYNAME", "BOOKTYPE", "BOOKTYPENAME", "MKT_TYPE", "OPENCLOSFLAG", "EXCHANGE",
-                     "TRADESTATUS", "BROKFLAG", "TMID", "BUYSELLIND"});
-    // A day's file repeats a few dates on every line: each is read once.
-    DateTexts expiries(QStringLiteral("DDMONYYYY"));
-    DateTexts tradeDates(QStringLiteral("MON DD YYYY"));
+    const auto insert = con.bulkInsert(rows.name(), QStringList{QStringLiteral("ROW_ID")} + kInsertColumns);
+    const DayRowFit fit(kInsertColumns);
+    LineDates lineDates;
+    // Where the next run goes on: after the last line taken.
+    qint64 readEnd = mark.from();
+    qint64 readLines = mark.linesBefore();
     while (haveLine) {
         if (!isBlankLine(line)) {
-            const qint64 number = reader.lineNumber();
-            const QStringList fields = lineFields(line);
-            if (fields.size() < kLineFields)
-                tooFewFields(path, number, fields.size(), kLineFields);
-            const QString side = fields[14].trimmed();
-            const qint64 contracts = wholeQuantity(fields[15]);
-            const QString instrument = fields[3].trimmed();
-            if (instrument == QLatin1String("FUTCOM")) {
-                if (fields.size() < kFuturesFields)
-                    tooFewFields(path, number, fields.size(), kFuturesFields);
-                const QString key = requireNumberKey(path, number, QStringLiteral("the trade number"), fields[0]);
-                const QString client = fields[13].trimmed();
-                if (!held.contains(key) && !client.isEmpty() && accepted.accepts(client, client)) {
-                    const QString expiryText = fields[5].trimmed();
-                    const std::optional<QDate> expiry = expiries.of(expiryText);
-                    if (!expiry)
-                        badField(path, number, QStringLiteral("the expiry date"), fields[5]);
-                    const QString priceText = fields[16].trimmed();
-                    if (!isPlainNumber(priceText))
-                        badField(path, number, QStringLiteral("the trade price"), fields[16]);
-                    const std::optional<QDate> tradeDate = tradeDates.of(fields[23].trimmed().left(11));
-                    if (!tradeDate)
-                        badField(path, number, QStringLiteral("the trade date"), fields[23]);
-                    const QString symbol = fields[8].trimmed();
-                    const QString upper = client.toUpper();
-                    const double price = priceText.toDouble();
-                    insert->addRow({++rowId, fields[0], *tradeDate, instrument, symbol, *expiry, 0, QStringLiteral("FF"), price,
-                                    price, fields[23].mid(12).trimmed(),
-                                    side == QLatin1String("1") ? contracts : -contracts, upper, upper, upper,
-                                    leadingNumberText(fields[24]), instrument + symbol + expiryText,
-                                    QStringLiteral("RL"), QStringLiteral("RL"), QStringLiteral("01"),
-                                    QStringLiteral("OPEN"), QStringLiteral("MCX"), QStringLiteral("11"),
-                                    QStringLiteral("NN"), QStringLiteral("1"), side});
-                    held.insert(key);
-                }
+            std::optional<std::pair<QString, QVariantList>> trade;
+            try {
+                trade = readLine(path, reader.lineNumber(), lineFields(line), held, accepted, lineDates);
+                if (trade)
+                    fit.require(path, reader.lineNumber(), trade->second);
+            } catch (const DbError&) {
+                // A last line without its line break that does not read whole
+                // is still being written: left for a later run.
+                if (!reader.lastLineUnended())
+                    throw;
+                break;
+            }
+            if (trade) {
+                insert->addRow(QVariantList{++rowId} + trade->second);
+                held.insert(trade->first);
             }
         }
+        readEnd = reader.endOfLastLine();
+        readLines = reader.lineNumber();
         haveLine = reader.next(line);
     }
     insert->finish();
@@ -189,7 +229,7 @@ CaptureResult mcximportTXT_other(Con3& con, const CaptureSettings& s)
     applyContractValues(con, rows, ofWorkDate, Condition{}, true);
     result.copiedTrades = CopyNewTrades(con, rows, lineReaderCopiedColumns(Exchange::Mcx));
     storeCopiedRows(con, day, rows, true);
-    mark.save(con, reader.endOfLastLine(), reader.lineNumber());
+    mark.save(con, readEnd, readLines);
     tx.commit();
     return result;
 }

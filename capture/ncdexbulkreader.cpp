@@ -109,7 +109,8 @@ CaptureResult NCDEXCSVIMPORT(Con3& con, const CaptureSettings& s)
     Transaction tx(con);
     lockDay(con, day);
     const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Ncdex);
-    TradeFileMark mark = TradeFileMark::resume(con, day, ncdex.reader, s.NcdexTradeFile, accepted.fingerprint());
+    TradeFileMark mark =
+        TradeFileMark::resume(con, day, ncdex.reader, s.NcdexTradeFile, accepted.fingerprint(), s.settleSeconds);
     mark.setBeforeSave(s.fileReadHook);
     NewTrades seen;
     if ((result.message = loadNewBulkTrades(con, ncdex, s.NcdexTradeFile, s.loaderFolder, day, accepted, mark, seen)))

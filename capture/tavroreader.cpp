@@ -66,14 +66,28 @@ std::optional<TavroLine> readLine(const QString& file, qint64 number, const QStr
     t.userId = userIdOf(f[21]);
     t.price = leadingNumber(f[11].trimmed());
     t.buy = f[14].trimmed().toUpper() == QLatin1String("BUY");
-    const qint64 contracts = wholeQuantity(f[15]);
-    t.quantity = t.buy ? contracts : -contracts;
+    const std::optional<qint64> contracts = wholeQuantity(f[15]);
+    if (!contracts)
+        badField(file, number, QStringLiteral("the quantity"), f[15]);
+    t.quantity = t.buy ? *contracts : -*contracts;
     t.instrument = f[16].trimmed() == QLatin1String("F") ? QStringLiteral("FUTCOM") : QStringLiteral("OTHER");
     t.symbol = f[17];
     t.securityName = t.instrument + f[17].trimmed() + t.expiryText;
     t.tradeTime = f[19].mid(11).trimmed();
     t.tmid = f[22].trimmed();
     return t;
+}
+
+// The day's table's columns the insert below binds, in its order.
+const QStringList kInsertColumns{"TRADENO",  "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL",       "EXPIRYDATE",
+                                 "TRADEPRICE", "NETPRICE", "TRADE_TIME",      "TRN_QTY",      "USERID",
+                                 "ORDERNO",  "ORGCLIENTID", "SECURITYNAME",   "TMID",         "BUYSELLIND"};
+
+QVariantList insertValues(const TavroLine& t, const QDate& workDate)
+{
+    return {t.tradeNo, workDate, t.instrument, t.symbol, t.expiry, t.price, t.price, t.tradeTime, t.quantity,
+            t.userId, t.orderNo, t.clientId, t.securityName, t.tmid,
+            t.buy ? QStringLiteral("1") : QStringLiteral("2")};
 }
 
 void mapClientCodes(Con3& con, const DayTable& day, const CaptureSettings& s)
@@ -108,10 +122,12 @@ CaptureResult TAVROImport(Con3& con, const CaptureSettings& s)
     Transaction tx(con);
     lockDay(con, day);
     const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Tavro);
-    TradeFileMark mark = TradeFileMark::resume(con, day, QStringLiteral("TAVRO"), path, accepted.fingerprint());
+    TradeFileMark mark =
+        TradeFileMark::resume(con, day, QStringLiteral("TAVRO"), path, accepted.fingerprint(), s.settleSeconds);
     mark.setBeforeSave(s.fileReadHook);
     LineReader reader(path);
     reader.setCompleteLinesOnly(true);
+    reader.setSettledEnd(mark.settledEnd());
     reader.setConsumer(mark.consumer());
     QByteArrayView line;
     bool haveLine = true;
@@ -133,26 +149,44 @@ CaptureResult TAVROImport(Con3& con, const CaptureSettings& s)
 
     EnsureDayTable(con, day, {"TRADENO", "ORDERNO", "TRADE_TIME", "TRN_QTY"});
     QSet<QString> held = heldNumberKeys(con, day, {"TRADENO", "ORDERNO"});
+    const DayRowFit fit(kInsertColumns);
     QSqlQuery insert = con.prepare(day.sql(
         u"INSERT INTO {day} (TRADENO, TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, "
         u"OPTIONTYPE, TRADEPRICE, NETPRICE, TRADE_TIME, TRN_QTY, USERID, ORDERNO, ORGCLIENTID, "
         u"SECURITYNAME, BOOKTYPE, BOOKTYPENAME, MKT_TYPE, OPENCLOSFLAG, EXCHANGE, TRADESTATUS, "
         u"BROKFLAG, TMID, TRN_BROK, BUYSELLIND) VALUES (?, ?, ?, ?, ?, 0, 'FF', ?, ?, ?, ?, ?, ?, ?, "
         u"?, 'RL', 'RL', '01', 'OPEN', 'TAVRO', '11', 'NN', ?, 0, ?)"));
+    // Where the next run goes on: after the last line taken. An unfinished
+    // first trade line means the file is read whole again.
+    qint64 readEnd = mark.from();
+    qint64 readLines = mark.linesBefore();
     while (haveLine) {
         if (!isBlankLine(line)) {
-            const std::optional<TavroLine> t = readLine(path, reader.lineNumber(), lineFields(line));
+            std::optional<TavroLine> t;
+            QVariantList values;
+            try {
+                t = readLine(path, reader.lineNumber(), lineFields(line));
+                if (t) {
+                    values = insertValues(*t, s.WorkDate);
+                    fit.require(path, reader.lineNumber(), values);
+                }
+            } catch (const DbError&) {
+                // A last line without its line break that does not read whole
+                // is still being written: left for a later run.
+                if (!reader.lastLineUnended())
+                    throw;
+                break;
+            }
             if (t) {
                 const QString key = t->tradeNoKey + QLatin1Char('/') + t->orderNoKey;
                 if (!held.contains(key) && accepted.accepts(t->userId, t->clientId)) {
-                    Con3::execPrepared(insert, {t->tradeNo, s.WorkDate, t->instrument, t->symbol, t->expiry, t->price,
-                                                t->price, t->tradeTime, t->quantity, t->userId, t->orderNo,
-                                                t->clientId, t->securityName, t->tmid,
-                                                t->buy ? QStringLiteral("1") : QStringLiteral("2")});
+                    Con3::execPrepared(insert, values);
                     held.insert(key);
                 }
             }
         }
+        readEnd = reader.endOfLastLine();
+        readLines = reader.lineNumber();
         haveLine = reader.next(line);
     }
 
@@ -166,7 +200,7 @@ CaptureResult TAVROImport(Con3& con, const CaptureSettings& s)
     MarkCopied(con, day);
     EnsureImpFlagIndex(con, day);
     EnsureTradeKeyIndex(con, day);
-    mark.save(con, reader.endOfLastLine(), reader.lineNumber());
+    mark.save(con, readEnd, readLines);
     tx.commit();
     return result;
 }

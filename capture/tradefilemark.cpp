@@ -1,10 +1,13 @@
 #include "capture/tradefilemark.h"
 
 #include "foundation/con3.h"
+#include "foundation/regularfile.h"
 #include "foundation/schema/columntypes.h"
 #include "foundation/schema/definitions.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <xxhash.h>
 
 namespace capture {
@@ -21,20 +24,34 @@ const schema::Table& markTable()
                                       {"READ_END", "NUMBER(20)"},
                                       {"LINES_READ", "NUMBER(20)"},
                                       {"PREFIX_HASH", "VARCHAR2(32)"},
-                                      {"FILTERS", "VARCHAR2(32)"}}};
+                                      {"FILTERS", "VARCHAR2(32)"},
+                                      {"FILE_SIZE", "NUMBER(20)"},
+                                      {"FILE_TIME", "NUMBER(20)"},
+                                      {"UNCHANGED_SINCE", "NUMBER(20)"}}};
     return table;
 }
 
-// Made on first use; two desks doing so at once take turns.
+// Made on first use, and given the columns a later version added; two desks
+// doing so at once take turns.
 void ensureMarkTable(Con3& con)
 {
-    if (con.tableExists(kTable))
+    const auto complete = [&] {
+        for (const schema::Column& c : markTable().columns)
+            if (!con.columnExists(kTable, c.name))
+                return false;
+        return true;
+    };
+    if (con.tableExists(kTable) && complete())
         return;
     con.lockExclusive(QStringLiteral("trade capture read marks"));
-    if (con.tableExists(kTable))
+    if (!con.tableExists(kTable)) {
+        con.exec(schema::createTableSql(con, markTable()));
+        con.exec(QStringLiteral("CREATE UNIQUE INDEX CAPTURE_READMARK_KEY ON CAPTURE_READMARK (DAYTABLE, READER)"));
         return;
-    con.exec(schema::createTableSql(con, markTable()));
-    con.exec(QStringLiteral("CREATE UNIQUE INDEX CAPTURE_READMARK_KEY ON CAPTURE_READMARK (DAYTABLE, READER)"));
+    }
+    for (const schema::Column& c : markTable().columns)
+        if (!con.columnExists(kTable, c.name))
+            con.addColumn(kTable, c.name, schema::sqlType(con, c.type));
 }
 
 QString hex64(XXH64_hash_t h)
@@ -66,20 +83,34 @@ TradeFileMark::~TradeFileMark() = default;
 TradeFileMark::TradeFileMark(TradeFileMark&&) noexcept = default;
 
 TradeFileMark TradeFileMark::resume(Con3& con, const DayTable& day, const QString& reader, const QString& file,
-                                    const QByteArray& filters)
+                                    const QByteArray& filters, qint64 settleSeconds)
 {
     TradeFileMark mark(day, reader, file, hex64(XXH3_64bits(filters.constData(), size_t(filters.size()))));
+    const QFileInfo seen(file);
+    if (seen.isFile()) {
+        mark.m_seenSize = seen.size();
+        mark.m_seenTime = seen.lastModified().toMSecsSinceEpoch();
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    mark.m_unchangedSince = now;
     ensureMarkTable(con);
     if (!con.tableExists(day.name()))
         return mark;
-    QSqlQuery q = con.exec("SELECT FILENAME, READ_END, LINES_READ, PREFIX_HASH, FILTERS FROM CAPTURE_READMARK "
-                           "WHERE DAYTABLE = ? AND READER = ?",
+    QSqlQuery q = con.exec("SELECT FILENAME, READ_END, LINES_READ, PREFIX_HASH, FILTERS, FILE_SIZE, FILE_TIME, "
+                           "UNCHANGED_SINCE FROM CAPTURE_READMARK WHERE DAYTABLE = ? AND READER = ?",
                            {day.name(), reader});
     if (!q.next() || q.value(0).toString() != file || q.value(4).toString() != mark.m_filters)
         return mark;
     const qint64 end = q.value(1).toLongLong();
     const qint64 lines = q.value(2).toLongLong();
     const QString hash = q.value(3).toString();
+    // Settled: the size and time the last run saw, unchanged for the interval
+    // by the desk's own clock (the writer's clock may differ).
+    if (mark.m_seenSize >= 0 && !q.value(7).isNull() && q.value(5).toLongLong() == mark.m_seenSize
+        && q.value(6).toLongLong() == mark.m_seenTime) {
+        mark.m_unchangedSince = q.value(7).toLongLong();
+        mark.m_settled = settleSeconds >= 0 && now - mark.m_unchangedSince >= settleSeconds * 1000;
+    }
     q.finish();
     if (end <= 0 || !mark.hashFileUpTo(end) || mark.digest() != hash) {
         mark.m_hasher->reset();
@@ -92,6 +123,9 @@ TradeFileMark TradeFileMark::resume(Con3& con, const DayTable& day, const QStrin
 
 bool TradeFileMark::hashFileUpTo(qint64 end)
 {
+    // A FIFO named as the trade file would block the open below.
+    if (!regularfile::isRegular(m_file))
+        return false;
     QFile f(m_file);
     if (!f.open(QIODevice::ReadOnly) || f.size() < end || !f.seek(m_hasher->hashed))
         return false;
@@ -134,9 +168,12 @@ void TradeFileMark::save(Con3& con, qint64 end, qint64 lines)
     }
     // The reader's marks of earlier days are of no further use.
     con.exec("DELETE FROM CAPTURE_READMARK WHERE READER = ?", {m_reader});
-    con.exec("INSERT INTO CAPTURE_READMARK (DAYTABLE, READER, FILENAME, READ_END, LINES_READ, PREFIX_HASH, FILTERS) "
-             "VALUES (?, ?, ?, ?, ?, ?, ?)",
-             {m_day.name(), m_reader, m_file, end, lines, digest(), m_filters});
+    const QVariant unseen(QMetaType::fromType<qint64>());
+    con.exec("INSERT INTO CAPTURE_READMARK (DAYTABLE, READER, FILENAME, READ_END, LINES_READ, PREFIX_HASH, FILTERS, "
+             "FILE_SIZE, FILE_TIME, UNCHANGED_SINCE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {m_day.name(), m_reader, m_file, end, lines, digest(), m_filters,
+              m_seenSize >= 0 ? QVariant(m_seenSize) : unseen, m_seenSize >= 0 ? QVariant(m_seenTime) : unseen,
+              m_unchangedSince});
 }
 
 } // namespace capture

@@ -18,6 +18,11 @@ namespace capture {
 // under other filters is read whole again, as is any file once its day's
 // table is gone. Read and written inside the capture's locked transaction.
 //
+// The mark also keeps the file's size and time as last seen and since when
+// they have not changed: a file that has kept them over a whole refresh
+// interval is written no further, and its last line, though it has no line
+// break, is complete.
+//
 // The hash is of the bytes the run read (the reader hands each line to
 // read()), never of the file as it is when the mark is saved: a file
 // rewritten in place during a run (a trade inserted before the last line
@@ -29,9 +34,11 @@ public:
     TradeFileMark(TradeFileMark&&) noexcept;
 
     // `reader` names the reader ("MCX CSV"), `filters` what decides which
-    // lines it keeps (accepted ids and the like).
+    // lines it keeps (accepted ids and the like). `settleSeconds` is the
+    // refresh interval: a file unchanged that long is settled (negative:
+    // never).
     static TradeFileMark resume(Con3& con, const DayTable& day, const QString& reader, const QString& file,
-                                const QByteArray& filters);
+                                const QByteArray& filters, qint64 settleSeconds = -1);
 
     // The byte offset to read from and the lines before it; 0 for the whole file.
     qint64 from() const { return m_from; }
@@ -48,6 +55,10 @@ public:
     // may while a run reads it).
     void setBeforeSave(std::function<void()> hook) { m_beforeSave = std::move(hook); }
 
+    // The file's size when it has kept its size and time over the settling
+    // interval, so that a last line ending there is complete; -1 otherwise.
+    qint64 settledEnd() const { return m_settled ? m_seenSize : -1; }
+
 private:
     struct Hasher;
     TradeFileMark(const DayTable& day, QString reader, QString file, QString filters);
@@ -60,6 +71,10 @@ private:
     QString m_filters;
     qint64 m_from = 0;
     qint64 m_linesBefore = 0;
+    qint64 m_seenSize = -1;     // the file's size and time when the run began
+    qint64 m_seenTime = -1;
+    qint64 m_unchangedSince = 0; // desk clock (ms) since when they are as seen
+    bool m_settled = false;
     std::unique_ptr<Hasher> m_hasher;
     std::function<void()> m_beforeSave;
 };

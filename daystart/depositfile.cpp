@@ -36,7 +36,10 @@ DepositRecordRules StepRecordRules(DepositLayout layout)
     return rules;
 }
 
-double depositBalance(QStringView field)
+namespace {
+
+// The field without its blanks and tabs, wherever they stand.
+QString withoutBlanks(QStringView field)
 {
     QString digits;
     digits.reserve(field.size());
@@ -44,7 +47,25 @@ double depositBalance(QStringView field)
         if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
             digits.append(c);
     }
-    return leadingNumber(digits);
+    return digits;
+}
+
+// A balance field that begins with a number, 0 included: a line of the
+// layout, whatever its balance.
+bool holdsBalance(QStringView field)
+{
+    const QString t = withoutBlanks(field);
+    qsizetype i = t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (i < t.size() && t[i] == QLatin1Char('.'))
+        ++i;
+    return i < t.size() && t[i].isDigit() && t[i].unicode() <= '9';
+}
+
+} // namespace
+
+double depositBalance(QStringView field)
+{
+    return leadingNumber(withoutBlanks(field));
 }
 
 std::vector<DepositLine> ReadDepositFile(const QString& path, const DepositRecordRules& rules)
@@ -55,6 +76,7 @@ std::vector<DepositLine> ReadDepositFile(const QString& path, const DepositRecor
     file.open();
     std::vector<DepositLine> lines;
     bool any = false;
+    bool anyBalance = false;
     while (file.next()) {
         any = true;
         // A blank line has no fields at all.
@@ -63,7 +85,9 @@ std::vector<DepositLine> ReadDepositFile(const QString& path, const DepositRecor
         file.need(rules.fieldsRead());
         DepositLine line;
         line.line = file.lineNumber();
-        line.balance = depositBalance(file.text(rules.balanceField));
+        const QString balance = file.text(rules.balanceField);
+        anyBalance = anyBalance || holdsBalance(balance);
+        line.balance = depositBalance(balance);
         if (line.balance == 0)
             continue;
         line.client = rules.trimClient ? file.trimmed(rules.clientField) : file.text(rules.clientField);
@@ -74,6 +98,13 @@ std::vector<DepositLine> ReadDepositFile(const QString& path, const DepositRecor
     }
     if (!any)
         throw DbError(QStringLiteral("The deposit file %1 is empty").arg(path));
+    // The ledger is replaced: a file none of whose lines gives a balance (of
+    // another layout, or not a deposit file at all) replaces nothing.
+    if (!anyBalance)
+        throw DbError(QStringLiteral("The deposit file %1 holds no line with a balance in field %2; the deposits are "
+                                     "unchanged")
+                          .arg(path)
+                          .arg(rules.balanceField));
     return lines;
 }
 

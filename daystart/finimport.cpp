@@ -27,13 +27,9 @@ std::vector<DepositRow> lastLinePerClient(const std::vector<DepositLine>& lines)
     return rows;
 }
 
-} // namespace
-
-int ImportFinancialFile(Con3& con, const QString& path, DepositLayout layout, const QDate& balanceDate,
-                        const FinancialImportProgress& progress)
+int importFile(Con3& con, const QString& path, DepositLayout layout, const QDate& balanceDate,
+               const FinancialImportProgress& progress)
 {
-    if (!balanceDate.isValid())
-        throw DbError(QStringLiteral("The date of the balances is not a date"));
     const std::vector<DepositLine> lines = ReadDepositFile(path, ScreenRecordRules(layout));
 
     DepositWrite write;
@@ -61,6 +57,16 @@ int ImportFinancialFile(Con3& con, const QString& path, DepositLayout layout, co
     if (progress.records && imported > 0)
         progress.records(imported);
     return imported;
+}
+
+} // namespace
+
+int ImportFinancialFile(Con3& con, const QString& path, DepositLayout layout, const QDate& balanceDate,
+                        const FinancialImportProgress& progress)
+{
+    if (!balanceDate.isValid())
+        throw DbError(QStringLiteral("The date of the balances is not a date"));
+    return namingFile(path, [&] { return importFile(con, path, layout, balanceDate, progress); });
 }
 
 } // namespace daystart

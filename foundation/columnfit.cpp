@@ -137,6 +137,8 @@ QString ColumnMisfit::text() const
     case Kind::TooLong:
         return QStringLiteral("\"%1\" is longer than the %2 characters of %3").arg(value).arg(limit).arg(column);
     case Kind::TooLarge: return QStringLiteral("%1 is too large for %2").arg(value, column);
+    case Kind::HoldsNul: return QStringLiteral("\"%1\" holds a NUL character, which %2 cannot hold").arg(value, column);
+    case Kind::DateOutOfRange: return QStringLiteral("%1 is not a date %2 can hold").arg(value, column);
     case Kind::NotFinite: break;
     }
     return QStringLiteral("%1 is not a number %2 can hold").arg(value, column);
@@ -148,7 +150,9 @@ QString ColumnMisfit::heldText() const
     case Kind::TooLong:
         return QStringLiteral("\"%1\" is longer than the %2 characters %3 holds").arg(value).arg(limit).arg(column);
     case Kind::TooLarge: return QStringLiteral("%1 does not fit the %2 digits of %3").arg(value).arg(limit).arg(column);
-    case Kind::NotFinite: break;
+    case Kind::NotFinite:
+    case Kind::HoldsNul:
+    case Kind::DateOutOfRange: break;
     }
     return text();
 }
@@ -157,7 +161,18 @@ std::optional<ColumnMisfit> textMisfit(const ColumnLimits& limits, const QString
 {
     if (limits.kind == ColumnLimits::Kind::Text && limits.length > 0 && text.size() > limits.length)
         return ColumnMisfit{ColumnMisfit::Kind::TooLong, column, text, limits.length};
+    if (text.contains(QChar(u'\0')))
+        return ColumnMisfit{ColumnMisfit::Kind::HoldsNul, column, QString(text).replace(QChar(u'\0'), QStringLiteral("\\0")), 0};
     return std::nullopt;
+}
+
+std::optional<ColumnMisfit> dateMisfit(const QString& column, const QDate& date)
+{
+    if (!date.isValid() || (date.year() >= 1 && date.year() <= 9999))
+        return std::nullopt;
+    return ColumnMisfit{ColumnMisfit::Kind::DateOutOfRange, column,
+                        QStringLiteral("%1-%2-%3").arg(date.year()).arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.day(), 2, 10, QLatin1Char('0')),
+                        0};
 }
 
 namespace {
@@ -168,8 +183,14 @@ std::optional<ColumnMisfit::Kind> numberMisfitKind(const ColumnLimits& limits, d
 {
     if (!std::isfinite(value))
         return ColumnMisfit::Kind::NotFinite;
-    if (limits.kind != ColumnLimits::Kind::Number || limits.precision <= 0)
+    if (limits.kind != ColumnLimits::Kind::Number)
         return std::nullopt;
+    if (limits.precision <= 0) {
+        // A whole-number column of no declared size is a 64-bit integer.
+        if (limits.scale == 0 && std::fabs(value) >= 9.2e18)
+            return ColumnMisfit::Kind::TooLarge;
+        return std::nullopt;
+    }
     const int whole = limits.precision - std::max(limits.scale, 0);
     if (std::fabs(roundedToScale(limits, value)) >= std::pow(10.0, whole))
         return ColumnMisfit::Kind::TooLarge;
@@ -179,7 +200,9 @@ std::optional<ColumnMisfit::Kind> numberMisfitKind(const ColumnLimits& limits, d
 ColumnMisfit numberMisfitOf(ColumnMisfit::Kind kind, const ColumnLimits& limits, const QString& column,
                             const QString& shown)
 {
-    return ColumnMisfit{kind, column, shown, kind == ColumnMisfit::Kind::TooLarge ? limits.precision : 0};
+    // A 64-bit integer column holds 19 digits.
+    const int digits = limits.precision > 0 ? limits.precision : 19;
+    return ColumnMisfit{kind, column, shown, kind == ColumnMisfit::Kind::TooLarge ? digits : 0};
 }
 
 } // namespace
@@ -206,12 +229,9 @@ int ColumnFit::width(const QString& column) const
     return l.kind == ColumnLimits::Kind::Text ? l.length : 0;
 }
 
-void ColumnFit::setWidth(const QString& column, int width)
+void ColumnFit::setType(const QString& column, const QString& declared)
 {
-    ColumnLimits l;
-    l.kind = ColumnLimits::Kind::Text;
-    l.length = width;
-    m_limits.insert(column.toUpper(), l);
+    m_limits.insert(column.toUpper(), parseColumnLimits(declared));
 }
 
 std::optional<ColumnMisfit> ColumnFit::textMisfit(const QString& column, const QString& text) const
@@ -224,10 +244,32 @@ std::optional<ColumnMisfit> ColumnFit::numberMisfit(const QString& column, doubl
     return ::numberMisfit(limits(column), column, value);
 }
 
-void ColumnFit::requireText(const QString& column, const QString& text, qint64 line, const QString& what) const
+std::optional<ColumnMisfit> ColumnFit::misfit(const QString& column, const QVariant& value) const
 {
-    if (const auto m = ::textMisfit(limits(column), m_table + QLatin1Char('.') + column, text))
-        throw DbError(QStringLiteral("Line %1: the %2 %3.").arg(line).arg(what, m->text()));
+    if (value.isNull())
+        return std::nullopt;
+    const QString named = m_table + QLatin1Char('.') + column;
+    switch (value.typeId()) {
+    case QMetaType::QString: return ::textMisfit(limits(column), named, value.toString());
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int: return ::numberMisfit(limits(column), named, value.toDouble());
+    case QMetaType::QDate: return ::dateMisfit(named, value.toDate());
+    default: return std::nullopt;
+    }
+}
+
+void ColumnFit::require(const QString& column, const QVariant& value, const QString& file, qint64 line,
+                        const QString& what) const
+{
+    if (const auto m = misfit(column, value))
+        throw DbError(QStringLiteral("Line %1 of %2: the %3 %4.").arg(line).arg(file, what, m->text()));
+}
+
+void ColumnFit::require(const QString& file, qint64 line, std::initializer_list<Field> fields) const
+{
+    for (const Field& f : fields)
+        require(QLatin1String(f.column), f.value, file, line, QLatin1String(f.what));
 }
 
 RowFit::RowFit(Con3& con, const QString& table, const QStringList& columns)
@@ -242,6 +284,15 @@ RowFit::RowFit(const QHash<QString, ColumnLimits>& limits, const QStringList& co
         m_limits.append(limits.value(column.toUpper()));
 }
 
+RowFit RowFit::ofBackOffice(const QString& table, const QStringList& columns)
+{
+    RowFit fit;
+    fit.m_columns = columns;
+    for (const QString& column : columns)
+        fit.m_limits.append(backOfficeLimits(table, column.toUpper()));
+    return fit;
+}
+
 std::optional<QString> RowFit::problem(const QVariantList& row) const
 {
     for (qsizetype i = 0; i < row.size() && i < m_limits.size(); ++i) {
@@ -249,11 +300,19 @@ std::optional<QString> RowFit::problem(const QVariantList& row) const
         if (v.isNull())
             continue;
         std::optional<ColumnMisfit> m;
-        if (v.typeId() == QMetaType::QString)
+        if (v.typeId() == QMetaType::QString && m_limits[i].kind == ColumnLimits::Kind::Number) {
+            bool ok = false;
+            const double number = v.toString().trimmed().toDouble(&ok);
+            if (ok)
+                if (const auto kind = numberMisfitKind(m_limits[i], number))
+                    m = numberMisfitOf(*kind, m_limits[i], m_columns[i], v.toString());
+        } else if (v.typeId() == QMetaType::QString)
             m = textMisfit(m_limits[i], m_columns[i], v.toString());
-        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong) {
+        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
             if (const auto kind = numberMisfitKind(m_limits[i], v.toDouble()))
                 m = numberMisfitOf(*kind, m_limits[i], m_columns[i], v.toString());
+        } else if (v.typeId() == QMetaType::QDate) {
+            m = dateMisfit(m_columns[i], v.toDate());
         }
         if (m)
             return m->text();

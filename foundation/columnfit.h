@@ -1,9 +1,11 @@
 #pragma once
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <initializer_list>
 #include <optional>
 
 class Con3;
@@ -38,6 +40,13 @@ QHash<QString, ColumnLimits> upgradedLimits(const QString& table);
 // declares it; empty limits for a column the definitions do not hold.
 ColumnLimits backOfficeLimits(const QString& table, const QString& column);
 
+// An optional number as a value to check or bind: a NULL number when there
+// is none.
+inline QVariant numberOrNull(const std::optional<double>& v)
+{
+    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
+}
+
 // A table's limits as the engine declares its columns, with the type
 // changes of the schema run applied to the columns it has: SQLite keeps the
 // type a column was first declared with (PARTYMST.TRX_PER stays
@@ -50,7 +59,7 @@ double roundedToScale(const ColumnLimits& limits, double value);
 
 // Why a value does not fit its column.
 struct ColumnMisfit {
-    enum class Kind { TooLong, TooLarge, NotFinite } kind = Kind::TooLong;
+    enum class Kind { TooLong, TooLarge, NotFinite, HoldsNul, DateOutOfRange } kind = Kind::TooLong;
     QString column;
     QString value; // as the message shows it
     int limit = 0; // characters (TooLong) or digits (TooLarge)
@@ -62,9 +71,16 @@ struct ColumnMisfit {
     QString heldText() const;
 };
 
+// A text longer than the column, or holding a NUL character (PostgreSQL
+// stores none; SQLite would cut the text there).
 std::optional<ColumnMisfit> textMisfit(const ColumnLimits& limits, const QString& column, const QString& text);
-// Checked once rounded to the column's scale, as the database would round it.
+// Checked once rounded to the column's scale, as the database would round it:
+// NaN and infinities never fit, nor does a whole-number column's value
+// beyond 64 bits.
 std::optional<ColumnMisfit> numberMisfit(const ColumnLimits& limits, const QString& column, double value);
+// A date both engines store alike: years 1 to 9999 (SQLite keeps an ISO text
+// of four digits for the year).
+std::optional<ColumnMisfit> dateMisfit(const QString& column, const QDate& date);
 
 // A table's columns by name, read once before an import writes.
 class ColumnFit {
@@ -75,17 +91,32 @@ public:
     ColumnLimits limits(const QString& column) const { return m_limits.value(column.toUpper()); }
     // Characters the column holds; 0 when unbounded or not text.
     int width(const QString& column) const;
-    // A width the import has brought the column to (SQLite keeps the
-    // declared type of a changed column).
-    void setWidth(const QString& column, int width);
+    // A type the import has brought the column to, as "VARCHAR2(50)" or
+    // "NUMBER(15,6)" (SQLite keeps the declared type of a changed column).
+    void setType(const QString& column, const QString& declared);
     double rounded(const QString& column, double value) const { return roundedToScale(limits(column), value); }
 
     std::optional<ColumnMisfit> textMisfit(const QString& column, const QString& text) const;
     std::optional<ColumnMisfit> numberMisfit(const QString& column, double value) const;
-    // Throws DbError "Line 3: the symbol \"X\" is longer than the 20 characters
-    // of TABLE.COL." when `text` from `line` of a file does not fit; `what`
-    // names the value.
-    void requireText(const QString& column, const QString& text, qint64 line, const QString& what) const;
+    std::optional<ColumnMisfit> dateMisfit(const QString& column, const QDate& date) const
+    {
+        return ::dateMisfit(column, date);
+    }
+    // What is wrong with a text, number or date for the column (named
+    // TABLE.COL), or nothing; NULLs and values of other kinds pass.
+    std::optional<ColumnMisfit> misfit(const QString& column, const QVariant& value) const;
+    // Throws DbError "Line 3 of FILE: the symbol \"X\" is longer than the 20
+    // characters of TABLE.COL." when `value` from `line` of `file` does not
+    // fit; `what` names the value.
+    void require(const QString& column, const QVariant& value, const QString& file, qint64 line,
+                 const QString& what) const;
+    // The same for the values of one line, each with its column and name.
+    struct Field {
+        const char* column;
+        QVariant value;
+        const char* what;
+    };
+    void require(const QString& file, qint64 line, std::initializer_list<Field> fields) const;
 
 private:
     QString m_table;
@@ -97,13 +128,18 @@ private:
 class RowFit {
 public:
     RowFit(Con3& con, const QString& table, const QStringList& columns);
+    // The columns of a back-office table as a new installation declares them
+    // (backOfficeLimits), the same on both engines whatever the database holds.
+    static RowFit ofBackOffice(const QString& table, const QStringList& columns);
     // Columns by upper-case name, as declaredLimits() or changedLimits() give them.
     RowFit(const QHash<QString, ColumnLimits>& limits, const QStringList& columns);
     // What is wrong with the row's values (ColumnMisfit::text), or nothing.
-    // NULLs, and values that are neither texts nor numbers, pass.
+    // NULLs, and values that are neither texts, numbers nor dates, pass; a
+    // text bound to a numeric column (a trade number) is judged as its number.
     std::optional<QString> problem(const QVariantList& row) const;
 
 private:
+    RowFit() = default;
     QStringList m_columns;
     QList<ColumnLimits> m_limits;
 };

@@ -76,3 +76,12 @@ QString readableText(const QString& text)
     }
     return out;
 }
+
+TextStart textStartOf(QByteArrayView fileStart)
+{
+    if (fileStart.startsWith("\xEF\xBB\xBF"))
+        return TextStart::Utf8Mark;
+    if (fileStart.startsWith("\xFF\xFE") || fileStart.startsWith("\xFE\xFF"))
+        return TextStart::Utf16Mark;
+    return TextStart::Plain;
+}

@@ -16,3 +16,12 @@ QByteArrayView lineAsUtf8(QByteArrayView line, QByteArray& scratch);
 // any other such character "?"; a line is cut after 200 characters and the
 // text after 40 lines.
 QString readableText(const QString& text);
+
+// How a text file begins: with the UTF-8 byte-order mark a spreadsheet's
+// "CSV UTF-8" export writes (skipped, or the first field of the first line
+// would carry it), with a UTF-16 mark (a text the desk does not read), or
+// with neither.
+enum class TextStart { Plain, Utf8Mark, Utf16Mark };
+TextStart textStartOf(QByteArrayView fileStart);
+// Bytes of the UTF-8 mark.
+constexpr qsizetype kUtf8MarkLength = 3;

@@ -25,11 +25,6 @@ enum TextColumn { CmCode, TmCode, AcType, Client, InstrumentType, Symbol, Contra
 
 constexpr qint64 kProgressStep = 250;
 
-QVariant numberOrNull(const std::optional<double>& v)
-{
-    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
-}
-
 // A staged line's values in the order of kStagedColumns, for the fit check.
 QVariantList stagedValues(const NcdexPositionRecord& r)
 {

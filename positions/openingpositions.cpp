@@ -125,11 +125,6 @@ void addNumber(BulkInserter& row, const std::optional<double>& v)
         row.addNull();
 }
 
-QVariant numberOrNull(const std::optional<double>& v)
-{
-    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
-}
-
 } // namespace
 
 OpeningPositionFit::OpeningPositionFit(Con3& con)
@@ -140,13 +135,16 @@ OpeningPositionFit::OpeningPositionFit(Con3& con)
 std::optional<QString> OpeningPositionFit::problem(const OpeningPosition& r) const
 {
     // What the fit of each value depends on, in the order of the columns: a
-    // text's length, a number's magnitude; a date always fits. A value that
-    // is no number at all is always checked.
+    // text's length, a number's magnitude, whether a date is of years 1 to
+    // 9999. A value that is no number at all, or such a date, is always checked.
     auto length = [](const QString& t) { return double(t.size()); };
     auto magnitude = [](const std::optional<double>& v) {
         return !v ? 0.0 : std::isfinite(*v) ? std::fabs(*v) : std::numeric_limits<double>::infinity();
     };
-    const double measures[] = {length(r.instrumentType), length(r.symbol),     0,
+    auto dateMeasure = [](const QDate& d) {
+        return !d.isValid() || (d.year() >= 1 && d.year() <= 9999) ? 0.0 : std::numeric_limits<double>::infinity();
+    };
+    const double measures[] = {length(r.instrumentType), length(r.symbol),     dateMeasure(r.expiry),
                                magnitude(r.strike),      length(r.optionType), length(r.securityName),
                                length(r.buySell),        magnitude(r.quantity), magnitude(r.price),
                                magnitude(r.price),       length(r.clientCode), length(r.clientCode),

@@ -193,6 +193,7 @@ qint64 importMarvikFile(const Import& in)
 {
     Rows rows(in, in.progress);
     qint64 lines = 0;
+    bool anyRecord = false;
     PositionFile(in.request.filePath).readLines([&](const PositionLine& line) {
         lines = line.number();
         if (line.number() == 1)
@@ -200,6 +201,7 @@ qint64 importMarvikFile(const Import& in)
         const std::optional<MarvikPositionRecord> r = readMarvikPositionRecord(line);
         if (!r)
             return;
+        anyRecord = true;
         const bool inLots = r->exchange == kMcx;
         const ContractTerms* terms = rows.contract(r->exchange, r->contractName, r->line, inLots);
         if (!terms)
@@ -227,6 +229,11 @@ qint64 importMarvikFile(const Import& in)
     });
     if (lines < 2)
         throw DbError(QStringLiteral("The position file %1 has no line after its heading").arg(in.request.filePath));
+    // The positions of both exchanges are replaced: a file without one line
+    // of either replaces nothing.
+    if (!anyRecord)
+        throw DbError(QStringLiteral("The position file %1 holds no MCX or NCDEX line; the positions are unchanged")
+                          .arg(in.request.filePath));
     return rows.finish();
 }
 
@@ -303,8 +310,10 @@ bool alreadyImported(Con3& con, const PositionImportRequest& request)
     return openingPositionsExist(con, scopeOf(request), request.positionDate);
 }
 
-PositionImportResult importPositions(Con3& con, const PositionImportRequest& request,
-                                     const std::function<void(qint64)>& progress)
+namespace {
+
+PositionImportResult importRequest(Con3& con, const PositionImportRequest& request,
+                                   const std::function<void(qint64)>& progress)
 {
     using Outcome = PositionImportResult::Outcome;
     const PositionReader reader = readerFor(request.exchange, request.layout);
@@ -345,6 +354,14 @@ PositionImportResult importPositions(Con3& con, const PositionImportRequest& req
     }
     transaction.commit();
     return result(Outcome::Imported, kMessage, QStringLiteral("Position File Imported"), records);
+}
+
+} // namespace
+
+PositionImportResult importPositions(Con3& con, const PositionImportRequest& request,
+                                     const std::function<void(qint64)>& progress)
+{
+    return namingFile(request.filePath, [&] { return importRequest(con, request, progress); });
 }
 
 } // namespace positions

@@ -149,11 +149,19 @@ QSet<QString> tavroContracts(Con3& con)
 }
 
 const QStringList kPriceColumns{"WDATE", "EXCHANGE", "CONTNAME", "STRIKEPRICE", "OPTIONTYPE", "CLOSPRICE", "EXPIRYDATE"};
+const QStringList kSymbolColumns{"WDATE", "SYMBOL", "CLOSPRICE", "EXCHANGE"};
 
 void deleteStoredPrices(Con3& con, const QDate& date, const QString& exchange)
 {
     con.exec(QStringLiteral("DELETE FROM CODAILYPRICE WHERE WDATE = ? AND EXCHANGE = ?"), {date, exchange});
     con.exec(QStringLiteral("DELETE FROM COSYMBOLCLOSPRICE WHERE WDATE = ? AND EXCHANGE = ?"), {date, exchange});
+}
+
+// The COSYMBOLCLOSPRICE row of a price that expires on the trade date, in
+// kSymbolColumns' order.
+QVariantList symbolRow(const PriceRow& row, const QDate& tradeDate)
+{
+    return {tradeDate, row.symbol, row.symbolPrice, row.values[1]};
 }
 
 class ClosingRun {
@@ -174,6 +182,13 @@ public:
             tx.commit();
             return {};
         }
+        // The trade date is the screen's; from here on an error names the file.
+        return namingFile(m_run.fileName, [&] { return importFile(tradeDate); });
+    }
+
+private:
+    ClosingResult importFile(const QDate& tradeDate)
+    {
         if (const std::optional<ClosingStop> why = fileCheck())
             return stop(*why);
         if (const std::optional<ClosingStop> why = readFile(tradeDate))
@@ -189,7 +204,6 @@ public:
         return result;
     }
 
-private:
     ClosingResult stop(ClosingStop why) const
     {
         ClosingResult r;
@@ -219,6 +233,7 @@ private:
             return ClosingStop::WrongExchange;
         const QSet<QString> contracts = m_layout.contractCheck ? tavroContracts(m_con) : QSet<QString>();
         const RowFit limits(m_con, QStringLiteral("CODAILYPRICE"), kPriceColumns);
+        const RowFit symbolLimits(m_con, QStringLiteral("COSYMBOLCLOSPRICE"), kSymbolColumns);
         const int needed = fieldsNeeded(m_layout);
         // Room for the lines a file of this size holds (within reason: the
         // file may be anything).
@@ -240,9 +255,19 @@ private:
             PriceRow row = readRow(line, tradeDate);
             if (const std::optional<QString> problem = limits.problem(row.values))
                 line.fail(*problem);
+            if (row.expiresThatDay) {
+                if (const std::optional<QString> problem = symbolLimits.problem(symbolRow(row, tradeDate)))
+                    line.fail(*problem);
+            }
             keep(std::move(row));
             m_counter.add();
         } while (line.next());
+        // The stored prices of the date are replaced: a file that gives none
+        // replaces nothing.
+        if (m_rows.empty())
+            throw DbError(QStringLiteral("The file %1 holds no price line of this layout; the stored prices are "
+                                         "unchanged.")
+                              .arg(m_run.fileName));
         m_counter.show();
         settle();
         return std::nullopt;
@@ -373,10 +398,10 @@ private:
             prices->endRow();
         }
         prices->finish();
-        const auto symbols = m_con.bulkInsert(QStringLiteral("COSYMBOLCLOSPRICE"), {"WDATE", "SYMBOL", "CLOSPRICE", "EXCHANGE"});
+        const auto symbols = m_con.bulkInsert(QStringLiteral("COSYMBOLCLOSPRICE"), kSymbolColumns);
         for (size_t i : m_store)
             if (m_rows[i].expiresThatDay)
-                symbols->addRow({tradeDate, m_rows[i].symbol, m_rows[i].symbolPrice, m_exchange});
+                symbols->addRow(symbolRow(m_rows[i], tradeDate));
         symbols->finish();
         tx.commit();
     }

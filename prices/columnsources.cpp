@@ -25,7 +25,10 @@ double quotientOf(const DelimitedFile& line, int numerator, int denominator)
 
 qint64 secondsOf(const DelimitedFile& line, int field)
 {
-    return std::llround(leadingNumberOf(line, field));
+    const double seconds = leadingNumberOf(line, field);
+    if (!(std::fabs(seconds) < kMaxEpochSeconds))
+        line.fail(QStringLiteral("\"%1\" in field %2 is not a time in seconds").arg(line.text(field)).arg(field));
+    return std::llround(seconds);
 }
 
 QVariantList rowOf(const ColumnMap& map, const DelimitedFile& line, const LineFacts& facts)

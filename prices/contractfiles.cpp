@@ -165,6 +165,13 @@ public:
         if (m_run.path.isEmpty())
             return {true};
         const QDate businessDate = GetOraDate(m_run.businessDate);
+        // The business date is the screen's; from here on an error names the file.
+        return namingFile(m_run.path, [&] { return importFile(businessDate); });
+    }
+
+private:
+    ImportResult importFile(const QDate& businessDate)
+    {
         DelimitedFile line(m_run.path, ',');
         line.open();
         if (m_run.file != ContractFile::Ncdex)
@@ -177,13 +184,17 @@ public:
         applyCleanup(m_con, m_run.cleanup);
         loadHeldContracts();
         readLines(line, businessDate);
+        // Nothing is written for a file without one line of the layout: the
+        // clean-up and the seeding's emptied prices are undone with it.
+        if (m_takenLines == 0)
+            throw DbError(QStringLiteral("The file %1 holds no %2 contract line; nothing was changed.")
+                              .arg(m_run.path, m_exchange));
         write();
         tx.commit();
         m_counter.show();
         return {false, m_counter.count(), m_replacedPrices};
     }
 
-private:
     struct Update {
         QVariantList values; // COMULTIPLIER, MKTLOT, then the key
     };
@@ -220,6 +231,7 @@ private:
             line.need(m_layout.lineFields);
             if (!isTaken(m_layout, line))
                 continue;
+            ++m_takenLines;
             LineFacts facts;
             facts.expiry = requiredDate(line, m_layout.expiryField, m_layout.expiryReader, QStringLiteral("the expiry date"));
             const QString instrument = m_layout.fixedInstrument ? QString::fromLatin1(m_layout.fixedInstrument)
@@ -327,6 +339,7 @@ private:
     std::vector<QVariantList> m_seeds;
     QHash<PriceIdentity, qsizetype> m_seedIndex;
     qint64 m_replacedPrices = 0;
+    qint64 m_takenLines = 0;
 };
 
 } // namespace

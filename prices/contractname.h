@@ -28,5 +28,7 @@ std::optional<QDate> readDigitDate(QByteArrayView text);
 // exchange's own epoch, without a time-zone shift; only the date part counts.
 QDate mcxEpochDate(qint64 seconds);   // from 1970-01-01 00:00
 QDate ncdexEpochDate(qint64 seconds); // from 1980-01-01 00:00
+// Seconds beyond this (some 9,500 years) are no expiry of either epoch.
+constexpr double kMaxEpochSeconds = 3e11;
 
 } // namespace prices

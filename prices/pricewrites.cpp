@@ -1,5 +1,6 @@
 #include "prices/pricewrites.h"
 
+#include "foundation/columnfit.h"
 #include "foundation/con3.h"
 
 namespace prices {
@@ -28,6 +29,18 @@ void insertPrices(Con3& con, const QDate& date, const std::vector<PriceRow>& row
         out->endRow();
     }
     out->finish();
+}
+
+std::optional<QString> priceRowProblem(const ColumnFit& fit, const PriceRow& row)
+{
+    const std::pair<const char*, QVariant> values[] = {
+        {"EXCHANGE", row.exchange},  {"CONTNAME", row.contractName}, {"STRIKEPRICE", row.strike},
+        {"OPTIONTYPE", row.optionType}, {"CLOSPRICE", row.price},    {"EXPIRYDATE", row.expiry},
+    };
+    for (const auto& [column, value] : values)
+        if (const auto m = fit.misfit(QLatin1String(column), value))
+            return m->text();
+    return std::nullopt;
 }
 
 } // namespace prices

@@ -2,8 +2,10 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
+class ColumnFit;
 class Con3;
 
 // Rows the rate readers add to CODAILYPRICE. The table keeps one row per
@@ -22,5 +24,10 @@ struct PriceRow {
 
 // Inserts the rows for `date` in the caller's transaction.
 void insertPrices(Con3& con, const QDate& date, const std::vector<PriceRow>& rows);
+
+// What keeps the row out of CODAILYPRICE as it stands (`fit` of that table):
+// a text, number or date its column cannot hold, named with the column; or
+// nothing. The readers check every row before they write any.
+std::optional<QString> priceRowProblem(const ColumnFit& fit, const PriceRow& row);
 
 } // namespace prices

@@ -10,6 +10,7 @@
 #include "prices/writelocks.h"
 
 #include <QHash>
+#include <cmath>
 #include <vector>
 
 namespace prices {
@@ -88,6 +89,9 @@ ImportResult importSecurities(Con3& con, const SecurityLayout& layout, const QSt
         rows.push_back(std::move(row));
         counter.add();
     }
+    // The table is replaced whole: a file that gives no row empties nothing.
+    if (rows.empty())
+        throw DbError(QStringLiteral("The file %1 holds no line for %2; %2 is unchanged.").arg(path, table));
     Transaction tx(con);
     con.lockExclusive(kBroadcastTableLock);
     applyCleanup(con, cleanup);
@@ -115,17 +119,19 @@ constexpr int kScripExpiry = 54;
 ImportResult importNcdexSecurities(Con3& con, const QString& path, const ExpiryCleanup& cleanup,
                                    const ImportHooks& hooks)
 {
-    return importSecurities(con, ncdexSecurities(), path, cleanup, hooks);
+    return namingFile(path, [&] { return importSecurities(con, ncdexSecurities(), path, cleanup, hooks); });
 }
 
 ImportResult importMcxSecurities(Con3& con, const QString& path, const ExpiryCleanup& cleanup,
                                  const ImportHooks& hooks)
 {
-    return importSecurities(con, mcxSecurities(), path, cleanup, hooks);
+    return namingFile(path, [&] { return importSecurities(con, mcxSecurities(), path, cleanup, hooks); });
 }
 
-ImportResult importMcxScrips(Con3& con, const QString& path, const QDate& workDate, const ExpiryCleanup& cleanup,
-                             const ImportHooks& hooks)
+namespace {
+
+ImportResult readMcxScrips(Con3& con, const QString& path, const QDate& workDate, const ExpiryCleanup& cleanup,
+                           const ImportHooks& hooks)
 {
     if (path.isEmpty())
         return {true};
@@ -134,24 +140,34 @@ ImportResult importMcxScrips(Con3& con, const QString& path, const QDate& workDa
     ProgressCounter counter(hooks);
     counter.show();
     // Contract name -> scrip code; a later line of one contract wins.
+    const ColumnFit codeFit(con, QStringLiteral("COCONTRACTS"));
     QHash<QString, qint64> codes;
     QStringList order;
+    bool anyFuture = false;
     while (line.next()) {
         line.need(kScripFields);
         counter.add();
         if (!line.is(kScripInstrument, "FUTCOM"))
             continue;
+        anyFuture = true;
         line.need(kScripFutureFields);
         const QVariant code = wholeNumberOrNull(line, kScripCode, QStringLiteral("the scrip code"));
         if (code.isNull())
             line.fail(QStringLiteral("the scrip code is empty"));
+        codeFit.require(QStringLiteral("CODE"), code, path, line.lineNumber(), QStringLiteral("scrip code"));
         const double seconds = requiredNumber(line, kScripExpiry, QStringLiteral("the expiry"));
-        const QString name = QStringLiteral("FUTCOM") + line.trimmed(kScripSymbol)
-                             + dates::format(mcxEpochDate(std::llround(seconds)), "ddMONyyyy");
+        const QDate expiry = std::fabs(seconds) < kMaxEpochSeconds ? mcxEpochDate(std::llround(seconds)) : QDate();
+        if (dateMisfit(QStringLiteral("the contract name"), expiry) || !expiry.isValid())
+            line.fail(QStringLiteral("the expiry \"%1\" is not a time in seconds from 1970").arg(line.text(kScripExpiry)));
+        const QString name = QStringLiteral("FUTCOM") + line.trimmed(kScripSymbol) + dates::format(expiry, "ddMONyyyy");
         if (!codes.contains(name))
             order << name;
         codes[name] = code.toLongLong();
     }
+    // The MCX prices are rebuilt from the codes: a file without a futures
+    // line rebuilds nothing.
+    if (!anyFuture)
+        throw DbError(QStringLiteral("The scrip file %1 holds no FUTCOM line; nothing was changed.").arg(path));
     Transaction tx(con);
     con.lockExclusive(kContractTableLock);
     con.lockExclusive(kPriceTableLock);
@@ -176,6 +192,14 @@ ImportResult importMcxScrips(Con3& con, const QString& path, const QDate& workDa
     tx.commit();
     counter.show();
     return {false, counter.count(), 0};
+}
+
+} // namespace
+
+ImportResult importMcxScrips(Con3& con, const QString& path, const QDate& workDate, const ExpiryCleanup& cleanup,
+                             const ImportHooks& hooks)
+{
+    return namingFile(path, [&] { return readMcxScrips(con, path, workDate, cleanup, hooks); });
 }
 
 } // namespace prices

@@ -7,6 +7,7 @@
 #include "prices/rates/rateimports.h"
 #include "riskdesk/cnewprices.h"
 #include "foundation/context/desk.h"
+#include "riskdesk/countdown.h"
 #include "riskdesk/livemargin.h"
 #include "riskdesk/netposition.h"
 #include "riskdesk/newclients.h"
@@ -116,7 +117,16 @@ QDate RefreshCycle::workDate() const
 
 void RefreshCycle::importTradeFiles(RefreshHost& host)
 {
-    const CaptureSettings settings = captureSettingsOf(m_desk, m_loaderFolder);
+    CaptureSettings settings = captureSettingsOf(m_desk, m_loaderFolder);
+    // A trade file unchanged over a whole interval is written no further.
+    // An interval that cannot be read leaves last lines waiting for their
+    // line break; the window reports the interval itself after the cycle.
+    try {
+        settings.settleSeconds =
+            CountdownSeconds(ReadRefTime(m_con), m_desk.edition.ydk, CountdownMoment::AfterCycle);
+    } catch (const DbError&) {
+        settings.settleSeconds = -1;
+    }
     QDir().mkpath(m_loaderFolder);
     capture::ImportTradeFiles(
         m_con, settings, [this](const QString& stepNo) { m_desk.StepNo = stepNo; },

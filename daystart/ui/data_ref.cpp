@@ -77,8 +77,8 @@ void Data_Ref::Command1_Click()
         Check1->isChecked() ? daystart::WipeScope::TodaysTrades : daystart::WipeScope::Everything;
     try {
         daystart::WipeDayData(m_con, scope, m_workDate, clock());
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     messages::info(this, QStringLiteral("Message"), QStringLiteral("Data is Refreshed Successfully"));
@@ -98,8 +98,8 @@ void Data_Ref::Command3_Click()
         NNEW->isChecked() ? daystart::LiveRateSignature::New : daystart::LiveRateSignature::Old;
     try {
         daystart::PutLiveRatesInPlace(m_con, signature);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     messages::info(this, QStringLiteral("Message"), QStringLiteral("Process Done"));

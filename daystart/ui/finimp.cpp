@@ -204,9 +204,9 @@ void finImp::runImport(DepositLayout layout)
         if (!date)
             throw DbError(QStringLiteral("The date %1 is not a date written dd-mm-yyyy").arg(Text1->text().trimmed()));
         daystart::ImportFinancialFile(m_con, path, layout, *date, progress);
-    } catch (const DbError& e) {
+    } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        messages::show(this, QMessageBox::Warning, QStringLiteral("Error"), e.message());
+        messages::show(this, QMessageBox::Warning, QStringLiteral("Error"), errorText(e));
         return;
     }
     QApplication::restoreOverrideCursor();

@@ -81,8 +81,8 @@ void FirstUserForm::save()
     try {
         if (!AddFirstUser(m_con, UserId->text().trimmed(), Password->text()))
             messages::info(this, "Information", "A user has been created meanwhile: log in with it.");
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     accept();

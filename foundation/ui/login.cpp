@@ -93,10 +93,10 @@ bool login::tryLogin()
     bool ok = false;
     try {
         ok = CheckLogin(m_con, Text1->text(), Text2->text());
-    } catch (const DbError& e) {
+    } catch (const std::exception& e) {
         // The lookup could not run (connection lost, table missing): say so
         // and let the user try again.
-        ShowErrMsg(e.message(), this);
+        ShowErrMsg(errorText(e), this);
         return false;
     }
     if (!ok)

@@ -10,14 +10,25 @@
 // them into tables. Internal to the reader.
 namespace workbook::detail {
 
+// One stored cell: its absolute column (0 is column A) and its value.
+struct RawCell {
+    int column = 0;
+    QVariant value;
+};
+
 struct RawRow {
-    int number = 0;     // 1-based sheet row
-    QVariantList cells; // by absolute column (0 is column A); NULL where empty
+    int number = 0;             // 1-based sheet row
+    std::vector<RawCell> cells; // the row's non-empty cells, as stored
 };
 
 struct RawSheet {
     std::vector<RawRow> rows; // rows with at least one cell, in sheet order
+    qint64 cellCount = 0;     // cells in all rows
 };
+
+// Adds a cell to the sheet's last row, refusing (WorkbookError naming `path`)
+// a column beyond the format's last or more cells than the reader holds.
+void addCell(RawSheet& sheet, int column, QVariant&& value, const QString& path);
 
 class SheetSource {
 public:

@@ -1,5 +1,6 @@
 #include "foundation/workbook/workbook.h"
 
+#include "foundation/regularfile.h"
 #include "foundation/workbook/sheetformats.h"
 
 #include <QDateTime>
@@ -14,6 +15,10 @@ namespace detail {
 
 QVariant excelSerialToDate(double serial, bool system1904)
 {
+    // A day number past 31-12-9999 (or before the system's start) is no
+    // date a spreadsheet shows: the cell keeps its number.
+    if (!(serial >= 0 && serial < 2958466))
+        return serial;
     // Day 60 of the 1900 system is a 29 February that never was; from day 61
     // on the days count from 30-12-1899, before it from 31-12-1899.
     QDate base = system1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
@@ -31,10 +36,25 @@ QVariant excelSerialToDate(double serial, bool system1904)
     return QDateTime(date, time);
 }
 
+void addCell(RawSheet& sheet, int column, QVariant&& value, const QString& path)
+{
+    if (column < 0 || column >= kMaxColumns)
+        throw WorkbookError(QStringLiteral("The workbook %1 has a cell beyond column XFD, the last column of a "
+                                           "workbook: it is damaged.")
+                                .arg(path));
+    if (++sheet.cellCount > kMaxCells)
+        throw WorkbookError(QStringLiteral("The workbook %1 holds more than %2 cells in one sheet, more than the "
+                                           "desk reads from a workbook.")
+                                .arg(path)
+                                .arg(kMaxCells));
+    sheet.rows.back().cells.push_back(RawCell{column, std::move(value)});
+}
+
 } // namespace detail
 
 namespace {
 
+using detail::RawCell;
 using detail::RawRow;
 using detail::RawSheet;
 using detail::SheetSource;
@@ -80,6 +100,8 @@ std::unique_ptr<SheetSource> openSource(const QString& path)
     QFile file(path);
     if (!QFileInfo::exists(path))
         throw WorkbookError(QStringLiteral("The workbook %1 does not exist.").arg(path));
+    if (const QString why = regularfile::problem(path); !why.isEmpty())
+        throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: %2.").arg(path, why));
     if (!file.open(QIODevice::ReadOnly))
         throw WorkbookError(QStringLiteral("The workbook %1 cannot be opened: %2").arg(path, file.errorString()));
     const QByteArray head = file.read(8);
@@ -111,37 +133,56 @@ QStringList listedOrder(const QStringList& names)
     return sorted;
 }
 
+// The last column of the row that holds a value; -1 for none.
+int lastValueColumn(const RawRow& r)
+{
+    int last = -1;
+    for (const RawCell& c : r.cells)
+        if (!c.value.isNull())
+            last = std::max(last, c.column);
+    return last;
+}
+
 // The raw cells as a table: first used row as headings, columns from the
-// first used column, mixed columns as text.
-Sheet toTable(const QString& name, RawSheet&& raw)
+// first used column, mixed columns as text. A row holds its cells up to its
+// own last value, so that one stray cell far to the right costs one row.
+Sheet toTable(const QString& path, const QString& name, RawSheet&& raw)
 {
     Sheet sheet;
     sheet.name = name;
     int first = -1;
     int last = -1;
     for (const RawRow& r : raw.rows) {
-        for (int c = 0; c < r.cells.size(); ++c) {
-            if (r.cells[c].isNull())
+        for (const RawCell& c : r.cells) {
+            if (c.value.isNull())
                 continue;
-            if (first < 0 || c < first)
-                first = c;
-            last = std::max(last, c);
+            if (first < 0 || c.column < first)
+                first = c.column;
+            last = std::max(last, c.column);
         }
     }
     if (first < 0)
         return sheet;
     sheet.columns = last - first + 1;
 
-    auto cut = [&](RawRow& r) {
-        if (first == 0) {
-            QVariantList cells = std::move(r.cells);
-            cells.resize(sheet.columns);
-            return cells;
-        }
-        QVariantList cells;
-        cells.reserve(sheet.columns);
-        for (int c = first; c <= last; ++c)
-            cells.append(c < r.cells.size() ? std::move(r.cells[c]) : QVariant());
+    qint64 cellsHeld = 0;
+    for (const RawRow& r : raw.rows) {
+        const int rowLast = lastValueColumn(r);
+        if (rowLast >= 0)
+            cellsHeld += rowLast - first + 1;
+    }
+    if (cellsHeld > kMaxCells)
+        throw WorkbookError(QStringLiteral("The workbook %1, sheet %2, spans %3 cells from its first used column "
+                                           "to each row's last value, more than the %4 the desk reads from a sheet.")
+                                .arg(path, name)
+                                .arg(cellsHeld)
+                                .arg(kMaxCells));
+
+    auto cut = [&](RawRow& r, int width) {
+        QVariantList cells(width);
+        for (RawCell& c : r.cells)
+            if (!c.value.isNull())
+                cells[c.column - first] = std::move(c.value);
         return cells;
     };
 
@@ -150,17 +191,17 @@ Sheet toTable(const QString& name, RawSheet&& raw)
     std::vector<bool> mixed(std::size_t(sheet.columns), false);
     sheet.rows.reserve(raw.rows.size());
     for (RawRow& r : raw.rows) {
-        const bool hasValue = std::any_of(r.cells.cbegin(), r.cells.cend(), [](const QVariant& v) { return !v.isNull(); });
-        if (!hasValue)
+        const int rowLast = lastValueColumn(r);
+        if (rowLast < 0)
             continue;
-        QVariantList cells = cut(r);
         if (!headingDone) {
-            for (const QVariant& v : cells)
+            for (const QVariant& v : cut(r, sheet.columns))
                 sheet.headings << asText(v);
             headingDone = true;
             continue;
         }
-        for (int c = 0; c < sheet.columns; ++c) {
+        QVariantList cells = cut(r, rowLast - first + 1);
+        for (int c = 0; c < cells.size(); ++c) {
             const Kind k = kindOf(cells[c]);
             if (k == Kind::Empty)
                 continue;
@@ -176,6 +217,8 @@ Sheet toTable(const QString& name, RawSheet&& raw)
         if (!mixed[std::size_t(c)])
             continue;
         for (Row& row : sheet.rows) {
+            if (c >= row.cells.size())
+                continue;
             QVariant& v = row.cells[c];
             if (!v.isNull() && v.typeId() != QMetaType::QString)
                 v = asText(v);
@@ -190,7 +233,7 @@ Sheet readNamed(const SheetSource& source, const QString& path, const QString& n
     const qsizetype index = names.indexOf(name);
     if (index < 0)
         throw WorkbookError(QStringLiteral("The workbook %1 has no sheet %2.").arg(path, name));
-    return toTable(name, source.readSheet(int(index)));
+    return toTable(path, name, source.readSheet(int(index)));
 }
 
 } // namespace

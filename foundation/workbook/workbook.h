@@ -36,9 +36,20 @@ public:
     using DbError::DbError;
 };
 
+// What a workbook can make the desk hold, a hundred times what the rate,
+// margin and id workbooks need: columns to XFD and rows to 1,048,576 as
+// spreadsheet programs write them, a part of an .xlsx package inflated to at
+// most kMaxPartBytes, and at most kMaxCells cells in a sheet, counted from its
+// first used column to each row's last value. Beyond these the workbook is
+// refused with a WorkbookError.
+constexpr int kMaxColumns = 16384;
+constexpr int kMaxRows = 1048576;
+constexpr qint64 kMaxPartBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxCells = 2000000;
+
 struct Row {
     int number = 0;     // the sheet's own row number, 1 for its first row
-    QVariantList cells; // one value per column of the sheet
+    QVariantList cells; // one value per column of the sheet, up to the row's last value
 };
 
 struct Sheet {
@@ -47,7 +58,8 @@ struct Sheet {
     int columns = 0;       // columns from the first used column to the last
     std::vector<Row> rows; // the data rows
 
-    // The value at a data row and a column; NULL outside the sheet.
+    // The value at a data row and a column; NULL outside the sheet and past
+    // the row's last value.
     QVariant cell(std::size_t row, int column) const;
 };
 

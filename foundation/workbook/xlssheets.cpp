@@ -93,23 +93,23 @@ public:
             rc = freexl_worksheet_dimensions(m_handle, &rows, &columns);
         if (rc != FREEXL_OK)
             fail(rc);
+        // An Excel 97-2003 sheet has at most 65,536 rows of 256 columns.
+        if (rows > 65536 || columns > 256)
+            fail(FREEXL_BIFF_INVALID_BOF);
         RawSheet sheet;
         for (unsigned int r = 0; r < rows; ++r) {
-            RawRow row{int(r) + 1, {}};
+            sheet.rows.push_back(RawRow{int(r) + 1, {}});
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue cell;
                 rc = freexl_get_cell_value(m_handle, r, c, &cell);
                 if (rc != FREEXL_OK)
                     fail(rc);
                 QVariant value = cellValue(cell);
-                if (value.isNull())
-                    continue;
-                if (row.cells.size() <= c)
-                    row.cells.resize(c + 1);
-                row.cells[c] = std::move(value);
+                if (!value.isNull())
+                    addCell(sheet, c, std::move(value), m_path);
             }
-            if (!row.cells.isEmpty())
-                sheet.rows.push_back(std::move(row));
+            if (sheet.rows.back().cells.empty())
+                sheet.rows.pop_back();
         }
         return sheet;
     }

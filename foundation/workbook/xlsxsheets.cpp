@@ -52,9 +52,17 @@ QByteArray readPart(const Zip& zip, const QString& path, const QString& part, bo
         throw WorkbookError(QStringLiteral("The workbook %1 is damaged: it has no part %2.").arg(path, part));
     }
     unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(zip.handle(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
-        || info.uncompressed_size > quint64(std::numeric_limits<int>::max() / 2)
-        || unzOpenCurrentFile(zip.handle()) != UNZ_OK)
+    if (unzGetCurrentFileInfo64(zip.handle(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        throw WorkbookError(QStringLiteral("The workbook %1 cannot be read (part %2).").arg(path, part));
+    // The size the package declares is all that is read: a part that
+    // inflates to more fails its check below.
+    if (info.uncompressed_size > quint64(kMaxPartBytes))
+        throw WorkbookError(QStringLiteral("The workbook %1 is refused: its part %2 inflates to %3 bytes, more than "
+                                           "the %4 the desk reads from one part.")
+                                .arg(path, part)
+                                .arg(info.uncompressed_size)
+                                .arg(kMaxPartBytes));
+    if (unzOpenCurrentFile(zip.handle()) != UNZ_OK)
         throw WorkbookError(QStringLiteral("The workbook %1 cannot be read (part %2).").arg(path, part));
     QByteArray data(qsizetype(info.uncompressed_size), Qt::Uninitialized);
     qsizetype done = 0;
@@ -239,19 +247,23 @@ std::vector<bool> dateStyles(const QByteArray& data, const QString& path, const 
     return styles;
 }
 
-// "BC12" -> column 54 (0-based); -1 when the reference has no letters.
+// "BC12" -> column 54 (0-based); -1 when the reference has no letters. A
+// column past the last a workbook holds gives kMaxColumns, however many
+// letters it has.
 int columnOfReference(QStringView ref)
 {
     int column = 0;
     qsizetype i = 0;
     for (; i < ref.size(); ++i) {
         const char16_t c = ref[i].unicode();
+        int letter = 0;
         if (c >= u'A' && c <= u'Z')
-            column = column * 26 + (c - u'A' + 1);
+            letter = c - u'A' + 1;
         else if (c >= u'a' && c <= u'z')
-            column = column * 26 + (c - u'a' + 1);
+            letter = c - u'a' + 1;
         else
             break;
+        column = std::min(column * 26 + letter, kMaxColumns + 1);
     }
     return i == 0 ? -1 : column - 1;
 }
@@ -369,7 +381,10 @@ private:
             if (name == u"row") {
                 const auto r = xml.attributes().value(QLatin1String("r"));
                 const int number = r.isEmpty() ? nextRow : r.toInt();
-                const qsizetype width = row ? row->cells.size() : 0;
+                if (number < 1 || number > kMaxRows)
+                    throw WorkbookError(QStringLiteral("The workbook %1 is damaged: %2 has a row numbered \"%3\".")
+                                            .arg(m_path, part, r.toString()));
+                const size_t width = row ? row->cells.size() : 0;
                 sheet.rows.push_back(RawRow{number, {}});
                 row = &sheet.rows.back();
                 row->cells.reserve(width);
@@ -387,9 +402,7 @@ private:
                 QVariant value = readCell(xml, type, style);
                 if (value.isNull())
                     continue;
-                if (row->cells.size() <= column)
-                    row->cells.resize(column + 1);
-                row->cells[column] = std::move(value);
+                addCell(sheet, column, std::move(value), m_path);
             }
         }
         if (xml.hasError())

@@ -53,6 +53,10 @@ void fitToColumns(Con3& con, const QString& path, DailyMarginLayout layout, std:
     for (DailyMarginRow& r : rows) {
         if (const auto misfit = fit.textMisfit("INSTRUMENT_TYPE", r.instrumentType))
             fail(r, misfit->heldText());
+        if (const auto misfit = fit.dateMisfit("MDATE", r.marginDate))
+            fail(r, misfit->heldText());
+        if (const auto misfit = fit.dateMisfit("EXPIRYDATE", r.expiry))
+            fail(r, misfit->heldText());
         if (const auto misfit = fit.textMisfit("SYMBOL", r.symbol))
             fail(r, misfit->heldText());
         if (percents) {
@@ -116,12 +120,15 @@ void copyNcdexExposure(Con3& con)
              {latest, latest});
 }
 
-} // namespace
-
-DailyMarginResult importDailyMargins(Con3& con, const QString& path, DailyMarginLayout layout,
-                                     const DailyMarginOptions& options, const Progress& progress)
+DailyMarginResult importFile(Con3& con, const QString& path, DailyMarginLayout layout,
+                             const DailyMarginOptions& options, const Progress& progress)
 {
     std::vector<DailyMarginRow> rows = readDailyMarginFile(path, layout, options);
+    // The exchange's rows are replaced: a sheet that gives none empties
+    // nothing. (A text file of its heading line alone does empty them.)
+    if (rows.empty() && isWorkbook(layout))
+        throw DbError(QStringLiteral("%1 holds no daily-margin row of this layout; the stored margins are unchanged.")
+                          .arg(path));
     DailyMarginResult result;
     result.replaced = keepLastOfEachContract(rows);
     fitToColumns(con, path, layout, rows);
@@ -138,6 +145,14 @@ DailyMarginResult importDailyMargins(Con3& con, const QString& path, DailyMargin
     if (progress)
         progress(result.stored);
     return result;
+}
+
+} // namespace
+
+DailyMarginResult importDailyMargins(Con3& con, const QString& path, DailyMarginLayout layout,
+                                     const DailyMarginOptions& options, const Progress& progress)
+{
+    return namingFile(path, [&] { return importFile(con, path, layout, options, progress); });
 }
 
 void deleteAllDailyMargins(Con3& con)

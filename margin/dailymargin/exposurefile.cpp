@@ -47,9 +47,7 @@ std::vector<ExposureLine> readExposureFile(const QString& path, const ColumnFit&
     return out;
 }
 
-} // namespace
-
-qint64 importMcxExposurePercentages(Con3& con, const QString& path, const Progress& progress)
+qint64 importFile(Con3& con, const QString& path, const Progress& progress)
 {
     const ColumnFit fit(con, QStringLiteral("COMTMPER"));
     const std::vector<ExposureLine> lines = readExposureFile(path, fit);
@@ -66,6 +64,13 @@ qint64 importMcxExposurePercentages(Con3& con, const QString& path, const Progre
     if (progress)
         progress(qint64(lines.size()));
     return qint64(lines.size());
+}
+
+} // namespace
+
+qint64 importMcxExposurePercentages(Con3& con, const QString& path, const Progress& progress)
+{
+    return namingFile(path, [&] { return importFile(con, path, progress); });
 }
 
 } // namespace dailymargin

@@ -21,6 +21,9 @@ std::vector<CommaLine> readCommaLines(const QString& path)
         }
         lines.push_back({reader.lineNumber(), lineText(raw).split(QLatin1Char(','))});
     }
+    // Not even a heading line: nothing of the layout at all.
+    if (heading)
+        throw DbError(QStringLiteral("%1 holds no line at all, not even a heading line").arg(path));
     return lines;
 }
 

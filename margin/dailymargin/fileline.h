@@ -18,7 +18,7 @@ struct CommaLine {
 
 // Every line after the first (the heading line, never data), empty lines
 // included; a line break at the end of the file adds no line. Throws
-// DbError naming the file when it cannot be opened or read.
+// DbError naming the file when it cannot be opened or read, or has no line.
 std::vector<CommaLine> readCommaLines(const QString& path);
 
 // The field, or an empty text past the end of the line.

@@ -27,9 +27,18 @@ struct StageColumn {
 constexpr auto CM = StagedRecord::Kind::ContractMaster;
 constexpr auto LP = StagedRecord::Kind::LegPriority;
 
-// The token columns as the import widens them.
-constexpr int kTokenWidth = 50;
-const char* const kTokenColumns[] = {"OCM_TOKN_NM", "OCM_UNDRLNG_TOKN_NM"};
+// The staging columns the import widens where the table is narrower.
+// SQLite keeps a column's first declared type, so the checks of the
+// staged values take these.
+struct Widened {
+    const char* column;
+    const char* type;
+};
+const Widened kWidenedStaging[] = {
+    {"OCM_TOKN_NM", "VARCHAR2(50)"},
+    {"OCM_UNDRLNG_TOKN_NM", "VARCHAR2(50)"},
+    {"OCM_STRK_PRC", "NUMBER(15,6)"},
+};
 
 // NUMBER(15,6) columns keep six decimals.
 constexpr int kDecimalScale = 6;
@@ -169,8 +178,13 @@ private:
             const double v = t.toDouble(&ok);
             if (!ok || !std::isfinite(v))
                 m_xml.fail(line, QStringLiteral("<%1> holds \"%2\", which is not a number").arg(m_xml.name(), text));
-            if (c.valueKind == ValueKind::Whole)
+            if (c.valueKind == ValueKind::Whole) {
+                // Beyond 64 bits no whole-number column holds it; the
+                // column's own size is checked before anything is written.
+                if (std::fabs(v) >= 9.2e18)
+                    m_xml.fail(line, QStringLiteral("<%1> holds %2, which is too large").arg(m_xml.name(), t));
                 return qint64(rounding::halfAwayFromZero(v, 0));
+            }
             return rounding::halfAwayFromZero(v, kDecimalScale);
         }
         }
@@ -218,19 +232,18 @@ std::vector<StagedRecord> readContractMaster(const QString& path)
     return ContractMasterReader(path).read();
 }
 
-void checkStagedWidths(Con3& con, const std::vector<StagedRecord>& records)
+void checkStagedValues(Con3& con, const std::vector<StagedRecord>& records, const QString& path)
 {
-    ColumnFit widths(con, QStringLiteral("NCDEX_BMS_RPF"));
-    for (const char* column : kTokenColumns)
-        widths.setWidth(QLatin1String(column), kTokenWidth);
+    ColumnFit fit(con, QStringLiteral("NCDEX_BMS_RPF"));
+    for (const Widened& w : kWidenedStaging)
+        fit.setType(QLatin1String(w.column), QLatin1String(w.type));
     const QStringList& cols = stagingColumns();
     for (const StagedRecord& r : records)
         for (qsizetype i = 0; i < cols.size(); ++i)
-            if (r.values[i].typeId() == QMetaType::QString)
-                widths.requireText(cols[i], r.values[i].toString(), r.line, cols[i]);
+            fit.require(cols[i], r.values[i], path, r.line, cols[i]);
 }
 
-std::vector<ParamRow> deriveParamRows(const std::vector<StagedRecord>& records)
+std::vector<ParamRow> deriveParamRows(const std::vector<StagedRecord>& records, const QString& path)
 {
     std::vector<ParamRow> rows;
     rows.reserve(records.size() * 2);
@@ -264,10 +277,10 @@ std::vector<ParamRow> deriveParamRows(const std::vector<StagedRecord>& records)
         const auto ltp = numberOf(v[at("OCM_LTP")]);
         if (ltp && r.mfNmr && r.mfDmr) {
             if (*r.mfNmr == 0)
-                throw DbError(QStringLiteral("Line %1: the contract %2 has a price multiplier numerator "
+                throw DbError(QStringLiteral("Line %1 of %2: the contract %3 has a price multiplier numerator "
                                              "<OCM_MF_NMR> of 0, so its price cannot be converted.")
                                   .arg(s.line)
-                                  .arg(v[at("OCM_TOKN_NM")].toString()));
+                                  .arg(path, v[at("OCM_TOKN_NM")].toString()));
             r.price = *ltp * *r.mfDmr / *r.mfNmr;
         }
         rows.push_back(std::move(r));
@@ -307,9 +320,8 @@ void prepareContractMasterTables(Con3& con)
     const QString staging = QStringLiteral("NCDEX_BMS_RPF");
     const QString params = QStringLiteral("REPCAT$_PARAM_FILE_NCDEX");
     addWhenMissing(staging, "OCM_MAX_RISK_VAL_SHRT", "NUMBER(15,6)");
-    for (const char* column : kTokenColumns)
-        changeWhenOther(staging, QLatin1String(column), QStringLiteral("VARCHAR2(%1)").arg(kTokenWidth));
-    changeWhenOther(staging, "OCM_STRK_PRC", "NUMBER(15,6)");
+    for (const Widened& w : kWidenedStaging)
+        changeWhenOther(staging, QLatin1String(w.column), QLatin1String(w.type));
     changeWhenOther(params, "CALLPUTFLAG", "VARCHAR2(2)");
     addWhenMissing(staging, "OCM_IM_MULT", "NUMBER(15,6)");
     addWhenMissing(params, "MF_NMR", "NUMBER(14,4)");

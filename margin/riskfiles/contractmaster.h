@@ -29,14 +29,15 @@ const QStringList& stagingColumns();
 // stages NULL.
 std::vector<StagedRecord> readContractMaster(const QString& path);
 
-// Refuses texts that do not fit NCDEX_BMS_RPF's columns.
-void checkStagedWidths(Con3& con, const std::vector<StagedRecord>& records);
+// Refuses values that do not fit NCDEX_BMS_RPF's columns (texts, numbers
+// and dates), naming the file `path` and the record's line.
+void checkStagedValues(Con3& con, const std::vector<StagedRecord>& records, const QString& path);
 
 // The parameter rows the staged records give, in the order they are stored:
 // leg spread rows, contract price rows (last price converted by the price
 // multipliers), contract risk rows. A price to convert with a numerator of 0
-// throws DbError naming the record's line.
-std::vector<ParamRow> deriveParamRows(const std::vector<StagedRecord>& records);
+// throws DbError naming the file `path` and the record's line.
+std::vector<ParamRow> deriveParamRows(const std::vector<StagedRecord>& records, const QString& path);
 
 // Adds the columns the import writes and widens those it needs wider, where
 // the tables are not so already.

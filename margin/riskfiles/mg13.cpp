@@ -43,17 +43,17 @@ QString exchangeOf(Mg13Layout layout)
     return layout == Mg13Layout::Ncdex ? QStringLiteral("NCDEX") : QStringLiteral("MCX");
 }
 
-[[noreturn]] void failLine(qint64 line, const QString& what)
+[[noreturn]] void failLine(const QString& path, qint64 line, const QString& what)
 {
-    throw DbError(QStringLiteral("Line %1: %2.").arg(line).arg(what));
+    throw DbError(QStringLiteral("Line %1 of %2: %3.").arg(line).arg(path, what));
 }
 
 // A line's margin date as its layout writes it.
-QDate dateOf(Mg13Layout layout, const QStringList& fields, qint64 line)
+QDate dateOf(Mg13Layout layout, const QStringList& fields, const QString& path, qint64 line)
 {
     const int field = layout == Mg13Layout::McxNew ? 1 : 0;
     if (fields.size() <= field)
-        failLine(line, QStringLiteral("the line has no margin date in field %1").arg(field));
+        failLine(path, line, QStringLiteral("the line has no margin date in field %1").arg(field));
     const QString text = fields[field];
     std::optional<QDate> d;
     switch (layout) {
@@ -68,15 +68,15 @@ QDate dateOf(Mg13Layout layout, const QStringList& fields, qint64 line)
     case Mg13Layout::McxNew: d = dates::parse(text.left(8), QStringLiteral("ddmmyyyy")); break;
     }
     if (!d)
-        failLine(line, QStringLiteral("\"%1\" is not a margin date").arg(text));
+        failLine(path, line, QStringLiteral("\"%1\" is not a margin date").arg(text));
     return *d;
 }
 
 MarginLine marginLine(Mg13Layout layout, const QString& text, const QStringList& f, const QDate& fileDate,
-                      qint64 line)
+                      const QString& path, qint64 line)
 {
     if (f.size() < fieldsRead(layout))
-        failLine(line, QStringLiteral("the line has %1 fields; the margin file's layout reads %2")
+        failLine(path, line, QStringLiteral("the line has %1 fields; the margin file's layout reads %2")
                            .arg(f.size())
                            .arg(fieldsRead(layout)));
     MarginLine m;
@@ -84,14 +84,14 @@ MarginLine marginLine(Mg13Layout layout, const QString& text, const QStringList&
     m.line = line;
     switch (layout) {
     case Mg13Layout::Ncdex:
-        m.date = dateOf(layout, f, line);
+        m.date = dateOf(layout, f, path, line);
         m.clientCode = f[1];
         m.margin = leadingNumber(f[2]);
         m.initMargin = leadingNumber(f[4]);
         m.mtmValue = leadingNumber(f[5]);
         break;
     case Mg13Layout::Mcx:
-        m.date = dateOf(layout, f, line);
+        m.date = dateOf(layout, f, path, line);
         m.clientCode = f[4];
         m.margin = leadingNumber(f[5]);
         m.splMargin = leadingNumber(f[7]);
@@ -108,6 +108,22 @@ MarginLine marginLine(Mg13Layout layout, const QString& text, const QStringList&
         break;
     }
     return m;
+}
+
+// Every value of the line must fit its column, on both engines alike.
+void requireFits(const ColumnFit& fit, const MarginLine& m, const QString& text, const QString& path)
+{
+    fit.require(path, m.line,
+                {{"ACTUALCODE", m.clientCode, "client code"},
+                 {"CLIENTCD", m.clientCode, "client code"},
+                 {"RECORDMIRROR", text, "line"},
+                 {"WDATE", m.date, "margin date"},
+                 {"MARGIN", m.margin, "margin"},
+                 {"INITMARGIN", numberOrNull(m.initMargin), "initial margin"},
+                 {"MTMVALUE", numberOrNull(m.mtmValue), "MTM value"},
+                 {"SPLMGN", numberOrNull(m.splMargin), "special margin"},
+                 {"SPREADBEN", numberOrNull(m.spreadBenefit), "spread benefit"},
+                 {"TOTALMGN", numberOrNull(m.totalMargin), "total margin"}});
 }
 
 Mg13Result refused(const QString& text, const QString& title, bool critical)
@@ -183,9 +199,7 @@ void storeLines(Con3& con, Mg13Layout layout, const QDate& fileDate, const std::
         progress(done);
 }
 
-} // namespace
-
-Mg13Result importMg13(Con3& con, Mg13Layout layout, const QString& path, const QString& workDate,
+Mg13Result importFile(Con3& con, Mg13Layout layout, const QString& path, const QString& workDate,
                       const Progress& progress)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
@@ -204,21 +218,19 @@ Mg13Result importMg13(Con3& con, Mg13Layout layout, const QString& path, const Q
         throw DbError(QStringLiteral("The margin file %1 is empty.").arg(path));
     QString text = lineText(raw);
     QStringList fields = text.split(QLatin1Char(','));
-    const QDate fileDate = dateOf(layout, fields, 1);
+    const QDate fileDate = dateOf(layout, fields, path, 1);
     if (layout != Mg13Layout::Ncdex && GetOraDate(workDate) != fileDate)
         return refused(QStringLiteral("File Does not Belong to Given Trade Date "), QStringLiteral("Validate"), false);
 
-    const ColumnFit widths(con, kTable);
+    const ColumnFit fit(con, kTable);
     std::vector<MarginLine> lines;
     for (;;) {
         const qint64 line = reader.lineNumber();
         const bool stored = layout != Mg13Layout::McxNew
                             || (!text.trimmed().isEmpty() && fields.value(0) == QLatin1String("30"));
         if (stored) {
-            lines.push_back(marginLine(layout, text, fields, fileDate, line));
-            widths.requireText("ACTUALCODE", lines.back().clientCode, line, QStringLiteral("client code"));
-            widths.requireText("CLIENTCD", lines.back().clientCode, line, QStringLiteral("client code"));
-            widths.requireText("RECORDMIRROR", text, line, QStringLiteral("line"));
+            lines.push_back(marginLine(layout, text, fields, fileDate, path, line));
+            requireFits(fit, lines.back(), text, path);
         }
         if (!reader.next(raw))
             break;
@@ -229,6 +241,14 @@ Mg13Result importMg13(Con3& con, Mg13Layout layout, const QString& path, const Q
     Mg13Result r;
     r.stored = qint64(lines.size());
     return r;
+}
+
+} // namespace
+
+Mg13Result importMg13(Con3& con, Mg13Layout layout, const QString& path, const QString& workDate,
+                      const Progress& progress)
+{
+    return namingFile(path, [&] { return importFile(con, layout, path, workDate, progress); });
 }
 
 } // namespace riskfiles

@@ -49,14 +49,24 @@ void addText(BulkInserter& out, const QByteArray& utf8)
 
 } // namespace
 
-void checkParamRowWidths(Con3& con, ParamTable table, const std::vector<ParamRow>& rows)
+void checkParamRows(Con3& con, ParamTable table, const std::vector<ParamRow>& rows, const QString& path)
 {
-    const ColumnFit widths(con, tableName(table));
+    const ColumnFit fit(con, tableName(table));
     for (const ParamRow& r : rows) {
-        widths.requireText("EXCHANGE", r.exchange, r.line, QStringLiteral("exchange code"));
-        widths.requireText("SYMBOL", r.symbol, r.line, QStringLiteral("symbol"));
-        widths.requireText("INDEXTYPE", r.indexType, r.line, QStringLiteral("instrument type"));
-        widths.requireText("CALLPUTFLAG", r.callPut, r.line, QStringLiteral("option type"));
+        fit.require(path, r.line,
+                    {{"EXCHANGE", r.exchange, "exchange code"},
+                     {"SYMBOL", r.symbol, "symbol"},
+                     {"INDEXTYPE", r.indexType, "instrument type"},
+                     {"CALLPUTFLAG", r.callPut, "option type"},
+                     {"EXPDATE", r.expiry, "expiry"},
+                     {"PRICE", numberOrNull(r.price), "price"},
+                     {"SPREADVAL", numberOrNull(r.spreadVal), "spread value"},
+                     {"DELTA", numberOrNull(r.delta), "delta"},
+                     {"STRIKEPRICE", numberOrNull(r.strike), "strike price"}});
+        if (table == ParamTable::Ncdex)
+            fit.require(path, r.line,
+                        {{"MF_NMR", numberOrNull(r.mfNmr), "price multiplier numerator"},
+                         {"MF_DMR", numberOrNull(r.mfDmr), "price multiplier denominator"}});
     }
 }
 

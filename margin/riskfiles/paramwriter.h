@@ -7,8 +7,9 @@ class Con3;
 
 namespace riskfiles {
 
-// Refuses rows whose texts do not fit the table's columns, naming the line.
-void checkParamRowWidths(Con3& con, ParamTable table, const std::vector<ParamRow>& rows);
+// Refuses rows whose values do not fit the table's columns, naming the file
+// `path` and the line.
+void checkParamRows(Con3& con, ParamTable table, const std::vector<ParamRow>& rows, const QString& path);
 
 // Writes the rows, in order, inside the caller's transaction. `wdate` is the
 // WDATE of every row; `withMultipliers` also writes MF_NMR and MF_DMR (NCDEX

@@ -13,12 +13,13 @@ namespace {
 
 const QString kStagingTable = QStringLiteral("NCDEX_BMS_RPF");
 
-// Runs `import`; any failure is reported with the assurance that nothing changed.
+// Runs `import`; any failure is reported, naming the file, with the
+// assurance that nothing changed.
 template <class F>
-qint64 unchangedOnFailure(F import)
+qint64 unchangedOnFailure(const QString& path, F import)
 {
     try {
-        return import();
+        return namingFile(path, import);
     } catch (const DbError& e) {
         throw DbError(e.message() + QStringLiteral("\nNothing was imported: the risk parameters in use are unchanged."));
     }
@@ -61,16 +62,16 @@ void moveCopperExpiries(std::vector<ParamRow>& rows)
 qint64 importSpanFile(Con3& con, const QString& path, SpanLayout layout, const QDate& workDate,
                       const Progress& progress)
 {
-    return unchangedOnFailure([&] {
+    return unchangedOnFailure(path, [&] {
         if (!workDate.isValid())
             throw DbError(QStringLiteral("The working date is not set."));
         std::vector<ParamRow> rows = readSpanFile(path, layout);
         if (rows.empty())
-            throw DbError(QStringLiteral("The file holds no risk parameters in the SPAN layout."));
+            throw DbError(QStringLiteral("The file %1 holds no risk parameters in the SPAN layout.").arg(path));
         const ParamTable table = layout == SpanLayout::Ncdex ? ParamTable::Ncdex : ParamTable::Mcx;
         if (table == ParamTable::Ncdex)
             moveCopperExpiries(rows);
-        checkParamRowWidths(con, table, rows);
+        checkParamRows(con, table, rows, path);
         replaceRows(con, {tableName(table)}, [&] { insertParamRows(con, table, rows, workDate, false, progress); });
         return qint64(rows.size());
     });
@@ -78,16 +79,17 @@ qint64 importSpanFile(Con3& con, const QString& path, SpanLayout layout, const Q
 
 qint64 importNcdexContractMaster(Con3& con, const QString& path, const Progress& progress)
 {
-    return unchangedOnFailure([&] {
+    return unchangedOnFailure(path, [&] {
         const std::vector<StagedRecord> records = readContractMaster(path);
         if (records.empty())
-            throw DbError(QStringLiteral("The file holds no contract-master record OPM_CNTR_MSTR or OPM_LEG_PRIO."));
-        std::vector<ParamRow> rows = deriveParamRows(records);
+            throw DbError(QStringLiteral("The file %1 holds no contract-master record OPM_CNTR_MSTR or OPM_LEG_PRIO.")
+                              .arg(path));
+        std::vector<ParamRow> rows = deriveParamRows(records, path);
         moveCopperExpiries(rows);
         prepareRiskFileTables(con);
         prepareContractMasterTables(con);
-        checkStagedWidths(con, records);
-        checkParamRowWidths(con, ParamTable::Ncdex, rows);
+        checkStagedValues(con, records, path);
+        checkParamRows(con, ParamTable::Ncdex, rows, path);
         const QDate serverDate = GetServerDate(con);
         replaceRows(con, {tableName(ParamTable::Ncdex), kStagingTable}, [&] {
             auto staging = con.bulkInsert(kStagingTable, stagingColumns());

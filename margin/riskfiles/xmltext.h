@@ -16,10 +16,21 @@ std::optional<QDate> parseYearMonthDay(QStringView text);
 
 // Walks an XML file element by element, in document order, for the readers
 // of the risk files. Names compare exactly, case included. Every failure,
-// of the XML itself or of the layout, is thrown as DbError naming the line.
+// of the XML itself or of the layout, is thrown as DbError naming the file
+// and the line.
+//
+// What a file can make it hold is bounded: the file is fed to the parser a
+// block at a time, and a single tag or piece of text longer than
+// kMaxTokenBytes, elements nested deeper than kMaxDepth, or an element's text
+// longer than kMaxTextLength characters refuse the file. The risk files'
+// tags and texts are a few dozen bytes, nested a few levels deep.
 class XmlWalker {
 public:
-    // Throws DbError when the file cannot be opened.
+    static constexpr qint64 kMaxTokenBytes = 1024 * 1024;
+    static constexpr int kMaxDepth = 256;
+    static constexpr qsizetype kMaxTextLength = 64 * 1024;
+
+    // Throws DbError when the file cannot be opened or is not a regular file.
     explicit XmlWalker(const QString& path);
 
     // Moves to the document element; false when the file has none.
@@ -27,7 +38,7 @@ public:
     // Moves to the next child element of the current element; false at the
     // current element's end. A child that is entered must be read to its end
     // (by nextChild() returning false, text() or skip()).
-    bool nextChild() { return m_xml.readNextStartElement(); }
+    bool nextChild();
     QStringView name() const { return m_xml.name(); }
     // True when the current element is named `n`; most names differ in length,
     // so this is mostly one comparison of sizes.
@@ -40,15 +51,17 @@ public:
     }
     qint64 line() const { return m_xml.lineNumber(); }
     qint64 fileSize() const { return m_file.size(); }
+    const QString& path() const { return m_path; }
 
     // The element's text with that of its descendants; reads to its end.
-    QString text() { return m_xml.readElementText(QXmlStreamReader::IncludeChildElements); }
+    QString text();
     // The leading number of the element's text, 0 when there is none.
     double number();
     // The element's text as a year-month-day date; a text that is no such
     // date fails, naming the element and its line.
     QDate date();
-    void skip() { m_xml.skipCurrentElement(); }
+    // Reads to the current element's end.
+    void skip();
 
     // Reads to the end of the document; throws when it is not well-formed.
     void finish();
@@ -58,13 +71,21 @@ public:
 
 private:
     using ShortText = QVarLengthArray<QChar, 64>;
+    // The next token, more of the file fed to the parser as it needs it.
+    QXmlStreamReader::TokenType readNext();
+    // Gathers the text of the element whose first token after the start tag
+    // is `token`, to the element's end.
+    void gatherText(QXmlStreamReader::TokenType token, QString& text);
     // The element's text, read to its end: in `shortText` when it is one
     // piece of characters (no copy to the heap), else in `longText`.
     QStringView readText(ShortText& shortText, QString& longText);
     [[noreturn]] void failXml() const;
 
+    QString m_path;
     QFile m_file;
     QXmlStreamReader m_xml;
+    qint64 m_unparsed = 0; // bytes fed since the parser last gave a token
+    int m_depth = 0;
 };
 
 } // namespace riskfiles

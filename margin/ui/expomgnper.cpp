@@ -96,8 +96,8 @@ void ExpoMgnPer::showlist()
     std::vector<margin::ExposurePercent> rows;
     try {
         rows = margin::ReadExposurePercents(m_con, Text1->text());
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     Grid1->setRowCount(0);
@@ -170,8 +170,8 @@ void ExpoMgnPer::Command1_Click()
     std::vector<std::optional<qint64>> ids;
     try {
         ids = margin::SaveExposurePercents(m_con, lines, removed);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     // Lines added here now carry their row's id: saving again updates them.

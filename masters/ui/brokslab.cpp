@@ -152,8 +152,8 @@ void brokslab::Text1_LostFocus()
             Text1->setFocus();
             return;
         }
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     ShowSlabs();
@@ -168,8 +168,8 @@ void brokslab::ShowSlabs()
     StoredSlabs stored;
     try {
         stored = loadSlabs(m_con, {Text1->text(), m_typeCode, Combo4->currentText()});
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     if (!stored.slabs.empty()) {
@@ -294,8 +294,8 @@ void brokslab::SAVEDATA()
         if (!messages::confirm(this, QStringLiteral("Confirmation"), QStringLiteral("Save These Entries?")))
             return;
         saveSlabs(m_con, save, slabs);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     // The new slabs now have their row identities: a second save changes them.

@@ -183,8 +183,8 @@ void ClientMaster::Option_Click()
 {
     try {
         ShowClientList();
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
     }
 }
 
@@ -204,8 +204,8 @@ void ClientMaster::Text1_LostFocus()
     std::optional<ClientRecord> client;
     try {
         client = loadClient(m_con, Text1->text());
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     // An unknown code keeps the boxes: the details can be saved under it.
@@ -271,8 +271,8 @@ void ClientMaster::Command1_Click()
     ClientSaveResult result;
     try {
         result = saveClient(m_con, entry);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     if (result.refusal) {
@@ -284,8 +284,8 @@ void ClientMaster::Command1_Click()
     REF();
     try {
         ShowClientList();
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
     }
     Text1->clear();
 }

@@ -90,8 +90,8 @@ void clnt_export::Command3_Click()
     m_source.reset();
     try {
         m_source = std::make_unique<daystart::BackOfficeLink>(m_con, name, m_iniPath);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     messages::info(this, QStringLiteral("Message"), QStringLiteral("Successfully Connected to ") + name);
@@ -113,8 +113,8 @@ void clnt_export::Command1_Click()
         masters::exportClients(m_source->reader(), m_source->table(QStringLiteral("SYSADM"), QStringLiteral("PARTYMST")),
                                masters::exportFileName(Text2->text()), showCount(Text3));
         QApplication::restoreOverrideCursor();
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     messages::info(this, QStringLiteral("Message"), QStringLiteral("Position Exported Successfully"));
@@ -188,8 +188,8 @@ void clnt_import::Command1_Click()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         result = masters::importClients(m_con, Text2->text(), showCount(Text3));
         QApplication::restoreOverrideCursor();
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     QString text = QStringLiteral("Position File Imported Successfully\n%1 of %2 clients added.")

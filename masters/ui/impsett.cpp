@@ -80,8 +80,8 @@ void imp_sett::Combo1_Click()
 {
     try {
         showStored();
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
     }
 }
 
@@ -99,8 +99,8 @@ void imp_sett::Command4_Click()
         return;
     try {
         SaveImportFile(m_con, Combo1->currentText(), Text1->text(), Text2->text().toInt());
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     reset();

@@ -205,8 +205,8 @@ bool showLookup(Lookup::Form form, Con3& con, LookupVariables& vars, QWidget* pa
     std::unique_ptr<Lookup> lookup;
     try {
         lookup = std::make_unique<Lookup>(form, con, vars, parent);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), parent);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), parent);
         return false;
     }
     lookup->exec();

@@ -278,8 +278,8 @@ void Parameter::refreshStatistics()
     try {
         for (const char* table : {"COTRNMAST", "CODAILYPRICE", "NETPOS"})
             m_context.connection().exec(QStringLiteral("ANALYZE %1").arg(QLatin1String(table)));
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), parentWidget());
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), parentWidget());
     }
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
@@ -315,8 +315,8 @@ void Parameter::Command1_Click()
     }
     try {
         SaveParameterTexts(m_context.connection(), texts);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     messages::info(this, "Message", "Parameters Updated Successfully");
@@ -329,10 +329,10 @@ void Parameter::Command2_Click()
     try {
         const ReloadedSettings r = ReadSettingsAgain(m_context.connection(), m_context.desk().settings);
         m_context.applyReloadedSettings(r.settings, r.RealtimeFinancial, r.RefTime);
-    } catch (const DbError& e) {
+    } catch (const std::exception& e) {
         // The settings in force stay as they were; the screen stays open so
         // that the stored row can be put right.
-        ShowErrMsg(e.message(), this);
+        ShowErrMsg(errorText(e), this);
         return;
     }
     close();

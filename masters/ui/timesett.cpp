@@ -49,8 +49,8 @@ time_sett::time_sett(Con3& con, QWidget* parent)
     connect(Combo1, &QComboBox::currentIndexChanged, this, [this] {
         try {
             showStored();
-        } catch (const DbError& e) {
-            ShowErrMsg(e.message(), this);
+        } catch (const std::exception& e) {
+            ShowErrMsg(errorText(e), this);
         }
     });
     connect(Command4, &QPushButton::clicked, this, &time_sett::Command4_Click);
@@ -69,8 +69,8 @@ void time_sett::Command4_Click()
         return;
     try {
         SaveShowTime(m_con, Combo1->currentText(), Text1->text().toInt());
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     const QSignalBlocker quiet(Combo1);

@@ -191,8 +191,8 @@ void PS03Imp::DTP1_LostFocus()
 {
     try {
         DTP2->setDate(NextWorkDay(m_con, DTP1->date(), 1));
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
     }
 }
 
@@ -266,8 +266,8 @@ void PS03Imp::runImport(const QString& exchange, PositionLayout layout)
         if (alreadyImported(m_con, r)
             && !messages::ask(this, QString(), "Position File Already Imported for this Date!"))
             return;
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
 
@@ -285,10 +285,8 @@ void PS03Imp::runImport(const QString& exchange, PositionLayout layout)
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
             result = importPositions(m_con, r, [this](qint64 n) { showCount(n); });
-        } catch (const DbError& e) {
-            failure = e.message();
         } catch (const std::exception& e) {
-            failure = QString::fromLocal8Bit(e.what());
+            failure = errorText(e);
         }
         QApplication::restoreOverrideCursor();
     }

@@ -1,5 +1,6 @@
 #include "prices/rates/liveworkbook.h"
 
+#include "foundation/columnfit.h"
 #include "foundation/con3.h"
 #include "foundation/workbook/workbook.h"
 #include "prices/contractname.h"
@@ -130,8 +131,10 @@ QVariant chosenPriceCell(const QVariantList& cells)
     return either(11, 17);
 }
 
-RateMessages excelimport_MCXNEW(Con3& con, const QDate& closDate, const QString& fileName, const QString& /*exchange*/,
-                                LiveRateWorkbook& workbookState, const StepHook& onStep)
+namespace {
+
+RateMessages importLiveRates(Con3& con, const QDate& closDate, const QString& fileName, const QString& /*exchange*/,
+                             LiveRateWorkbook& workbookState, const StepHook& onStep)
 {
     step(onStep, "3.1");
     workbook::Sheet sheet;
@@ -142,6 +145,8 @@ RateMessages excelimport_MCXNEW(Con3& con, const QDate& closDate, const QString&
         return {unreadableWorkbook(e.message())};
     }
     step(onStep, "3.3");
+
+    const ColumnFit fit(con, QStringLiteral("CODAILYPRICE"));
 
     Transaction tx(con);
     con.lockExclusive(kPriceTableLock);
@@ -192,6 +197,8 @@ RateMessages excelimport_MCXNEW(Con3& con, const QDate& closDate, const QString&
         }
 
         PriceRow price_{exchange, name, strike, optionType, price, QDate()};
+        if (const std::optional<QString> problem = priceRowProblem(fit, price_))
+            throw DbError(QStringLiteral("Live-rate workbook %1, row %2: %3").arg(fileName).arg(row.number).arg(*problem));
         const PriceIdentity identity = priceIdentity(exchange, name, strike, optionType);
         if (const auto i = inserted.constFind(identity); i != inserted.cend()) {
             step(onStep, "3.5");
@@ -246,6 +253,15 @@ RateMessages excelimport_MCXNEW(Con3& con, const QDate& closDate, const QString&
                                            "does not end in a date (DDMONYYYY).\n%2")
                                 .arg(closDate.toString(QStringLiteral("dd-MM-yyyy")), newNames.join('\n'))});
     return messages;
+}
+
+} // namespace
+
+RateMessages excelimport_MCXNEW(Con3& con, const QDate& closDate, const QString& fileName, const QString& exchange,
+                                LiveRateWorkbook& workbookState, const StepHook& onStep)
+{
+    return namingFile(fileName,
+                      [&] { return importLiveRates(con, closDate, fileName, exchange, workbookState, onStep); });
 }
 
 } // namespace prices::rates

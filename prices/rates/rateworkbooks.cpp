@@ -1,5 +1,6 @@
 #include "prices/rates/rateworkbooks.h"
 
+#include "foundation/columnfit.h"
 #include "foundation/con3.h"
 #include "foundation/workbook/workbook.h"
 #include "prices/rates/cellvalues.h"
@@ -191,6 +192,12 @@ RateMessages importRates(Con3& con, const QDate& closDate, const QString& file, 
         return {unreadableWorkbook(e.message())};
     }
 
+    const ColumnFit fit(con, QStringLiteral("CODAILYPRICE"));
+    const auto requireFits = [&](const RateLine& line, const PriceRow& row) {
+        if (const std::optional<QString> problem = priceRowProblem(fit, row))
+            badRow(file, line.sheetRow, *problem);
+    };
+
     Transaction tx(con);
     con.lockExclusive(kPriceTableLock);
     const bool firstLoad = !con.exists(QStringLiteral("SELECT 1 FROM CODAILYPRICE WHERE WDATE = ? AND EXCHANGE = ?"),
@@ -206,13 +213,17 @@ RateMessages importRates(Con3& con, const QDate& closDate, const QString& file, 
             continue;
         const RateLine line = layout.read(file, row);
         if (!writes.isStored(line.contractName) && !writes.isNew(line.contractName)) {
-            writes.insert(newPrice(exchange, line, rateToInsert(file, line)));
+            const PriceRow price = newPrice(exchange, line, rateToInsert(file, line));
+            requireFits(line, price);
+            writes.insert(price);
             continue;
         }
         // Listed already: only a non-zero rate changes it.
         const double rate = leadingNumber(line.rateCell);
-        if (rate != 0)
+        if (rate != 0) {
+            requireFits(line, newPrice(exchange, line, rate));
             writes.raise(line, rate);
+        }
     }
     writes.write();
     tx.commit();
@@ -230,13 +241,13 @@ RateMessage unreadableWorkbook(const QString& reason)
 RateMessages excelimport(Con3& con, const QDate& closDate, const QString& fileName, const QString& exchange)
 {
     static const Layout layout{3, futuresKind, anyKind, false, readExchangeRow};
-    return importRates(con, closDate, fileName, exchange, layout);
+    return namingFile(fileName, [&] { return importRates(con, closDate, fileName, exchange, layout); });
 }
 
 RateMessages excelimport_TAVRO(Con3& con, const QDate& closDate, const QString& fileName, const QString& exchange)
 {
     static const Layout layout{11, aceFirstLoad, aceLaterLoad, true, readPlatformRow};
-    return importRates(con, closDate, fileName, exchange, layout);
+    return namingFile(fileName, [&] { return importRates(con, closDate, fileName, exchange, layout); });
 }
 
 } // namespace prices::rates

@@ -220,7 +220,7 @@ void clos_imp::Command2_Click()
         } else if (exchange == QLatin1String("TAVRO")) {
             TAVROImport();
         }
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
     }
 }

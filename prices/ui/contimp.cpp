@@ -158,8 +158,8 @@ void contimp::Command2_Click()
         const DeskSettings& s = m_desk.settings;
         if (!s.OldExpiry.isEmpty() && !s.NewExpiry.isEmpty())
             cleanup.newExpiry = GetOraDate(s.NewExpiry);
-    } catch (const DbError& e) {
-        messages::show(this, QMessageBox::NoIcon, QString(), e.message());
+    } catch (const std::exception& e) {
+        messages::show(this, QMessageBox::NoIcon, QString(), errorText(e));
         return;
     }
     prices::ImportHooks hooks;
@@ -184,7 +184,7 @@ void contimp::Command2_Click()
             run.cleanup = cleanup;
             finish(prices::importContracts(m_con, run, hooks));
         }
-    } catch (const DbError& e) {
-        messages::show(this, QMessageBox::NoIcon, QString(), e.message());
+    } catch (const std::exception& e) {
+        messages::show(this, QMessageBox::NoIcon, QString(), errorText(e));
     }
 }

@@ -165,8 +165,8 @@ void rateentry::showList(void (rateentry::*list)())
 {
     try {
         (this->*list)();
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
     }
 }
 
@@ -268,8 +268,8 @@ void rateentry::saveGrid()
     }
     try {
         prices::saveKeyedRates(m_con, workDateOf(m_desk), rates);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     messages::info(this, "Message", "Closing Rates Successfully Updated!");

@@ -129,8 +129,8 @@ void DepositStripPanel::save(int row)
     const double used = leadingNumber(deskgrid::cell(Grid9, kMarginColumn, row));
     try {
         SaveDeposit(m_con, row == 1 ? StripExchange::Mcx : StripExchange::Ncdex, deposit, used);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     messages::info(this, QStringLiteral("Message"), QStringLiteral("Deposit Updated"));

@@ -145,8 +145,8 @@ void ExceededPanel::Picture1_Click()
     }
     try {
         workbook::exportSheet(*file, QStringLiteral("Margin Exceed"), headings, rows);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     messages::info(this, QStringLiteral("Message"), QStringLiteral("File Exported Successfully"));

@@ -77,8 +77,8 @@ ExpAlert::ExpAlert(Con3& con, QTimer* refreshTimer, QWidget* parent)
     connect(Command2, &QPushButton::clicked, this, [this] {
         try {
             Command2_Click();
-        } catch (const DbError& e) {
-            ShowErrMsg(e.message(), this);
+        } catch (const std::exception& e) {
+            ShowErrMsg(errorText(e), this);
         }
     });
     connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
@@ -161,8 +161,8 @@ void ExpAlert::Command1_Click()
     }
     try {
         SaveAlertDates(m_con, dates);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     messages::info(this, QStringLiteral("Message"), QStringLiteral("Expiry Saved Successfully"));

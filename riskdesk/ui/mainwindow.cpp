@@ -524,8 +524,8 @@ void Main::showScreen(const QString& formName, bool modal)
     QDialog* screen = nullptr;
     try {
         screen = (*factory)(*this, this);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     if (!screen)
@@ -551,8 +551,8 @@ bool Main::Form_Load(const ConnectionSettings& connection)
     try {
         m_con.open(connection);
         applyStart(StartDesk(m_con, m_desk, QDate::currentDate()));
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         m_con.close();
         return false;
     }
@@ -623,8 +623,8 @@ void Main::Form_Activate()
             FirstUserForm first(m_con, this);
             first.exec();
         }
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
     }
     login form(m_con, DefaultLoginSetting(), this);
     form.exec();
@@ -676,10 +676,10 @@ void Main::DataTimer_Timer()
     try {
         const double refTime = ReadRefTime(m_con);
         m_countdown.set(CountdownSeconds(refTime, m_desk.edition.ydk, CountdownMoment::AfterCycle));
-    } catch (const DbError& e) {
+    } catch (const std::exception& e) {
         // Keep refreshing at the last interval rather than stopping for good.
         m_countdown.restartLastInterval();
-        withTimerHeld([&] { ShowErrMsg(e.message(), this); });
+        withTimerHeld([&] { ShowErrMsg(errorText(e), this); });
     }
     Label14->setText(AfterCycleCountdownText(m_countdown.value()));
 }
@@ -704,8 +704,8 @@ void Main::Command3_Click()
 {
     try {
         SaveSameDayMargin(m_con);
-    } catch (const DbError& e) {
-        withTimerHeld([&] { ShowErrMsg(e.message(), this); });
+    } catch (const std::exception& e) {
+        withTimerHeld([&] { ShowErrMsg(errorText(e), this); });
     }
 }
 
@@ -720,10 +720,8 @@ void Main::runRefreshCycle()
         if (Command4->text() == QLatin1String("Pause") && !m_ended)
             DataTimer->start();
         return;
-    } catch (const DbError& e) {
-        failure = e.message();
     } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
+        failure = errorText(e);
     }
     // No cycle may start behind the box; afterwards the timer runs again,
     // paused or not.
@@ -852,8 +850,8 @@ void Main::showAsked(const std::function<void()>& show)
         return;
     try {
         show();
-    } catch (const DbError& e) {
-        withTimerHeld([&] { ShowErrMsg(e.message(), this); });
+    } catch (const std::exception& e) {
+        withTimerHeld([&] { ShowErrMsg(errorText(e), this); });
     }
 }
 
@@ -937,8 +935,8 @@ void Main::showLiveRatesAsked()
         return;
     try {
         ShowLiveRates();
-    } catch (const DbError& e) {
-        withTimerHeld([&] { ShowErrMsg(e.message(), this); });
+    } catch (const std::exception& e) {
+        withTimerHeld([&] { ShowErrMsg(errorText(e), this); });
     }
 }
 
@@ -1077,8 +1075,8 @@ void Main::Check6_Click()
     try {
         Text7->setText(EarliestExpiry(m_con, "NCDEX"));
         Text6->setText(EarliestExpiry(m_con, "MCX"));
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
     }
 }
 

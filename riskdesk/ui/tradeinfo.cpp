@@ -95,8 +95,8 @@ void TradeInfo::Check1_Click()
         Text2->clear();
     try {
         ShowTrade();
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
     }
 }
 

@@ -35,7 +35,12 @@ protected:
                                      .toUtf8());
     }
 
-    static LoadTarget stage() { return LoadTarget{"STAGE"}; }
+    static LoadTarget stage()
+    {
+        LoadTarget t;
+        t.expectedTable = QStringLiteral("STAGE");
+        return t;
+    }
 
     QString log() const
     {

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <functional>
+#include <map>
 
 using namespace capture;
 
@@ -100,6 +101,37 @@ TEST_P(GrowingFileTest, AHalfWrittenLastLineWaitsForTheNextRun)
         ASSERT_EQ(rows.size(), 2);
         EXPECT_EQ(rows[1].section('|', 0, 0), "102");
         EXPECT_EQ(rows[1].section('|', 1), rows[0].section('|', 1)) << "the trade was stored from its whole line";
+    }
+}
+
+// A file unchanged in size and time over a whole refresh interval is written
+// no further: its last line, without a line break, is captured once it reads
+// whole; one cut short is left, without a word, until the writer goes on.
+TEST_P(GrowingFileTest, ALastLineWithoutALineBreakIsTakenOnceTheFileSettles)
+{
+    settings.settleSeconds = 120;
+    const auto settle = [&] { con.exec("UPDATE CAPTURE_READMARK SET UNCHANGED_SINCE = UNCHANGED_SINCE - 120000"); };
+    for (const Layout& l : kLayouts) {
+        SCOPED_TRACE(l.name);
+        freshDay(l);
+        const QByteArray cut = l.line(102).toLatin1();
+        write(l, file(l, {101}) + cut.left(cut.size() / 2));
+        EXPECT_EQ(run(l).copiedTrades, 1);
+        settle();
+        EXPECT_FALSE(run(l).message.has_value());
+        EXPECT_EQ(tradeCount(l.exchange), 1) << "a line cut short was taken";
+
+        freshDay(l);
+        write(l, file(l, {101}) + l.line(102).toLatin1());
+        EXPECT_EQ(run(l).copiedTrades, 1);
+        EXPECT_EQ(run(l).copiedTrades, 0) << "taken before the file was unchanged for an interval";
+        settle();
+        EXPECT_EQ(run(l).copiedTrades, 1);
+        EXPECT_EQ(run(l).copiedTrades, 0);
+        // The writer goes on after all: the line break, then another trade.
+        write(l, "\n" + l.line(103).toLatin1() + '\n', true);
+        EXPECT_EQ(run(l).copiedTrades, 1);
+        EXPECT_EQ(stored(l).size(), 3);
     }
 }
 
@@ -238,6 +270,57 @@ TEST_P(TradeValuesTest, WidenedStagingColumnsLoadOnEveryEngine)
     ASSERT_TRUE(r.message.has_value());
     EXPECT_TRUE(r.message->text.startsWith("import Aborted\n\nThe loader refused 1 line(s) of the NCDEX trade file "))
         << r.message->text.toStdString();
+}
+
+// Damaged lines and values beyond the trade table's columns: the run stops
+// naming the file and the line, and nothing of the file is stored. A
+// quantity past 64 bits was once stored as -9223372036854775808 bought.
+TEST_P(TradeValuesTest, DamagedLinesAreRefusedNamingTheirFileAndLine)
+{
+    const Layout& mcx = kLayouts[0];
+    const Layout& tavro = kLayouts[2];
+    const Layout& other = kLayouts[3];
+    const auto tavroFile = [](const std::map<int, QString>& changes) {
+        return "heading\n" + tavroLine(changes).toLatin1() + '\n';
+    };
+    const auto otherFile = [](const std::map<int, QString>& changes) { return mcxOtherLine(changes).toLatin1() + '\n'; };
+    const struct {
+        const char* name;
+        const Layout& layout;
+        QByteArray content;
+        QString says;
+    } cases[] = {
+        {"a quantity of 20 digits", tavro, tavroFile({{15, "99999999999999999999"}}), "Line 2 of"},
+        {"a quantity of 1e308", tavro, tavroFile({{15, "1e308"}}), "the quantity"},
+        {"a quantity beyond TRN_QTY", tavro, tavroFile({{15, "1e15"}}), "too large for TRN_QTY"},
+        {"a price of 1e308", tavro, tavroFile({{11, "1e308"}}), "TRADEPRICE"},
+        {"a price past any number", tavro, tavroFile({{11, "1e400"}}), "TRADEPRICE"},
+        {"a trade number of 25 digits", tavro, tavroFile({{20, "TRD000000" + QString(25, '9')}}), "TRADENO"},
+        {"a NUL byte", tavro, tavroFile({{2, QString(QChar(0))}}), "NUL byte"},
+        {"lines ended by CR alone", tavro,
+         "heading\r" + tavroLine().toLatin1() + '\r' + tavroLine({{20, "TRD000000402"}}).toLatin1() + "\r\n",
+         "carriage return"},
+        {"a quantity of 20 digits", other, otherFile({{15, "99999999999999999999"}}), "the quantity"},
+        {"a price of 31 digits", other, otherFile({{16, "1" + QString(30, '0')}}), "TRADEPRICE"},
+        {"a quantity of 1e20", mcx, mcxLine({{17, "1e20"}}).toLatin1() + '\n', "TRN_QTY"},
+        {"a NUL byte", mcx, mcxLine({{20, QString(QChar(0))}}).toLatin1() + '\n', "NUL byte"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.layout.name) + ": " + c.name);
+        freshDay(c.layout);
+        write(c.layout, c.content);
+        QString message;
+        try {
+            const CaptureResult r = run(c.layout);
+            message = r.message ? r.message->text : QString();
+        } catch (const DbError& e) {
+            message = e.message();
+        }
+        EXPECT_TRUE(message.contains(settings.TavroTradeFile)) << message.toStdString();
+        EXPECT_TRUE(message.contains(c.says)) << message.toStdString();
+        EXPECT_EQ(tradeCount(c.layout.exchange), 0);
+        EXPECT_FALSE(con.tableExists(c.layout.day));
+    }
 }
 
 TEST_P(TradeValuesTest, ALatinOneClientCodeSurvives)

@@ -49,7 +49,7 @@ TEST_P(ExposureFileImport, ABadFileKeepsTheEarlierRows)
     };
     const Case cases[] = {
         {{"heading"}, "holds no data line after its heading line"},
-        {{}, "holds no data line after its heading line"},
+        {{}, "holds no line at all"},
         {{"h", "1,2,3,GOLD,05-FEB-2024,x,y,5", "1,2,3,GOLD,05-FEB-2024,x"}, "line 3: the line has 6 fields; the file needs 8"},
         {{"h", "1,2,3,GOLD,05-FEB-2024,x,y,5", ""}, "line 3: the line has 1 fields"},
         {{"h", "1,2,3,GOLD,31-FEB-2024,x,y,5"}, "line 2: the expiry \"31-FEB-2024\" in field 4 is not a date"},

@@ -190,6 +190,25 @@ TEST_P(MargimpScreen, FailureIsShownAsAnErrorAndNotAsSuccess)
     EXPECT_TRUE(timer.isActive());
 }
 
+// A damaged workbook (a zip cut short) once ended the program from this
+// screen; it is refused in the error box and the rows stay.
+TEST_P(MargimpScreen, ADamagedWorkbookIsShownAsAnError)
+{
+    addDailyMargin("MCX", "GOLD", QDate(2024, 2, 5), QDate(2024, 1, 5));
+    const QString path = tempPath("mcx.xlsx");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("PK\x03\x04", 4) + QByteArray(4096, '\x7f'));
+    f.close();
+    form->Text1->setText(path);
+    BoxRecorder boxes;
+    form->Command1_Click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Error");
+    EXPECT_TRUE(boxes.boxes[0].text.contains(path)) << boxes.boxes[0].text.toStdString();
+    EXPECT_EQ(count("DLYMGN"), 1);
+}
+
 // ---- exposure-percentage import ----
 
 class ExpoMgnImpScreen : public DailyMarginTest {};

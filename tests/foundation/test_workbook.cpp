@@ -185,6 +185,28 @@ TEST_F(WorkbookFiles, UnreadableFilesNameTheirPath)
     }
 }
 
+// One note typed far to the right widens the sheet but costs only its own
+// row: the other rows hold their cells up to their own last value.
+TEST_F(WorkbookFiles, AStrayCellFarRightCostsItsRowOnly)
+{
+    const QString file = path("stray.xlsx");
+    QVariantList far(16384);
+    far[0] = "note";
+    far[16383] = "far";
+    QList<QVariantList> rows{{"Kind", "Rate"}};
+    for (int i = 0; i < 1000; ++i)
+        rows.append({"FUTCOM", i});
+    rows.append(far);
+    xlsxfixture::write(file, {{"S", rows}});
+    const Sheet sheet = readFirstSheet(file);
+    EXPECT_EQ(sheet.columns, 16384);
+    ASSERT_EQ(sheet.rows.size(), 1001u);
+    EXPECT_EQ(sheet.rows[0].cells.size(), 2);
+    EXPECT_EQ(sheet.cell(999, 1), QVariant(999.0));
+    EXPECT_TRUE(sheet.cell(999, 16383).isNull());
+    EXPECT_EQ(sheet.cell(1000, 16383), QVariant("far"));
+}
+
 TEST_F(WorkbookFiles, AHeadingRowAloneGivesNoRows)
 {
     const QString file = path("empty.xlsx");

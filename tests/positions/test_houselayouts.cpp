@@ -100,8 +100,8 @@ TEST_P(HouseLayoutsTest, MarvikLineRule)
          {"MCX|FUTCOM|FUTCOMGOLD05FEB2024|1|40|100.5|0|FF"}},
         {"other exchanges skipped",
          {marvikPositionLine({{0, "mcx"}}), marvikPositionLine({{0, "TAVRO"}}), marvikPositionLine({{0, " MCX"}}),
-          "", "NSE,1"},
-         {}},
+          "", "NSE,1", marvikPositionLine()},
+         {"MCX|FUTCOM|FUTCOMGOLD05FEB2024|1|30|100.5|0|FF"}},
         {"index futures stored as commodity futures", {marvikPositionLine({{2, "FUTIDX"}})},
          {"MCX|FUTCOM|FUTIDXGOLD05FEB2024|1|30|100.5|0|FF"}},
     };
@@ -114,6 +114,12 @@ TEST_P(HouseLayoutsTest, MarvikLineRule)
                        "OPTIONTYPE"),
                   c.expected);
     }
+    // A file of skipped lines alone replaces nothing.
+    const QStringList before = rows("SECURITYNAME, TRN_QTY");
+    EXPECT_THROW(import("TAVRO", PositionLayout::Marvik,
+                        {marvikHeading(), marvikPositionLine({{0, "TAVRO"}}), marvikPositionLine({{0, "mcx"}})}),
+                 DbError);
+    EXPECT_EQ(rows("SECURITYNAME, TRN_QTY"), before);
 }
 
 TEST_P(HouseLayoutsTest, MarvikReplacesBothExchangesAndRefreshesTheDay)

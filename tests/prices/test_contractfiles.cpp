@@ -210,7 +210,8 @@ TEST_P(ContractFilesTest, PlatformFilesHeadingLinesAndTheIdColumn)
     con.exec("CREATE TABLE COCONTRACTS (INSTRUMENT_TYPE VARCHAR(6), SYMBOL VARCHAR(15), EXPIRYDATE DATE, "
              "CONTNAME VARCHAR(30), OPTIONTYPE VARCHAR(2), MULTINUM NUMERIC(15,6), MULTIDENO NUMERIC(15,6), "
              "MKTLOT NUMERIC(14,4), MKTTYPE VARCHAR(5), EXCHANGE VARCHAR(10), COMULTIPLIER NUMERIC(14,9))");
-    EXPECT_EQ(import(ContractFile::Tavro, {"heading"}).count, 0);
+    // A heading line alone holds no contract: refused, the id column made all the same.
+    EXPECT_THROW(import(ContractFile::Tavro, {"heading"}), DbError);
     EXPECT_TRUE(con.columnExists("COCONTRACTS", "UNIQUEID"));
     EXPECT_THROW(import(ContractFile::Tavro, {}), DbError);
     // The last line counts like any other; the heading never does.

@@ -136,7 +136,8 @@ TEST_P(ContractMasterTest, ABadRecordLeavesBothTablesAsTheyWere)
         QString message;
     } cases[] = {
         {"numerator 0", with("<OCM_MF_NMR>1</OCM_MF_NMR>\n <OCM_MF_DMR>10", "<OCM_MF_NMR>0</OCM_MF_NMR>\n <OCM_MF_DMR>10"),
-         "Line 4: the contract " + kLongToken + " has a price multiplier numerator <OCM_MF_NMR> of 0"},
+         "Line 4 of " + tempPath("master.xml") + ": the contract " + kLongToken
+             + " has a price multiplier numerator <OCM_MF_NMR> of 0"},
         {"price not a number", with("<OCM_LTP>700</OCM_LTP>", "<OCM_LTP>7OO</OCM_LTP>"),
          "<OCM_LTP> holds \"7OO\", which is not a number"},
         {"impossible date", with("<OCM_EXP_DT>2024-03-20</OCM_EXP_DT>", "<OCM_EXP_DT>2024-02-30</OCM_EXP_DT>"),
@@ -155,6 +156,7 @@ TEST_P(ContractMasterTest, ABadRecordLeavesBothTablesAsTheyWere)
             ADD_FAILURE() << "the file was imported";
         } catch (const DbError& e) {
             EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(tempPath("master.xml"))) << e.message().toStdString();
         }
         EXPECT_EQ(paramRows("REPCAT$_PARAM_FILE_NCDEX"), params);
         EXPECT_EQ(rows("NCDEX_BMS_RPF", "TAG_NAME, OCM_TOKN_NM, OLP_SMBL"), staged);

@@ -189,7 +189,10 @@ TEST_P(Mg13Test, ABadLineStoresNothing)
             import(c.layout, c.text);
             ADD_FAILURE() << "the file was stored";
         } catch (const DbError& e) {
-            EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
+            // "Line 2: ..." as "Line 2 of <file>: ...": every refusal names the file.
+            const QString named = QString(c.message).replace(QRegularExpression("^(Line \\d+):"),
+                                                             "\\1 of " + tempPath("mg13.csv") + ":");
+            EXPECT_TRUE(e.message().contains(named)) << e.message().toStdString();
         }
         EXPECT_EQ(stored(), before);
     }

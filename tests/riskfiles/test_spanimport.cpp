@@ -213,6 +213,8 @@ TEST_P(SpanImportTest, ABadFileLeavesThePreviousParameters)
     crossed.replace("</phy>", "</phyPf>");
     QByteArray longSymbol = good;
     longSymbol.replace("<cc>SILVER</cc>", "<cc>SILVER_MINI_FOR_DELIVERY_2024</cc>");
+    QByteArray hugeValue = good;
+    hugeValue.replace("<a>-20</a>", "<a>1e400</a>");
     struct Case {
         const char* name;
         QByteArray text;
@@ -221,12 +223,13 @@ TEST_P(SpanImportTest, ABadFileLeavesThePreviousParameters)
         {"truncated", good.left(good.size() / 2), "not well-formed XML"},
         {"crossed tags", crossed, "not well-formed XML"},
         {"fifteen values", fifteen,
-         QStringLiteral("Line %1: <ra> holds 15 values").arg(lineOf(good, riskArrayXml(-20, 1)))},
+         QStringLiteral("Line %1 of %2: <ra> holds 15 values").arg(lineOf(good, riskArrayXml(-20, 1))).arg(tempPath("span.xml"))},
         {"option without strike", noStrike, "has no <k> before its <ra>"},
         {"portfolio without code", noCode, "<phyPf> has no <pfCode>"},
         {"impossible date", badDate,
-         QStringLiteral("Line %1: <pe> holds \"2024-13-05\"").arg(lineOf(good, "<pe>20240305</pe>"))},
+         QStringLiteral("Line %1 of %2: <pe> holds \"2024-13-05\"").arg(lineOf(good, "<pe>20240305</pe>")).arg(tempPath("span.xml"))},
         {"symbol too long", longSymbol, "is longer than the 20 characters of REPCAT$_PARAM_FILE.SYMBOL"},
+        {"a risk-array value past any number", hugeValue, "the number in <a> is out of range"},
         {"no SPAN content", "<?xml version=\"1.0\"?><OPM_CNTR_MSTR/>", "holds no risk parameters"},
         {"empty file", "", "not well-formed XML"},
     };
@@ -237,6 +240,7 @@ TEST_P(SpanImportTest, ABadFileLeavesThePreviousParameters)
             ADD_FAILURE() << "the file was imported";
         } catch (const DbError& e) {
             EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(tempPath("span.xml"))) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains("the risk parameters in use are unchanged")) << e.message().toStdString();
         }
         EXPECT_EQ(paramRows("REPCAT$_PARAM_FILE"), before);

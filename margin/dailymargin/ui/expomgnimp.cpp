@@ -126,8 +126,8 @@ void ExpoMgnImp::MCX_IMPORT()
             impno->setText(QString::number(n));
             impno->repaint();
         });
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     messages::info(this, QStringLiteral("Message"), QStringLiteral("File Successfully Updated"));

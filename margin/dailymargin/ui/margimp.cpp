@@ -183,8 +183,8 @@ void margimp::Command1_Click()
             default: importLayout(layout); break;
             }
         }
-    } catch (const DbError& e) {
-        messages::show(this, QMessageBox::Warning, QStringLiteral("Error"), e.message());
+    } catch (const std::exception& e) {
+        messages::show(this, QMessageBox::Warning, QStringLiteral("Error"), errorText(e));
         return;
     }
     if (Check2->isChecked()) {

@@ -118,8 +118,8 @@ void MarginBenMaster::showlist()
     std::vector<dailymargin::BenefitPair> pairs;
     try {
         pairs = dailymargin::listBenefitPairs(m_con, Combo1->currentText());
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     Grid1->clearContents();
@@ -147,8 +147,8 @@ void MarginBenMaster::Command1_Click()
     std::optional<dailymargin::PairRefusal> refusal;
     try {
         refusal = dailymargin::saveBenefitPair(m_con, entry);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     if (refusal) {
@@ -180,8 +180,8 @@ void MarginBenMaster::Command3_Click()
     qint64 deleted = 0;
     try {
         deleted = dailymargin::deleteBenefitPair(m_con, entry);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     if (deleted == 0) {

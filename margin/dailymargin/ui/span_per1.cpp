@@ -184,8 +184,8 @@ void SPAN_PER1::Command1_Click()
     std::vector<dailymargin::PerLotGroup> groups;
     try {
         groups = dailymargin::perLotMargins(m_con, dailymargin::perLotReportFor(Combo2->currentText()));
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     int row = 1;
@@ -227,8 +227,8 @@ void SPAN_PER1::Command4_Click()
         headings << deskgrid::heading(Grid1, c);
     try {
         workbook::exportSheet(*file, QStringLiteral("Margin"), headings, m_cells);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     messages::info(this, QStringLiteral("Message"),

@@ -181,8 +181,8 @@ void FrmRiskParamFile::Form_Load()
 {
     try {
         riskfiles::prepareRiskFileTables(m_con);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
     }
 }
 
@@ -195,8 +195,8 @@ bool FrmRiskParamFile::importRiskFile(const std::function<qint64(const std::func
     try {
         WaitCursor wait;
         count->setText(QString::number(import(countInto(count))));
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return false;
     }
     messages::info(this, QStringLiteral("Validate"), QStringLiteral("File Successfully Imported "));
@@ -281,8 +281,8 @@ void FrmRiskParamFile::check(const QString& EXCHANGE)
     QList<riskfiles::SymbolExpiry> doubles;
     try {
         doubles = riskfiles::findDoubleExpiries(m_con, EXCHANGE);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     if (doubles.isEmpty()) {
@@ -334,8 +334,8 @@ void FrmRiskParamFile::Command9_Click()
     }
     try {
         riskfiles::deleteExpiries(m_con, deletions);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return;
     }
     messages::info(this, QStringLiteral("Message"), QStringLiteral("Successfully Deleted "));
@@ -351,8 +351,8 @@ bool FrmRiskParamFile::importMargins(riskfiles::Mg13Layout layout, const QString
     try {
         WaitCursor wait;
         result = riskfiles::importMg13(m_con, layout, path, m_workDate, countInto(countBox));
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
+    } catch (const std::exception& e) {
+        ShowErrMsg(errorText(e), this);
         return false;
     }
     if (result.refusal) {

@@ -146,6 +146,26 @@ TEST_P(LiveWorkbookImport, ACellThatIsNoNumberStopsTheReadAndWritesNothing)
     EXPECT_TRUE(prices().isEmpty());
 }
 
+// The workbook is read on every refresh: a price no column holds once went
+// in as NULL or NaN, or past NUMBER(14,4) on SQLite only.
+TEST_P(LiveWorkbookImport, APriceNoColumnHoldsStopsTheReadAndWritesNothing)
+{
+    addPrice(workDate(), "MCX", "FUTCOMGOLD05FEB2024", 61000);
+    const QStringList before = prices();
+    const QVariant values[] = {QString("NaN"), QString("inf"), 1e20};
+    for (const QVariant& v : values) {
+        SCOPED_TRACE(v.toString().toStdString());
+        try {
+            read({liveRow("MCX", "FUTCOM GOLD 05FEB2024", {{4, v}})});
+            ADD_FAILURE() << "the price was taken";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains("row 2")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(tempPath("live.xlsx"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(prices(), before);
+    }
+}
+
 TEST_P(LiveWorkbookImport, AttachingAndAMissingWorkbook)
 {
     const QString missing = tempPath("live.xlsx");
