@@ -1,11 +1,13 @@
 # Build-time settings every target picks up without asking: debug information
-# on demand, the fastest linker the machine has, and one set of precompiled
-# system headers per kind of target. The top-level CMakeLists includes this
+# on demand, the fastest linker the machine has, and on request one set of
+# precompiled system headers per kind of target (off: with GCC a header of Qt's
+# is 120-200 MB, and loading it in every source costs about what it saves in
+# parsing; it may pay with another compiler). The top-level CMakeLists includes this
 # file before its subdirectories and calls kelvora_finish_targets() after the
 # last of them, so targets added later get the same without a list to keep.
 
 option(KELVORA_DEBUG_INFO "Compile with debug information" ON)
-option(KELVORA_PCH "Precompile the Qt, standard and test-framework headers" ON)
+option(KELVORA_PCH "Precompile the Qt, standard and test-framework headers" OFF)
 
 if(NOT KELVORA_DEBUG_INFO)
   # Comes after the build type's -g on every command line.
