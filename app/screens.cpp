@@ -7,6 +7,7 @@
 #include "masters/ui/mastersscreens.h"
 #include "positions/ui/positionsscreens.h"
 #include "prices/ui/pricesscreens.h"
+#include "reports/ui/reportsscreens.h"
 #include "riskdesk/ui/registerriskdesk.h"
 
 void registerAllScreens(DeskContext& desk)
@@ -19,4 +20,5 @@ void registerAllScreens(DeskContext& desk)
     registerRiskDeskScreens(desk);
     registerMarginScreens(desk);
     registerPositionsScreens(desk);
+    registerReportsScreens(desk);
 }

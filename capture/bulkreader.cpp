@@ -6,6 +6,7 @@
 #include "capture/tradekeys.h"
 #include "foundation/con3.h"
 #include "foundation/dates.h"
+#include "foundation/filecheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,17 +17,20 @@
 
 namespace capture {
 
-std::optional<CaptureMessage> missingTradeFile(const QString& path)
+std::optional<CaptureMessage> missingTradeFile(const QString& exchange, const QString& path)
 {
-    if (!path.isEmpty() && QFileInfo(path).isFile())
+    const std::optional<QString> why = notAFile(path);
+    if (!why)
         return std::nullopt;
-    return CaptureMessage{QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"),
-                          CaptureMessage::Icon::Information};
+    return CaptureMessage{QStringLiteral("Missing or Invalid Trade File!\n\n%1 trade file: %2\n"
+                                         "The trade files are set under Master > Parameters.")
+                              .arg(exchange, *why),
+                          QStringLiteral("Validate"), CaptureMessage::Icon::Information};
 }
 
 std::optional<CaptureMessage> loadTradeFile(Con3& con, const QString& folder, const LoaderFiles& files,
                                             const ControlWriter& writeControl, const LoadTarget& target,
-                                            const SkipRule& skip, LoadReport* report)
+                                            const SkipRule& skip, LoadReport* report, const QString& file)
 {
     if (folder.isEmpty() || !QDir(folder).exists())
         throw DbError(QStringLiteral("The loader's folder \"%1\" does not exist").arg(folder));
@@ -48,8 +52,16 @@ std::optional<CaptureMessage> loadTradeFile(Con3& con, const QString& folder, co
         break;
     }
     QFile::remove(control);
-    if (verdict.rejected != 0)
-        return CaptureMessage{QStringLiteral("import Aborted"), QString(), CaptureMessage::Icon::None};
+    if (verdict.rejected != 0) {
+        // Why, not only that: the first line refused, as the log has it.
+        QString why = QStringLiteral("import Aborted\n\nThe loader refused %1 line(s) of the %2.")
+                          .arg(verdict.rejected)
+                          .arg(file.isEmpty() ? QStringLiteral("trade file") : file);
+        if (!loaded.firstRejection.isEmpty())
+            why += QStringLiteral("\n%1").arg(loaded.firstRejection);
+        why += QStringLiteral("\nThe loader's log: %1").arg(log);
+        return CaptureMessage{why, QString(), CaptureMessage::Icon::None};
+    }
     return std::nullopt;
 }
 
@@ -157,7 +169,7 @@ std::optional<CaptureMessage> loadNewBulkTrades(Con3& con, const BulkLayout& lay
     LoadReport report;
     if (auto message = loadTradeFile(con, loaderFolder, layout.files,
                                      [&](const QString& control) { layout.writeControl(control, tradeFile); }, target,
-                                     skip, &report))
+                                     skip, &report, exchangeCode(layout.exchange) + QStringLiteral(" trade file ") + tradeFile))
         return message;
     seen.staged = report.loaded;
     seen.readEnd = report.readEnd;

@@ -22,16 +22,19 @@ class Con3;
 // table holds already, and the insert of the new ones.
 namespace capture {
 
-// "Missing or Invalid Trade File!" when the path is empty or names no file.
-std::optional<CaptureMessage> missingTradeFile(const QString& path);
+// "Missing or Invalid Trade File!" when the path is empty or names no plain
+// file, followed by the exchange, the path and what is wrong with it.
+std::optional<CaptureMessage> missingTradeFile(const QString& exchange, const QString& path);
 
 // Writes the control file (the writer gets its path), runs the loader into
 // `target` and reads its verdict. Returns the message that ends the capture,
-// or nothing when the load was clean.
+// or nothing when the load was clean; a file the loader refused lines of is
+// named by `file` ("MCX trade file /path") with the first line refused and why.
 using ControlWriter = std::function<void(const QString& controlFile)>;
 std::optional<CaptureMessage> loadTradeFile(Con3& con, const QString& folder, const LoaderFiles& files,
                                             const ControlWriter& writeControl, const LoadTarget& target,
-                                            const SkipRule& skip, LoadReport* report = nullptr);
+                                            const SkipRule& skip, LoadReport* report = nullptr,
+                                            const QString& file = {});
 
 // The connection's own copy of the layout's staging table, where its loads
 // go: two desks never share one.

@@ -126,7 +126,7 @@ CaptureResult mcximportCSV(Con3& con, const CaptureSettings& s)
 {
     CaptureResult result;
     result.exchange = QStringLiteral("MCX");
-    if ((result.message = missingTradeFile(s.McxTradeFile)))
+    if ((result.message = missingTradeFile(result.exchange, s.McxTradeFile)))
         return result;
 
     const DayTable day(Exchange::Mcx, s.WorkDate);

@@ -89,7 +89,7 @@ CaptureResult mcximportTXT_other(Con3& con, const CaptureSettings& s)
     CaptureResult result;
     result.exchange = QStringLiteral("MCX");
     const QString& path = s.McxTradeFile;
-    if ((result.message = missingTradeFile(path)))
+    if ((result.message = missingTradeFile(result.exchange, path)))
         return result;
     const DayTable day(Exchange::Mcx, s.WorkDate);
     // One transaction holding the day's lock, shared with the MCX bulk reader.

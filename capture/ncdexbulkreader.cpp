@@ -101,7 +101,7 @@ CaptureResult NCDEXCSVIMPORT(Con3& con, const CaptureSettings& s)
 {
     CaptureResult result;
     result.exchange = QStringLiteral("NCDEX");
-    if ((result.message = missingTradeFile(s.NcdexTradeFile)))
+    if ((result.message = missingTradeFile(result.exchange, s.NcdexTradeFile)))
         return result;
 
     const DayTable day(Exchange::Ncdex, s.WorkDate);

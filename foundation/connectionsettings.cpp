@@ -120,7 +120,11 @@ std::optional<ConnectionSettings> ConnectionSettings::backOfficeLink(const QStri
 QString localSetting(const QString& key, const QString& fallback)
 {
     QSettings ini(settingsPath(), QSettings::IniFormat);
-    return ini.value("local/" + key, fallback).toString();
+    const QVariant value = ini.value("local/" + key, fallback);
+    // A value typed with commas and no quotes reads as a list.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
 }
 
 void setLocalSetting(const QString& key, const QString& value)

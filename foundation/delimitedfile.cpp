@@ -1,6 +1,7 @@
 #include "foundation/delimitedfile.h"
 
 #include "foundation/dberror.h"
+#include "foundation/filecheck.h"
 #include "foundation/linetext.h"
 
 DelimitedFile::DelimitedFile(const QString& path, char separator)
@@ -11,6 +12,9 @@ DelimitedFile::DelimitedFile(const QString& path, char separator)
 
 void DelimitedFile::open()
 {
+    // A folder or a device given as the file is named as such.
+    if (const std::optional<QString> why = notAFile(m_reader.path()))
+        throw DbError(QStringLiteral("Cannot open the file: %1").arg(*why));
     if (!m_reader.open())
         throw DbError(QStringLiteral("Cannot open the file %1: %2").arg(m_reader.path(), m_reader.error()));
 }

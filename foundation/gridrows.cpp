@@ -62,3 +62,17 @@ double columnSum(const GridRows& rows, int column)
         sum += cellNumber(rows.values[i]);
     return sum;
 }
+
+QList<QVariantList> rowLists(const GridRows& rows)
+{
+    QList<QVariantList> out;
+    out.reserve(rows.rowCount());
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        QVariantList row;
+        row.reserve(rows.columns);
+        for (int c = 0; c < rows.columns; ++c)
+            row << rows.at(r, c);
+        out << row;
+    }
+    return out;
+}

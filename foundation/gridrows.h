@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
+#include <QList>
 #include <QVariant>
+#include <QVariantList>
 #include <vector>
 
 class QSqlQuery;
@@ -28,6 +30,9 @@ bool holdsNumber(const QVariant& value);
 // The number a grid cell stands for: numbers as they are, a text by its
 // leading numeric part, an empty cell or a text without a number as 0.
 double cellNumber(const QVariant& value);
+
+// Each row as a list of its values, as a workbook export takes them.
+QList<QVariantList> rowLists(const GridRows& rows);
 
 // The sum of one column's numbers (0-based column).
 double columnSum(const GridRows& rows, int column);

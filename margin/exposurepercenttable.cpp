@@ -4,6 +4,7 @@
 #include "foundation/con3.h"
 #include "foundation/rounding.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace margin {
@@ -64,6 +65,17 @@ std::vector<std::optional<qint64>> SaveExposurePercents(Con3& con, const std::ve
         con.exec("DELETE FROM COMTMPER WHERE ROW_ID = ?", {id});
     tx.commit();
     return ids;
+}
+
+std::optional<double> typedNumber(const QString& text)
+{
+    QString compact = text;
+    compact.remove(QLatin1Char(' '));
+    compact.remove(QLatin1Char('\t'));
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d|\\.\\d)"));
+    if (!compact.isEmpty() && !number.match(compact).hasMatch())
+        return std::nullopt;
+    return cellNumber(compact);
 }
 
 double cellNumber(const QString& text)

@@ -33,5 +33,8 @@ std::vector<std::optional<qint64>> SaveExposurePercents(Con3& con, const std::ve
 // A number typed into a grid cell: the number at its start, blanks ignored
 // ("12 5" is 125); 0 when it does not begin with one.
 double cellNumber(const QString& text);
+// The same, but nothing for a cell holding text that does not begin with a
+// number (letters typed by mistake); an empty cell is 0.
+std::optional<double> typedNumber(const QString& text);
 
 } // namespace margin

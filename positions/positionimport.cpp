@@ -1,5 +1,6 @@
 #include "positions/positionimport.h"
 
+#include "foundation/filecheck.h"
 #include "foundation/con3.h"
 #include "foundation/rounding.h"
 #include "positions/ncdexstaging.h"
@@ -315,7 +316,7 @@ PositionImportResult importPositions(Con3& con, const PositionImportRequest& req
     if (!request.positionDate.isValid() || !request.fileDate.isValid())
         throw DbError(QStringLiteral("The file date and the position date must both be dates."));
     if (!request.deleteOnly && (request.filePath.trimmed().isEmpty() || !QFileInfo(request.filePath).isFile()))
-        return result(Outcome::Refused, kValidate, kMissingFile);
+        return result(Outcome::Refused, kValidate, kMissingFile + notAFileNote(request.filePath));
 
     const QStringList scope = scopeOf(request);
     // A file names the contracts of the exchanges whose positions it replaces.

@@ -7,6 +7,8 @@
 //   Import: a 20,000-line client file imported into an empty client master,
 //   and again into a full one (every code there already: nothing added),
 //   beside `sqlite3 .import` of the same file into a table of its shape.
+//   User-ID file: a 20,000-line file replacing COBRANCHFILE (full of the
+//   same rows, as on a working day), beside `sqlite3 .import` of it.
 //   Repetitions run interleaved at random; the ratios at the end compare
 //   the best repetitions.
 // SQLite always; PostgreSQL when KELVORA_TEST_PGHOST names a server
@@ -15,6 +17,7 @@
 #include "foundation/con3.h"
 #include "foundation/ui/gridmodel.h"
 #include "masters/clientfile.h"
+#include "masters/useridfile.h"
 #include "masters/ui/clientmaster.h"
 
 #include <QApplication>
@@ -36,6 +39,7 @@ namespace {
 using benchsupport::Engine;
 
 constexpr int kClients = 20000;
+constexpr int kUserIdLines = 20000;
 constexpr int kRepetitions = 5;
 // The name typed into the search box, one more letter per benchmark.
 const QString kTyped = QStringLiteral("SHARM");
@@ -72,7 +76,36 @@ QStringList clientFields(int n, QRandomGenerator& random)
             QStringLiteral("Clients")};
 }
 
-// A desk with a client file of kClients lines beside it.
+// Line n of a broker's user-ID file: mostly user-id mappings, with the
+// accepted ids and code prefixes among them.
+QByteArray userIdLine(int n)
+{
+    static const char* const exchanges[] = {"MCX", "NCDEX", "TAVRO"};
+    const QString exchange = QLatin1String(exchanges[n % 3]);
+    const QString user = QStringLiteral("U%1").arg(n, 6, 10, QLatin1Char('0'));
+    QString line;
+    switch (n % 20) {
+    case 0:
+        line = QStringLiteral("%1,%2,,A,N,,").arg(exchange, user);
+        break;
+    case 1:
+        line = QStringLiteral("%1,CL%2,,V,N,,").arg(exchange).arg(n);
+        break;
+    case 2:
+        line = QStringLiteral("%1,%2,PF%3,P,N,PRO,").arg(exchange, user).arg(n % 100);
+        break;
+    default:
+        line = QStringLiteral("%1,%2,C%3,,N,OWN%4,ID%5")
+                   .arg(exchange, user)
+                   .arg(n % 5000, 5, 10, QLatin1Char('0'))
+                   .arg(n % 40)
+                   .arg(n % 1000);
+    }
+    return line.toUtf8() + '\n';
+}
+
+// A desk with a client file of kClients lines and a user-ID file of
+// kUserIdLines lines beside it.
 class Desk : public benchsupport::TempDesk {
 public:
     explicit Desk(Engine engine)
@@ -84,9 +117,15 @@ public:
         QRandomGenerator random(20240105);
         for (int n = 0; n < kClients; ++n)
             file.write(clientFields(n, random).join(QLatin1Char(',')).toUtf8() + '\n');
+        QFile ids(userIdFile());
+        if (!ids.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("cannot write the user-ID file");
+        for (int n = 0; n < kUserIdLines; ++n)
+            ids.write(userIdLine(n));
     }
 
     QString clientFile() const { return path(QStringLiteral("clients.txt")); }
+    QString userIdFile() const { return path(QStringLiteral("userids.txt")); }
 
     void emptyMaster() { con.exec(QStringLiteral("DELETE FROM PARTYMST")); }
     masters::ClientImport import()
@@ -203,22 +242,47 @@ void BM_ImportIntoFullMaster(benchmark::State& state)
     }
 }
 
-void BM_SqliteShellImport(benchmark::State& state)
+void BM_UserIdFileImport(benchmark::State& state)
+{
+    Desk& d = desk(benchsupport::engineOf(state));
+    for (auto _ : state) {
+        ::sync();
+        QElapsedTimer t;
+        t.start();
+        const qint64 loaded = masters::importUserIdFile(d.con, d.userIdFile());
+        state.SetIterationTime(benchsupport::secondsOf(t));
+        if (loaded != kUserIdLines
+            || d.con.scalar(QStringLiteral("SELECT COUNT(*) FROM COBRANCHFILE")).toLongLong() != kUserIdLines)
+            state.SkipWithError("the file was not loaded whole");
+    }
+}
+
+// `sqlite3 .import` of `file` into a new table of text columns named as `columns`.
+void shellImport(benchmark::State& state, const QStringList& columnNames, const QString& file, qint64 lines)
 {
     Desk& d = desk(Engine::Sqlite);
     QStringList columns;
-    for (const QString& c : masters::clientFileColumns())
+    for (const QString& c : columnNames)
         columns << c + QStringLiteral(" TEXT");
     for (auto _ : state) {
         d.con.exec("DROP TABLE IF EXISTS SHELL_IMPORT");
         d.con.exec(QStringLiteral("CREATE TABLE SHELL_IMPORT (%1)").arg(columns.join(", ")));
         ::sync();
-        const double secs = benchsupport::timedSqliteShellImport(d.con.settings().sqlitePath, d.clientFile(),
-                                                                 "SHELL_IMPORT");
+        const double secs = benchsupport::timedSqliteShellImport(d.con.settings().sqlitePath, file, "SHELL_IMPORT");
         state.SetIterationTime(std::max(secs, 0.0));
-        if (secs < 0 || d.con.scalar("SELECT COUNT(*) FROM SHELL_IMPORT").toLongLong() != kClients)
+        if (secs < 0 || d.con.scalar("SELECT COUNT(*) FROM SHELL_IMPORT").toLongLong() != lines)
             state.SkipWithError("the shell's import failed");
     }
+}
+
+void BM_SqliteShellImport(benchmark::State& state)
+{
+    shellImport(state, masters::clientFileColumns(), desk(Engine::Sqlite).clientFile(), kClients);
+}
+
+void BM_SqliteShellUserIdImport(benchmark::State& state)
+{
+    shellImport(state, masters::userIdFileColumns(), desk(Engine::Sqlite).userIdFile(), kUserIdLines);
 }
 
 void registerAll()
@@ -234,14 +298,13 @@ void registerAll()
         }
         const std::string on = engine ? "/PostgreSQL" : "/SQLite";
         for (auto* b : {benchmark::RegisterBenchmark(("BM_ImportIntoEmptyMaster" + on).c_str(), BM_ImportIntoEmptyMaster),
-                        benchmark::RegisterBenchmark(("BM_ImportIntoFullMaster" + on).c_str(), BM_ImportIntoFullMaster)})
+                        benchmark::RegisterBenchmark(("BM_ImportIntoFullMaster" + on).c_str(), BM_ImportIntoFullMaster),
+                        benchmark::RegisterBenchmark(("BM_UserIdFileImport" + on).c_str(), BM_UserIdFileImport)})
             b->Arg(engine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
     }
-    benchmark::RegisterBenchmark("BM_SqliteShellImport", BM_SqliteShellImport)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(kRepetitions);
+    for (auto* b : {benchmark::RegisterBenchmark("BM_SqliteShellImport", BM_SqliteShellImport),
+                    benchmark::RegisterBenchmark("BM_SqliteShellUserIdImport", BM_SqliteShellUserIdImport)})
+        b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
 }
 
 } // namespace
@@ -256,16 +319,23 @@ int main(int argc, char** argv)
     args.insert(args.begin() + 1, interleaved);
     return benchsupport::runBenchmarks(
         int(args.size()), args.data(), registerAll, [](const benchsupport::TimesReporter& reporter) {
-            const double shell = reporter.bestOf("BM_SqliteShellImport");
-            if (shell <= 0)
-                return;
-            std::printf("\nClient file import against sqlite3 .import of it (best of %d):\n", kRepetitions);
-            std::printf("  .import %.1f ms\n", shell * 1000);
-            for (const char* name : {"BM_ImportIntoEmptyMaster/SQLite", "BM_ImportIntoFullMaster/SQLite",
-                                     "BM_ImportIntoEmptyMaster/PostgreSQL", "BM_ImportIntoFullMaster/PostgreSQL"}) {
-                const double s = reporter.bestOf(name);
-                if (s > 0)
-                    std::printf("  %-36s %.1f ms (%.2fx)\n", name, s * 1000, s / shell);
-            }
+            // Each file's imports against the shell's import of the same file.
+            const auto compare = [&](const char* file, const char* shellRun, std::initializer_list<const char*> runs) {
+                const double shell = reporter.bestOf(shellRun);
+                if (shell <= 0)
+                    return;
+                std::printf("\n%s import against sqlite3 .import of it (best of %d):\n", file, kRepetitions);
+                std::printf("  .import %.1f ms\n", shell * 1000);
+                for (const char* name : runs) {
+                    const double s = reporter.bestOf(name);
+                    if (s > 0)
+                        std::printf("  %-36s %.1f ms (%.2fx)\n", name, s * 1000, s / shell);
+                }
+            };
+            compare("Client file", "BM_SqliteShellImport",
+                    {"BM_ImportIntoEmptyMaster/SQLite", "BM_ImportIntoFullMaster/SQLite",
+                     "BM_ImportIntoEmptyMaster/PostgreSQL", "BM_ImportIntoFullMaster/PostgreSQL"});
+            compare("User-ID file", "BM_SqliteShellUserIdImport",
+                    {"BM_UserIdFileImport/SQLite", "BM_UserIdFileImport/PostgreSQL"});
         });
 }

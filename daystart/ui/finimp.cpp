@@ -1,5 +1,6 @@
 #include "daystart/ui/finimp.h"
 
+#include "foundation/filecheck.h"
 #include "daystart/finimport.h"
 #include "foundation/con3.h"
 #include "foundation/dates.h"
@@ -181,7 +182,7 @@ void finImp::runImport(DepositLayout layout)
 {
     const QString path = Text2->text();
     if (!QFileInfo(path).isFile()) {
-        validate(this, "File Doesn't Exist");
+        validate(this, "File Doesn't Exist" + notAFileNote(path));
         return;
     }
     QElapsedTimer sinceRepaint;

@@ -11,8 +11,18 @@ class QWidget;
 QString FileFilter(const QString& description, const QStringList& extensions = {});
 
 // The open-file dialog behind the desk's browse buttons: titled `title`, the
-// first of `filters` selected, opening in the folder of `current` when that
-// folder exists. Returns the chosen file's full path as the file system
-// spells it, or an empty text when the user cancels.
+// first of `filters` selected, opening in the folder of `current` (a full
+// path) when that folder exists, else in the last folder a file was chosen
+// or saved in, else in the user's home: never in the program's working
+// folder. Returns the chosen file's full path as the file system spells it,
+// or an empty text when the user cancels.
 QString BrowseForFile(QWidget* parent, const QString& title, const QStringList& filters,
                       const QString& current = {});
+
+// The save dialog of the desk's exports: `fileName` proposed in the same
+// folder an open dialog would start in; `suffix` added to a name given
+// without one. Empty when the user cancels.
+QString BrowseForSaveFile(QWidget* parent, const QString& title, const QString& fileName, const QString& filter,
+                          const QString& suffix);
+// The same for the desk's workbook exports: ".xlsx" proposed and added.
+QString SaveWorkbookFile(QWidget* parent, const QString& title, const QString& proposedName);

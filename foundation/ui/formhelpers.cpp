@@ -4,9 +4,12 @@
 #include "foundation/ui/messages.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QShortcut>
 
 QString NormalisedDate;
 
@@ -49,4 +52,37 @@ QHBoxLayout* buttonRow(std::initializer_list<QAbstractButton*> buttons)
     for (QAbstractButton* b : buttons)
         row->addWidget(b);
     return row;
+}
+
+QKeySequence CaptionKey(const QString& caption)
+{
+    static const QRegularExpression named(QStringLiteral("\\((F\\d{1,2}|Esc)\\)\\s*$"));
+    const QString text = QString(caption).remove(QLatin1Char('&')).trimmed();
+    const QRegularExpressionMatch m = named.match(text);
+    if (m.hasMatch())
+        return QKeySequence::fromString(m.captured(1) == QLatin1String("Esc") ? QStringLiteral("Esc") : m.captured(1));
+    if (text.compare(QLatin1String("Exit"), Qt::CaseInsensitive) == 0)
+        return QKeySequence(Qt::Key_Escape);
+    return {};
+}
+
+void BindCaptionKeys(QWidget* screen)
+{
+    QList<QKeySequence> taken;
+    for (const QAction* action : screen->findChildren<QAction*>())
+        taken += action->shortcuts();
+    for (const QShortcut* shortcut : screen->findChildren<QShortcut*>())
+        taken += shortcut->key();
+    for (QAbstractButton* button : screen->findChildren<QAbstractButton*>()) {
+        const QKeySequence key = CaptionKey(button->text());
+        if (key.isEmpty() || taken.contains(key))
+            continue;
+        taken += key;
+        auto* shortcut = new QShortcut(key, screen);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled() && button->isVisible())
+                button->click();
+        });
+    }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QKeySequence>
 #include <QString>
 #include <initializer_list>
 
@@ -20,3 +21,12 @@ bool DateTextCheck(QString& text);
 void SelectAllText(QLineEdit* box);
 // A form's row of command buttons, flush right.
 QHBoxLayout* buttonRow(std::initializer_list<QAbstractButton*> buttons);
+
+// The key a button's caption names: "Save(F9)" F9, "Exit(Esc)" and a plain
+// "Exit" (or "&Exit") Esc; none for other captions.
+QKeySequence CaptionKey(const QString& caption);
+// Makes every key the screen's buttons name press its button anywhere on the
+// screen, also while a grid cell or a box is being typed into, and only while
+// the button is enabled. A key a menu item of the screen carries already is
+// left to that item (the same command).
+void BindCaptionKeys(QWidget* screen);

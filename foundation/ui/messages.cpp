@@ -1,5 +1,7 @@
 #include "foundation/ui/messages.h"
 
+#include "foundation/linetext.h"
+
 #include <QApplication>
 #include <utility>
 
@@ -25,9 +27,11 @@ std::function<bool(const Box&)> setHandler(std::function<bool(const Box&)> h)
     return std::exchange(handler(), std::move(h));
 }
 
-void show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
+void show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& rawText)
 {
     const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
+    // Errors may quote what a file holds: a box shows text only.
+    const QString text = readableText(rawText);
     if (handler()) {
         handler()({icon, shownTitle, text});
         return;
@@ -46,18 +50,20 @@ void error(QWidget* parent, const QString& text)
     show(parent, QMessageBox::Information, QStringLiteral("Error"), text);
 }
 
-bool ask(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)
+bool ask(QWidget* parent, const QString& title, const QString& rawText, QMessageBox::Icon icon)
 {
     const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
+    const QString text = readableText(rawText);
     if (handler())
         return handler()({icon, shownTitle, text});
     QMessageBox box(icon, shownTitle, text, QMessageBox::Yes | QMessageBox::No, parent);
     return box.exec() == QMessageBox::Yes;
 }
 
-bool confirm(QWidget* parent, const QString& title, const QString& text)
+bool confirm(QWidget* parent, const QString& title, const QString& rawText)
 {
     const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
+    const QString text = readableText(rawText);
     if (handler())
         return handler()({QMessageBox::Question, shownTitle, text});
     QMessageBox box(QMessageBox::Question, shownTitle, text, QMessageBox::Ok | QMessageBox::Cancel, parent);

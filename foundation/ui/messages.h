@@ -6,7 +6,8 @@
 class QWidget;
 
 // Every message box of the desk goes through here, so that one place knows the
-// application's title and tests can answer boxes without a screen.
+// application's title, no box shows a file's unreadable bytes (readableText)
+// and tests can answer boxes without a screen.
 namespace messages {
 
 // The title shown by boxes that name none.

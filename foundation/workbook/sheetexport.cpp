@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <QDir>
 #include <cerrno>
 #include <cstdio>
@@ -44,6 +44,41 @@ void writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const QVarian
     throw DbError(QStringLiteral("Cannot write %1: %2").arg(path, why));
 }
 
+// A new file of a free name beside the target, removed again unless kept.
+class PartialFile {
+public:
+    explicit PartialFile(const QFileInfo& target)
+    {
+        QFile file;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            file.setFileName(target.dir().filePath(QStringLiteral(".%1.%2")
+                                                       .arg(target.fileName())
+                                                       .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                m_name = file.fileName();
+                return;
+            }
+            if (file.exists())
+                continue;
+            break;
+        }
+        cannotWrite(target.filePath(), file.errorString());
+    }
+    ~PartialFile()
+    {
+        if (!m_kept)
+            QFile::remove(m_name);
+    }
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+    const QString& name() const { return m_name; }
+    void keep() { m_kept = true; }
+
+private:
+    QString m_name;
+    bool m_kept = false;
+};
+
 } // namespace
 
 void exportSheet(const QString& path, const QString& sheetName, const QStringList& headings,
@@ -53,12 +88,10 @@ void exportSheet(const QString& path, const QString& sheetName, const QStringLis
     if (!target.dir().exists())
         cannotWrite(path, QStringLiteral("the folder does not exist"));
     // A name of our own beside the target, so the finished file can take
-    // its place in one step.
-    QTemporaryFile partial(target.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!partial.open())
-        cannotWrite(path, partial.errorString());
-    partial.close();
-    const QByteArray partialName = QFile::encodeName(partial.fileName());
+    // its place in one step; made as any new file is, so that it gets the
+    // user's usual permissions, and an existing file's are kept.
+    PartialFile partial(target);
+    const QByteArray partialName = QFile::encodeName(partial.name());
 
     lxw_workbook* book = workbook_new(partialName.constData());
     if (!book)
@@ -80,9 +113,11 @@ void exportSheet(const QString& path, const QString& sheetName, const QStringLis
     const lxw_error rc = workbook_close(book);
     if (rc != LXW_NO_ERROR)
         cannotWrite(path, QString::fromUtf8(lxw_strerror(rc)));
+    if (target.exists())
+        QFile::setPermissions(partial.name(), QFile::permissions(target.absoluteFilePath()));
     if (std::rename(partialName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
-    partial.setAutoRemove(false);
+    partial.keep();
 }
 
 } // namespace workbook

@@ -1,5 +1,6 @@
 #include "margin/riskfiles/mg13.h"
 
+#include "foundation/filecheck.h"
 #include "capture/linereader.h"
 #include "foundation/linetext.h"
 #include "foundation/con3.h"
@@ -188,8 +189,9 @@ Mg13Result importMg13(Con3& con, Mg13Layout layout, const QString& path, const Q
                       const Progress& progress)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return refused(layout == Mg13Layout::Ncdex ? QStringLiteral("Margin File is Missing or Invalid")
-                                                   : QStringLiteral("Missing or Invalid Margin File"),
+        return refused((layout == Mg13Layout::Ncdex ? QStringLiteral("Margin File is Missing or Invalid")
+                                                    : QStringLiteral("Missing or Invalid Margin File"))
+                           + notAFileNote(path),
                        QStringLiteral("Import"), true);
     if (layout == Mg13Layout::McxNew && path.contains(QLatin1String("MARGIN")))
         return refused(QStringLiteral("Invalid Margin File (Old Format)"), QStringLiteral("Import"), true);

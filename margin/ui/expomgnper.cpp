@@ -85,6 +85,8 @@ ExpoMgnPer::ExpoMgnPer(Con3& con, DeskRefresh refresh, QWidget* parent)
     connect(Command2, &QPushButton::clicked, this, &ExpoMgnPer::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &ExpoMgnPer::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &ExpoMgnPer::Command4_Click);
+    // F9 saves and Esc leaves, as the captions say.
+    BindCaptionKeys(this);
 
     showlist();
 }
@@ -115,11 +117,36 @@ QString ExpoMgnPer::cellText(int row, int column) const
     return item ? item->text() : QString();
 }
 
+// A cell whose text is no number is refused, never saved as 0: the box
+// names it and the cell is opened again for typing.
+bool ExpoMgnPer::readNumber(int row, int column, double& number)
+{
+    const std::optional<double> typed = margin::typedNumber(cellText(row, column));
+    if (typed) {
+        number = *typed;
+        return true;
+    }
+    const QString heading = Grid1->horizontalHeaderItem(column)->text();
+    messages::show(this, QMessageBox::Warning, QStringLiteral("Validate"),
+                   QStringLiteral("%1 of row %2 (%3) is not a number: \"%4\"")
+                       .arg(heading)
+                       .arg(row + 1)
+                       .arg(cellText(row, Instrument), cellText(row, column)));
+    Grid1->setCurrentCell(row, column);
+    Grid1->setFocus();
+    if (QTableWidgetItem* item = Grid1->item(row, column))
+        Grid1->editItem(item);
+    return false;
+}
+
 void ExpoMgnPer::Command1_Click()
 {
-    const auto hold = holdRefreshForWrite(this, m_refresh, QStringLiteral("save the percentages"));
-    if (!hold)
-        return;
+    // What is being typed counts: F9 leaves the cell open, and another
+    // current cell commits it.
+    const int row = Grid1->currentRow();
+    const int column = Grid1->currentColumn();
+    Grid1->setCurrentCell(-1, -1);
+    Grid1->setCurrentCell(row, column);
     std::vector<margin::ExposurePercentLine> lines;
     const int count = Grid1->rowCount();
     for (int r = 0; r < count; ++r) {
@@ -128,10 +155,14 @@ void ExpoMgnPer::Command1_Click()
         if (!id.isEmpty())
             line.id = id.toLongLong();
         line.instrument = cellText(r, Instrument);
-        line.lotSize = margin::cellNumber(cellText(r, Lotsize));
-        line.percent = margin::cellNumber(cellText(r, MtmPercent));
+        if (!line.instrument.isEmpty()
+            && (!readNumber(r, Lotsize, line.lotSize) || !readNumber(r, MtmPercent, line.percent)))
+            return;
         lines.push_back(line);
     }
+    const auto hold = holdRefreshForWrite(this, m_refresh, QStringLiteral("save the percentages"));
+    if (!hold)
+        return;
     QList<qint64> removed;
     for (int i = 0; i < Combo1->count(); ++i)
         removed << Combo1->itemText(i).toLongLong();
@@ -181,7 +212,6 @@ void ExpoMgnPer::Command4_Click()
 void ExpoMgnPer::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Escape:
     case Qt::Key_Return:
     case Qt::Key_Enter:
         event->accept();

@@ -40,11 +40,12 @@ public:
     QComboBox* Combo1; // ids of the rows removed since the last save (never shown)
 
 protected:
-    // The screen binds no keys: Esc and Enter do nothing of their own.
+    // Enter presses no button; F9 and Esc press the buttons that name them.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString cellText(int row, int column) const;
+    bool readNumber(int row, int column, double& number);
 
     Con3& m_con;
     DeskRefresh m_refresh;

@@ -136,6 +136,8 @@ void ClientMaster::buildControls()
     Text1->installEventFilter(this);
     connect(Command1, &QPushButton::clicked, this, &ClientMaster::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &ClientMaster::Command2_Click);
+    // The captions name their keys; staff expect them to work.
+    BindCaptionKeys(this);
     connect(Command3, &QPushButton::clicked, this, &ClientMaster::Command3_Click);
     connect(Text7, &QLineEdit::textChanged, this, &ClientMaster::Text7_Change);
     connect(Grid1, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { Grid1_DblClick(i.row()); });
@@ -300,7 +302,6 @@ void ClientMaster::Command3_Click()
 
 void ClientMaster::keyPressEvent(QKeyEvent* event)
 {
-    // No function key is bound here.
     if (!masters::ui::formKey(event, [this] { Command2_Click(); }))
         QDialog::keyPressEvent(event);
 }

@@ -4,6 +4,7 @@
 #include "foundation/context/ui/deskcontext.h"
 #include "foundation/ui/refreshhold.h"
 #include "positions/ui/ps03imp.h"
+#include "positions/ui/tradedit.h"
 
 #include <memory>
 #include <optional>
@@ -24,5 +25,9 @@ void registerPositionsScreens(DeskContext& desk)
         };
         context.releaseRefresh = [hold] { hold->reset(); };
         return new PS03Imp(d.connection(), context, parent);
+    });
+    desk.registerScreen("tradedit", {DeskMenu::Process, "Trade Edit", "trded", 20},
+                        [](DeskContext& d, QWidget* parent) -> QDialog* {
+        return new tradedit(d.connection(), d.refreshForWrites(), parent);
     });
 }

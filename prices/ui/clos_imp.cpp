@@ -1,5 +1,6 @@
 #include "prices/ui/clos_imp.h"
 
+#include "foundation/filecheck.h"
 #include "foundation/con3.h"
 #include "foundation/dates.h"
 #include "foundation/ui/filebrowse.h"
@@ -145,7 +146,7 @@ bool clos_imp::reportStop(const prices::ClosingResult& result)
     switch (result.stop) {
     case S::None: return true;
     case S::NoFileName: messages::info(this, "Information", "Specify the file to import."); break;
-    case S::MissingFile: messages::info(this, "Validate", "Missing or Invalid File!"); break;
+    case S::MissingFile: messages::info(this, "Validate", "Missing or Invalid File!" + notAFileNote(Text2->text())); break;
     case S::WrongExchange:
         messages::show(this, QMessageBox::Critical, "Error", "File doesn't Belong to Given Exchange");
         break;

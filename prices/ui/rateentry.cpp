@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
@@ -23,13 +25,21 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
 // Price cells take numbers, the other editable cells capitals.
 class CellEditors : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // `keys` answers the keys the form gives a meaning of its own; true
+    // when it did.
+    CellEditors(std::function<bool(int key)> keys, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_keys(std::move(keys))
+    {
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
@@ -40,6 +50,26 @@ public:
         }
         return editor;
     }
+
+protected:
+    // Seen before the delegate's own handling, which would take Enter and
+    // Esc for the editor alone.
+    bool eventFilter(QObject* editor, QEvent* event) override
+    {
+        // Esc is the form's Exit(Esc), not the cell's cancel: the delegate
+        // would claim it before the form's shortcut sees it.
+        if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return false;
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!(key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) && m_keys(key->key()))
+                return true;
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+
+private:
+    std::function<bool(int key)> m_keys;
 };
 
 QDate workDateOf(const Desk& desk)
@@ -80,7 +110,7 @@ rateentry::rateentry(Con3& con, const Desk& desk, QWidget* parent)
     Grid1 = new QTableWidget(10, 6, this);
     Grid1->setObjectName("Grid1");
     Grid1->setHorizontalHeaderLabels({"Symbol", "Expiry Date", "Price", "Exchange", "Strike", "OptionType"});
-    Grid1->setItemDelegate(new CellEditors(Grid1));
+    Grid1->setItemDelegate(new CellEditors([this](int key) { return gridKey(key); }, Grid1));
     Grid1->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
     const int charWidth = Grid1->fontMetrics().horizontalAdvance(QLatin1Char('0'));
@@ -126,6 +156,9 @@ rateentry::rateentry(Con3& con, const Desk& desk, QWidget* parent)
     connect(m_exit, &QAction::triggered, this, &QDialog::reject);
     connect(Grid1, &QTableWidget::currentCellChanged, this, &rateentry::guideCursor);
     Grid1->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &rateentry::gridFocusChanged);
+    // Esc is Exit(Esc) also while a cell is open for typing.
+    BindCaptionKeys(this);
 }
 
 void rateentry::showList(void (rateentry::*list)())
@@ -187,10 +220,25 @@ void rateentry::showdata()
 
 void rateentry::Command2_Click()
 {
-    // Leaving the current cell commits what is being typed into it.
+    // Leaving the current cell commits what is being typed into it; the
+    // cursor comes back to it after the save, whatever the save said.
+    const int row = Grid1->currentRow();
+    const int column = Grid1->currentColumn();
     m_guiding = true;
     Grid1->setCurrentCell(-1, -1);
     m_guiding = false;
+    saveGrid();
+    if (row >= 0 && isVisible()) {
+        m_guiding = true;
+        Grid1->setCurrentCell(row, column);
+        m_guiding = false;
+        if (QTableWidgetItem* item = Grid1->currentItem(); item && (item->flags() & Qt::ItemIsEditable) && !cellOpen())
+            Grid1->editItem(item);
+    }
+}
+
+void rateentry::saveGrid()
+{
     std::vector<prices::RateRow> rates;
     for (int r = 0; r < Grid1->rowCount(); ++r) {
         const QString text = [&](int c) { return Grid1->item(r, c) ? Grid1->item(r, c)->text() : QString(); }(Symbol);
@@ -229,18 +277,81 @@ void rateentry::Command2_Click()
 
 void rateentry::focusGridStart()
 {
+    Grid1->setFocus(Qt::OtherFocusReason);
     Grid1->setCurrentCell(0, Price);
-    Grid1->editItem(Grid1->item(0, Price));
+    QTableWidgetItem* start = Grid1->item(0, Price);
+    if (start && !cellOpen())
+        Grid1->editItem(start);
+}
+
+void rateentry::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Each opening lists afresh: the cursor starts in the first price.
+    QTimer::singleShot(0, this, [this] { focusGridStart(); });
+}
+
+bool rateentry::cellOpen() const
+{
+    const QList<QLineEdit*> editors = Grid1->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(editors.begin(), editors.end(), [](const QLineEdit* e) { return e->isVisible(); });
+}
+
+bool rateentry::inGrid(const QWidget* w) const
+{
+    return w && (w == Grid1 || Grid1->isAncestorOf(w));
+}
+
+// The grid receiving the focus from elsewhere by the keyboard starts at the
+// first price; a click keeps the cell clicked, and the cell editors coming
+// and going move the focus within the grid only.
+void rateentry::gridFocusChanged(QWidget* old, QWidget* now)
+{
+    if (m_guiding || !inGrid(now) || inGrid(old) || !old)
+        return;
+    if (m_gridFocusReason == Qt::MouseFocusReason || m_gridFocusReason == Qt::ActiveWindowFocusReason)
+        return;
+    QTimer::singleShot(0, this, [this] { focusGridStart(); });
+}
+
+void rateentry::moveDown(int rows)
+{
+    const int row = std::clamp(Grid1->currentRow() + rows, 0, Grid1->rowCount() - 1);
+    const int column = std::max(Grid1->currentColumn(), int(Price));
+    // A new current cell commits what was typed and closes its editor.
+    Grid1->setCurrentCell(row, column);
+    if (QTableWidgetItem* item = Grid1->item(row, column); item && !cellOpen())
+        Grid1->editItem(item);
+}
+
+bool rateentry::gridKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+        moveDown(1);
+        return true;
+    case Qt::Key_Up:
+        moveDown(-1);
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool rateentry::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Grid1 && event->type() == QEvent::FocusIn
-        && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason && !m_guiding)
-        QTimer::singleShot(0, this, [this] { focusGridStart(); });
+    if (watched == Grid1 && event->type() == QEvent::FocusIn)
+        m_gridFocusReason = static_cast<QFocusEvent*>(event)->reason();
+    // The grid's own keys when no cell is open for typing.
+    if (watched == Grid1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) && gridKey(key->key()))
+            return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
-
 // The cursor stays in the keyed columns: a move to the symbol goes to the
 // price of that row, a move to the expiry to the price of the row above.
 void rateentry::guideCursor(int row, int column, int previousRow, int)
@@ -258,7 +369,7 @@ void rateentry::guideCursor(int row, int column, int previousRow, int)
     Grid1->setCurrentCell(targetRow, column);
     m_guiding = false;
     QTimer::singleShot(0, this, [this] {
-        if (QTableWidgetItem* item = Grid1->currentItem(); item && (item->flags() & Qt::ItemIsEditable))
+        if (QTableWidgetItem* item = Grid1->currentItem(); item && (item->flags() & Qt::ItemIsEditable) && !cellOpen())
             Grid1->editItem(item);
     });
 }

@@ -37,6 +37,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     template <typename List>
@@ -45,8 +46,19 @@ private:
     void showList(void (rateentry::*list)());
     // When the grid receives the focus: the price of row 1, open for typing.
     void focusGridStart();
+    void gridFocusChanged(QWidget* old, QWidget* now);
+    bool inGrid(const QWidget* w) const;
+    // A cell of the grid is open for typing.
+    bool cellOpen() const;
+    // The keys the grid and its cell editors answer: Enter and the arrows up
+    // and down move a row down or up in the column. True when handled.
+    bool gridKey(int key);
+    void moveDown(int rows);
+    // Saves every listed row; shows its own boxes.
+    void saveGrid();
 
     Con3& m_con;
     const Desk& m_desk;
     bool m_guiding = false;
+    Qt::FocusReason m_gridFocusReason = Qt::OtherFocusReason;
 };

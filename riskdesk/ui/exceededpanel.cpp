@@ -2,6 +2,7 @@
 
 #include "foundation/dberror.h"
 #include "foundation/ui/deskgrid.h"
+#include "foundation/ui/filebrowse.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/gridmodel.h"
 #include "foundation/ui/messages.h"
@@ -9,13 +10,10 @@
 #include "foundation/workbook/sheetexport.h"
 #include "riskdesk/marginexceeded.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -34,14 +32,10 @@ QList<GridModel::Column> exceededColumns()
 
 std::optional<QString> askExportFile(QWidget* parent)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString file = QFileDialog::getSaveFileName(
-        parent, QStringLiteral("Export to Excel"), QDir(folder).filePath(QStringLiteral("MarginExceed.xlsx")),
-        QStringLiteral("Excel Workbook (*.xlsx);;All Files (*)"));
+    const QString file = BrowseForSaveFile(parent, QStringLiteral("Export to Excel"), QStringLiteral("MarginExceed.xlsx"),
+                                           QStringLiteral("Excel Workbook (*.xlsx);;All Files (*)"), QStringLiteral("xlsx"));
     if (file.isEmpty())
         return std::nullopt;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".xlsx");
     return file;
 }
 

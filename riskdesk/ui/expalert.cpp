@@ -84,6 +84,8 @@ ExpAlert::ExpAlert(Con3& con, QTimer* refreshTimer, QWidget* parent)
     connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
     connect(Grid1, &QTableWidget::currentCellChanged, this,
             [this](int, int, int previousRow, int previousColumn) { checkLeftCell(previousRow, previousColumn); });
+    // The captions' keys press their buttons.
+    BindCaptionKeys(this);
 }
 
 void ExpAlert::Form_Load()

@@ -220,7 +220,8 @@ QWidget* Main::buildTopPanel()
     Label14->setFont(bold);
     Command4 = button(panel, "Command4", "Pause");
     Command1 = button(panel, "Command1", "Show");
-    Label15 = label(panel, "Label15", "Refreshing....");
+    // Empty until a refresh runs: nothing is being refreshed before the login.
+    Label15 = label(panel, "Label15", QString());
     Command3 = button(panel, "Command3", "Save Same Day Margin");
     refresh->addWidget(Label14, 0, 0, 1, 3);
     refresh->addWidget(Command4, 1, 0);
@@ -711,6 +712,8 @@ void Main::Command3_Click()
 void Main::runRefreshCycle()
 {
     QString failure;
+    if (!m_cycle.isRunning())
+        showProgress(QStringLiteral("Refreshing...."));
     try {
         if (m_cycle.run(*this) == RefreshCycle::Outcome::AlreadyRunning)
             return;

@@ -236,7 +236,8 @@ TEST_P(TradeValuesTest, WidenedStagingColumnsLoadOnEveryEngine)
     write(kLayouts[1], ncdexLine({{1, "202"}, {26, "1234567890123456"}}).toLatin1() + '\n');
     const CaptureResult r = run(kLayouts[1]);
     ASSERT_TRUE(r.message.has_value());
-    EXPECT_EQ(r.message->text, "import Aborted");
+    EXPECT_TRUE(r.message->text.startsWith("import Aborted\n\nThe loader refused 1 line(s) of the NCDEX trade file "))
+        << r.message->text.toStdString();
 }
 
 TEST_P(TradeValuesTest, ALatinOneClientCodeSurvives)

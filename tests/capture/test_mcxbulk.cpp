@@ -2,6 +2,7 @@
 #include "foundation/con3.h"
 #include "tests/capture/capturefixture.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace capture;
@@ -80,7 +81,13 @@ TEST_P(McxBulkTest, ARejectedLineAbortsAndLeavesTheDayAlone)
     const QString bad = mcxLine({{1, "12A"}});
     CaptureResult r = run({mcxLine(), bad});
     ASSERT_TRUE(r.message.has_value());
-    EXPECT_EQ(r.message->text, "import Aborted");
+    // The box says why: the file, the first line refused and the reason, the log.
+    const QStringList said = r.message->text.split('\n');
+    ASSERT_GE(said.size(), 5) << r.message->text.toStdString();
+    EXPECT_EQ(said[0], "import Aborted");
+    EXPECT_EQ(said[2], "The loader refused 1 line(s) of the MCX trade file " + settings.McxTradeFile + ".");
+    EXPECT_TRUE(said[3].startsWith("Record 2: Rejected - column TRADENO")) << said[3].toStdString();
+    EXPECT_EQ(said[4], "The loader's log: " + tempPath("loader/imp.log"));
     EXPECT_EQ(r.message->title, "");
     EXPECT_EQ(r.message->icon, CaptureMessage::Icon::None);
     EXPECT_FALSE(con.tableExists(kDay));
@@ -89,7 +96,8 @@ TEST_P(McxBulkTest, ARejectedLineAbortsAndLeavesTheDayAlone)
     run({mcxLine()});
     r = run({mcxLine(), mcxLine({{1, "102"}}), mcxLine({{1, "103"}, {5, "A NAME TOO LONG FOR IT"}})});
     ASSERT_TRUE(r.message.has_value());
-    EXPECT_EQ(r.message->text, "import Aborted");
+    EXPECT_TRUE(r.message->text.startsWith("import Aborted\n")) << r.message->text.toStdString();
+    EXPECT_TRUE(r.message->text.contains("Record 3: Rejected - column SYMBOL")) << r.message->text.toStdString();
     EXPECT_EQ(rowsOf(kDay), 1);
     EXPECT_EQ(tradeCount(), 1);
 }
@@ -108,11 +116,18 @@ TEST_P(McxBulkTest, ALoaderErrorAbortsWithItsLine)
 
 TEST_P(McxBulkTest, AMissingFileIsReportedAndNothingRuns)
 {
-    for (const QString& path : {QString(), tempPath("nothere.txt")}) {
+    QDir().mkpath(tempPath("a folder"));
+    const std::pair<QString, QString> cases[] = {
+        {QString(), "MCX trade file: No file is named."},
+        {tempPath("nothere.txt"), "MCX trade file: " + tempPath("nothere.txt") + " does not exist."},
+        {tempPath("a folder"), "MCX trade file: " + tempPath("a folder") + " is a folder, not a file."},
+    };
+    for (const auto& [path, why] : cases) {
         settings.McxTradeFile = path;
         const CaptureResult r = mcximportCSV(con, settings);
         ASSERT_TRUE(r.message.has_value());
-        EXPECT_EQ(r.message->text, "Missing or Invalid Trade File!");
+        EXPECT_EQ(r.message->text, "Missing or Invalid Trade File!\n\n" + why
+                                       + "\nThe trade files are set under Master > Parameters.");
         EXPECT_EQ(r.message->title, "Validate");
         EXPECT_EQ(r.message->icon, CaptureMessage::Icon::Information);
     }

@@ -2,7 +2,7 @@
 #include "foundation/ui/deskgrid.h"
 #include "foundation/workbook/workbook.h"
 #include "margin/dailymargin/ui/expomgnimp.h"
-#include "margin/dailymargin/ui/gridprint.h"
+#include "foundation/ui/gridprint.h"
 #include "margin/dailymargin/ui/marginbenmaster.h"
 #include "margin/dailymargin/ui/margimp.h"
 #include "margin/dailymargin/ui/registerdailymargin.h"
@@ -82,10 +82,11 @@ TEST_P(MargimpScreen, OpensOnMcxWithPreExpiryTicked)
     form->Command3->click();
     EXPECT_EQ(form->Text1->text(), "/data/MARGIN_05012024.csv");
 
-    // Esc does nothing on this screen.
+    // Esc presses "&Exit", also from the file box.
     form->show();
-    QTest::keyClick(form.get(), Qt::Key_Escape);
-    EXPECT_TRUE(form->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->Text1, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_P(MargimpScreen, MissingFileIsReportedBeforeAnythingIsDeleted)
@@ -527,10 +528,11 @@ TEST_P(PerLotScreen, FailuresAreReportedAndNothingLooksDone)
     EXPECT_EQ(boxes.boxes[0].title, "Error");
     EXPECT_FALSE(second->Command3->isEnabled());
 
-    // Esc is not bound.
+    // Esc is Exit(Esc).
     second->show();
-    QTest::keyClick(second.get(), Qt::Key_Escape);
-    EXPECT_TRUE(second->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(second.get()));
+    QTest::keyClick(second->Grid1, Qt::Key_Escape);
+    EXPECT_FALSE(second->isVisible());
 }
 
 // ---- the desk's menus ----

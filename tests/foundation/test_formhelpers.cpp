@@ -1,8 +1,14 @@
+#include "foundation/ui/filebrowse.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
 #include "tests/support/boxrecorder.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -62,4 +68,49 @@ TEST(FormHelpers, ShowErrMsgRestoresPointer)
     EXPECT_EQ(rec.boxes[0].title, "Error");
     EXPECT_EQ(rec.boxes[0].icon, QMessageBox::Information);
     EXPECT_EQ(rec.boxes[0].text, "disk full");
+}
+
+// The open and save dialogs start in the file box's folder, else where the
+// last file was chosen, else in the user's home: never in the program's
+// working folder.
+TEST(FormHelpers, FileDialogsStartInTheLastFolderOrHome)
+{
+    QTemporaryDir chosen;
+    QTemporaryDir working;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(working.path());
+    QStringList started;
+    const auto answer = [&started](const QString& pick) {
+        QTimer::singleShot(0, [&started, pick] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            started << QFileInfo(dialog->directory().absolutePath()).canonicalFilePath();
+            if (pick.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            // selectFile() leaves the name box alone while it has the focus.
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(pick);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    };
+    QFile picked(QDir(chosen.path()).filePath("day.csv"));
+    ASSERT_TRUE(picked.open(QIODevice::WriteOnly));
+    picked.close();
+
+    answer({});
+    EXPECT_TRUE(BrowseForFile(nullptr, "Open", {FileFilter("All Files")}, "relative.csv").isEmpty());
+    answer(picked.fileName());
+    EXPECT_EQ(BrowseForFile(nullptr, "Open", {FileFilter("All Files")}, picked.fileName()), picked.fileName());
+    answer({});
+    BrowseForFile(nullptr, "Open", {FileFilter("All Files")});
+    answer(QDir(chosen.path()).filePath("out"));
+    EXPECT_EQ(BrowseForSaveFile(nullptr, "Export to Excel", "out.xlsx", "Excel Workbook (*.xlsx)", "xlsx"),
+              QDir(chosen.path()).filePath("out.xlsx"));
+    QDir::setCurrent(before);
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    const QString folder = QFileInfo(chosen.path()).canonicalFilePath();
+    EXPECT_EQ(started, QStringList({home, folder, folder, folder}));
 }

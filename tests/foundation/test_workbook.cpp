@@ -1,7 +1,9 @@
+#include "foundation/workbook/sheetexport.h"
 #include "foundation/workbook/workbook.h"
 #include "tests/support/xlsxfixture.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -194,3 +196,24 @@ TEST_F(WorkbookFiles, AHeadingRowAloneGivesNoRows)
 }
 
 } // namespace
+
+// An exported workbook is made as any new file of the user's is, not private
+// to its owner; a file it replaces keeps its permissions.
+TEST(WorkbookExport, TheFileGetsTheUsersUsualPermissions)
+{
+    QTemporaryDir dir;
+    QFile plain(dir.filePath("plain.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString path = dir.filePath("export.xlsx");
+    // The owner, group and others' bits; the "user" bits repeat the owner's.
+    const auto mode = [](const QString& file) {
+        return QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    };
+    exportSheet(path, "Sheet1", {"A"}, {{1.0}});
+    EXPECT_EQ(mode(path), mode(plain.fileName()));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    exportSheet(path, "Sheet1", {"A"}, {{2.0}});
+    EXPECT_EQ(mode(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no partial file left
+}

@@ -7,7 +7,9 @@
 #include "tests/support/testdeskcontext.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -106,7 +108,7 @@ TEST_P(ExpoMgnPerTest, AddAndDeleteRows)
     EXPECT_EQ(screen.Grid1->currentColumn(), static_cast<int>(Grid::Instrument));
     type(screen, 4, Grid::Instrument, "zinc");
     type(screen, 4, Grid::Lotsize, "5");
-    type(screen, 4, Grid::MtmPercent, "abc");
+    type(screen, 4, Grid::MtmPercent, "");
     screen.Command3->click(); // left without an instrument
     screen.Command3->click();
     type(screen, 6, Grid::Instrument, "LEAD");
@@ -170,18 +172,65 @@ TEST_P(ExpoMgnPerTest, RefusedSaveChangesNothing)
     EXPECT_EQ(screen.Combo1->count(), 1);
 }
 
-// The screen binds no keys: Esc leaves it open, Enter presses no button.
-TEST_P(ExpoMgnPerTest, EscAndEnterDoNothing)
+// F9 saves and Esc leaves, as the captions say, also while a cell is being
+// typed into; Enter presses no button.
+TEST_P(ExpoMgnPerTest, TheCaptionsKeysPressTheirButtons)
 {
+    BoxRecorder boxes;
     ExpoMgnPer screen(con);
     screen.show();
-    QTest::keyClick(&screen, Qt::Key_Escape);
-    EXPECT_TRUE(screen.isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
     QTest::keyClick(screen.Grid1, Qt::Key_Return);
-    QTest::keyClick(&screen, Qt::Key_F9);
-    EXPECT_TRUE(screen.isVisible());
-    screen.Command2->click();
+    EXPECT_TRUE(boxes.boxes.empty());
+    screen.Grid1->setCurrentCell(0, Grid::MtmPercent);
+    screen.Grid1->editItem(screen.Grid1->item(0, Grid::MtmPercent));
+    auto* typing = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(typing, nullptr);
+    typing->selectAll();
+    QTest::keyClicks(typing, "7.5");
+    QTest::keyClick(typing, Qt::Key_F9);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Exposure Margin % Successfully Saved");
+    EXPECT_EQ(table()[0], "GOLD|100|7.5|");
+    QTest::keyClick(screen.Grid1, Qt::Key_Escape);
     EXPECT_FALSE(screen.isVisible());
+}
+
+// Letters typed into a number cell are refused with the cell named, and
+// nothing is saved; a number followed by other text keeps its number.
+TEST_P(ExpoMgnPerTest, ACellThatIsNoNumberIsRefused)
+{
+    BoxRecorder boxes;
+    ExpoMgnPer screen(con);
+    const QStringList before = table();
+    const struct {
+        int column;
+        QString text;
+        QString said;
+    } cases[] = {
+        {Grid::Lotsize, "abc", "Lotsize of row 1 (GOLD) is not a number: \"abc\""},
+        {Grid::MtmPercent, "x5", "MTM(%) of row 1 (GOLD) is not a number: \"x5\""},
+        {Grid::MtmPercent, "%", "MTM(%) of row 1 (GOLD) is not a number: \"%\""},
+    };
+    for (const auto& c : cases) {
+        boxes.boxes.clear();
+        screen.showlist();
+        type(screen, 0, c.column, c.text);
+        screen.Command1->click();
+        ASSERT_EQ(boxes.boxes.size(), 1u) << c.text.toStdString();
+        EXPECT_EQ(boxes.boxes[0].title, "Validate");
+        EXPECT_EQ(boxes.boxes[0].text, c.said);
+        EXPECT_EQ(screen.Grid1->currentRow(), 0);
+        EXPECT_EQ(screen.Grid1->currentColumn(), c.column);
+        EXPECT_EQ(table(), before);
+    }
+    boxes.boxes.clear();
+    screen.showlist();
+    type(screen, 0, Grid::MtmPercent, "7.5 %");
+    type(screen, 0, Grid::Lotsize, "");
+    screen.Command1->click();
+    EXPECT_EQ(boxes.boxes.back().text, "Exposure Margin % Successfully Saved");
+    EXPECT_EQ(table()[0], "GOLD|0|7.5|");
 }
 
 // A refresh waits while the save writes and its box is up, then goes on.
@@ -229,9 +278,15 @@ TEST(CellNumber, LeadingNumberWithBlanksIgnored)
     struct Case {
         const char* text;
         double value;
-    } cases[] = {{"12 5", 125}, {"7.5%", 7.5}, {" 3", 3}, {"abc", 0}, {"", 0}, {"-2.5x", -2.5}};
-    for (const Case& c : cases)
+        bool typed; // a number as the screen takes one
+    } cases[] = {{"12 5", 125, true}, {"7.5%", 7.5, true}, {" 3", 3, true},  {"abc", 0, false},
+                 {"", 0, true},       {"-2.5x", -2.5, true}, {".5", 0.5, true}, {"%5", 0, false}};
+    for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(margin::cellNumber(c.text), c.value) << c.text;
+        EXPECT_EQ(margin::typedNumber(c.text).has_value(), c.typed) << c.text;
+        if (c.typed)
+            EXPECT_DOUBLE_EQ(*margin::typedNumber(c.text), c.value) << c.text;
+    }
 }
 
 TEST_P(ExpoMgnPerTest, RegistersUnderMaster)

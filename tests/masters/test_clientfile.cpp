@@ -153,5 +153,6 @@ TEST_P(ClientFileTest, ABadLineRefusesTheWholeFile)
     in.Command1_Click();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].title, "Error");
-    EXPECT_TRUE(boxes.boxes[0].text.startsWith("Cannot open the file " + tempPath("missing.txt")));
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith("Cannot open the file"));
+    EXPECT_TRUE(boxes.boxes[0].text.contains(tempPath("missing.txt") + " does not exist"));
 }

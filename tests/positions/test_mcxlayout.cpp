@@ -119,11 +119,17 @@ TEST_P(McxLayoutTest, ContractWithoutMarketLotIsRefused)
 TEST_P(McxLayoutTest, MissingFileChangesNothing)
 {
     addRow("MCX", "13", positionDate());
-    for (const QString& path : {QString(), tempPath("nowhere.csv"), tempPath()}) {
+    // A folder given as the file is said to be one.
+    const std::pair<QString, QString> cases[] = {
+        {QString(), "Invalid or Missing File!"},
+        {tempPath("nowhere.csv"), "Invalid or Missing File!"},
+        {tempPath(), "Invalid or Missing File!\n\n" + tempPath() + " is a folder, not a file."},
+    };
+    for (const auto& [path, message] : cases) {
         const PositionImportResult r = importPositions(con, request("MCX", PositionLayout::Exchange, path));
         EXPECT_EQ(r.outcome, Outcome::Refused);
         EXPECT_EQ(r.title, "Validate");
-        EXPECT_EQ(r.message, "Invalid or Missing File!");
+        EXPECT_EQ(r.message, message);
     }
     EXPECT_EQ(count("EXCHANGE = 'MCX'"), 1);
 }

@@ -11,9 +11,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -101,6 +105,43 @@ TEST_P(ScreensTest, ContractImportScreenChoosesTheImportFromExchangeAndBoxes)
                            "Information: Specify the file to import.",
                            QStringLiteral("Kelvora: Line 1 of %1: TOKEN (field 2) \"x\" is not a number").arg(tempPath("bad.csv"))}));
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::NoIcon);
+}
+
+// A folder given as the file is said to be one; a binary file's bytes never
+// reach a box, whatever the reader quotes of it.
+TEST_P(ScreensTest, AFolderOrABinaryFileIsSaidPlainly)
+{
+    const QString folder = tempPath("closing");
+    QDir().mkpath(folder);
+    clos_imp closing(con);
+    closing.Text2->setText(folder);
+    closing.Command2_Click();
+    EXPECT_EQ(texts(boxes.boxes).last(), "Validate: Missing or Invalid File!\n\n" + folder + " is a folder, not a file.");
+
+    contimp contracts(con, desk);
+    contracts.Text2->setText(folder);
+    contracts.Command2_Click();
+    EXPECT_EQ(texts(boxes.boxes).last(), "Kelvora: Cannot open the file: " + folder + " is a folder, not a file.");
+
+    // An expiry field of a picture's bytes, no line end among them.
+    QByteArray bytes("FUTCOM,,1,1,GOLD,GOLD,,,,\x89PNG");
+    for (int i = 0; i < 200; ++i) {
+        const char c = char(1 + i * 37 % 250);
+        if (c != '\n' && c != '\r' && c != ',')
+            bytes += c;
+    }
+    bytes += ",x,y\n";
+    QFile binary(tempPath("binary.csv"));
+    ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
+    binary.write(bytes);
+    binary.close();
+    contracts.Text2->setText(binary.fileName());
+    contracts.Command2_Click();
+    const QString said = boxes.boxes.back().text;
+    EXPECT_TRUE(said.startsWith("Line 1 of " + binary.fileName())) << said.toStdString();
+    for (const QChar c : said)
+        EXPECT_FALSE(c.category() == QChar::Other_Control && c != '\n') << said.toStdString();
+    EXPECT_LT(said.size(), 400);
 }
 
 TEST_P(ScreensTest, TheExpiryCleanUpNeedsBothRollOverDates)
@@ -244,6 +285,73 @@ TEST_P(ScreensTest, RateEntryKeepsTheCursorInTheKeyedColumns)
     EXPECT_EQ(g->currentColumn(), rateentry::Price);
     g->setCurrentCell(4, rateentry::Exchange);
     EXPECT_EQ(g->currentColumn(), rateentry::Exchange);
+}
+
+// Prices keyed with the keyboard alone: the form opens in the first price,
+// Enter and the arrows go to the next or previous row, Tab and Shift+Tab
+// along the keyed cells, a click keeps the cell clicked, F9 saves, Esc
+// closes, also while a cell is open for typing.
+TEST_P(ScreensTest, RateEntryIsKeyedFromTheKeyboardAlone)
+{
+    for (const char* symbol : {"GOLD", "SILVER", "ZINC"})
+        addTrade(QDate(2024, 1, 5), "MCX", QStringLiteral("FUTCOM") + symbol + "05FEB2024", QDate(2024, 2, 5));
+    rateentry form(con, desk);
+    form.Command1_Click();
+    QTableWidget* g = form.Grid1;
+    const auto at = [g](int row, int column) { return g->currentRow() == row && g->currentColumn() == column; };
+    const auto typing = [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); };
+    const auto settle = [] { QCoreApplication::processEvents(); };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    settle();
+    ASSERT_TRUE(at(0, rateentry::Price));
+    ASSERT_NE(typing(), nullptr);
+
+    QTest::keyClicks(typing(), "62000");
+    QTest::keyClick(typing(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(at(1, rateentry::Price));
+    EXPECT_EQ(g->item(0, rateentry::Price)->text(), "62000");
+    ASSERT_NE(typing(), nullptr);
+    QTest::keyClicks(typing(), "71000");
+    QTest::keyClick(typing(), Qt::Key_Down);
+    settle();
+    EXPECT_TRUE(at(2, rateentry::Price));
+    QTest::keyClick(typing(), Qt::Key_Up);
+    settle();
+    EXPECT_TRUE(at(1, rateentry::Price));
+    QTest::keyClick(typing(), Qt::Key_Tab);
+    settle();
+    EXPECT_TRUE(at(1, rateentry::Exchange));
+    QTest::keyClick(typing(), Qt::Key_Backtab);
+    settle();
+    EXPECT_TRUE(at(1, rateentry::Price));
+    // Back from a price goes to the price of the row above.
+    QTest::keyClick(typing(), Qt::Key_Backtab);
+    settle();
+    EXPECT_TRUE(at(0, rateentry::Price));
+
+    // A click on a row's symbol types into that row's price.
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(2, rateentry::Symbol)).center());
+    settle();
+    EXPECT_TRUE(at(2, rateentry::Price));
+    ASSERT_NE(typing(), nullptr);
+    QTest::keyClicks(typing(), "250.5");
+    // Leaving the grid and coming back with the keyboard starts again at the top.
+    form.Command2->setFocus(Qt::TabFocusReason);
+    g->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_TRUE(at(0, rateentry::Price));
+
+    QTest::keyClick(typing(), Qt::Key_F9);
+    EXPECT_EQ(texts(boxes.boxes).last(), "Message: Closing Rates Successfully Updated!");
+    EXPECT_EQ(rows("SELECT CONTNAME, CLOSPRICE FROM CODAILYPRICE ORDER BY CONTNAME"),
+              QStringList({"FUTCOMGOLD05FEB2024|62000", "FUTCOMSILVER05FEB2024|71000", "FUTCOMZINC05FEB2024|250.5"}));
+    settle();
+    ASSERT_NE(typing(), nullptr);
+    QTest::keyClick(typing(), Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
 }
 
 TEST_P(ScreensTest, TheMenusAndTheCycleOpenThePricesScreens)

@@ -165,6 +165,6 @@ TEST(BrokerDay, SameDayInEveryRun)
     for (const brokerday::Contract& c : brokerday::contracts(d))
         lots += c.marketLot * c.multiplier;
     const QVector<brokerday::Series> s = brokerday::series(d);
-    EXPECT_EQ(lots, 3025640.0);
-    EXPECT_EQ(s[0].price, 28696.47);
+    EXPECT_EQ(lots, 822840.0);
+    EXPECT_EQ(s[0].price, 129378.11);
 }

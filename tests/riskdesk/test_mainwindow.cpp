@@ -122,6 +122,8 @@ TEST_P(MainWindowTest, StartupLaysOutTheWindow)
     EXPECT_EQ(deskgrid::cell(w->Grid9, 2, 2), "0.00");
     EXPECT_EQ(deskgrid::cell(w->Grid9, 4, 2), "3.00");
     EXPECT_EQ(w->SSTab1->tabText(2), "Trade Details");
+    // Nothing is being refreshed before anyone has logged in.
+    EXPECT_EQ(w->Label15->text(), "");
 
     for (const char* name :
          {"Label14", "Command4", "Command1", "Label15", "Text2", "Text11", "Check8", "Check3", "Check2", "Check4",
@@ -183,8 +185,8 @@ TEST_P(MainWindowTest, MenusOfTheWholeDeskComeFromTheRegistry)
                            "m_expalert|Expiry Alert", "m_turnover_detail|Turnover Report",
                            "m_depmgn|Deposit Margin Report"}));
     // Every screen built opens from its item; the others stay greyed.
-    const QStringList greyed{"m_cruser", "smsgt", "m_daystart", "trded", "m_UserImp",
-                             "smssend", "m_netpos", "m_drcrlist", "m_comp_margin", "m_symbolwisemargin",
+    const QStringList greyed{"m_daystart", "m_netpos", "m_drcrlist",
+                             "m_comp_margin", "m_symbolwisemargin",
                              "m_turnover_detail", "m_depmgn", "dbback", "m_custom_view",
                              "m_query_bld", "m_dpttable", "symb_net", "m_oblfutopt"};
     for (QWidget* menu : std::initializer_list<QWidget*>{w->m_master, w->m_process, w->m_reports, w->menuBar()}) {

@@ -118,7 +118,8 @@ TEST_P(RefreshCycleTest, ACycleOverCapturedTradesFillsTheTables)
     EXPECT_EQ(con.scalar("SELECT SUM(NET_QTY) FROM NETPOS").toDouble(),
               con.scalar("SELECT SUM(TRN_QTY) FROM COTRNMAST").toDouble());
     EXPECT_NEAR(con.scalar("SELECT SUM(MTM) FROM NETPOS").toDouble(),
-                con.scalar("SELECT SUM(TRN_QTY * (1000 - TRADEPRICE)) FROM COTRNMAST").toDouble(), 0.01 * 200);
+                con.scalar("SELECT SUM(TRN_QTY * MULTIPLIER * (1000 - TRADEPRICE)) FROM COTRNMAST").toDouble(),
+                0.01 * 200);
     // The member's own trades came under a client code of their own.
     EXPECT_EQ(count("PARTYMST", "PAR_CODE = ?", {d.memberId}), 1);
     EXPECT_NEAR(con.scalar("SELECT SUM(MCX_MTM) FROM CLIENT_SUMM").toDouble(),
@@ -162,7 +163,8 @@ TEST_P(RefreshCycleTest, CopyCnewTakesThePricesOverTheLink)
     EXPECT_EQ(count("CODAILYPRICE"), d.contracts);
     EXPECT_EQ(count("CODAILYPRICE", "CONTNAME = 'FUTCOMLEAD05FEB2024'"), 0);
     EXPECT_NEAR(con.scalar("SELECT SUM(MTM) FROM NETPOS").toDouble(),
-                con.scalar("SELECT SUM(TRN_QTY * (1000 - TRADEPRICE)) FROM COTRNMAST").toDouble(), 0.01 * 200);
+                con.scalar("SELECT SUM(TRN_QTY * MULTIPLIER * (1000 - TRADEPRICE)) FROM COTRNMAST").toDouble(),
+                0.01 * 200);
 }
 
 TEST_P(RefreshCycleTest, MissingPricesAreReportedUntilTheRateFormIsThere)

@@ -3,6 +3,7 @@
 #include "foundation/con3.h"
 #include "foundation/dates.h"
 #include "tools/gensupport/seededrandom.h"
+#include "tools/universe/commodities.h"
 
 #include <array>
 #include <cmath>
@@ -27,37 +28,10 @@ public:
 
 enum Domain : quint64 { SymbolDomain = 1, ClientDomain, BookDomain, TradeDomain, MarginDomain, DepositDomain, PriceDomain };
 
-constexpr std::array<const char*, 20> kMcxNames = {
-    "GOLD", "SILVER", "CRUDEOIL", "NATGAS", "COPPER", "ZINC", "LEAD", "NICKEL", "ALUMINIUM", "COTTON",
-    "MENTHAOIL", "CARDAMOM", "GOLDM", "SILVERM", "CRUDEOILM", "GOLDPETAL", "SILVERMIC", "ZINCMINI", "LEADMINI", "KAPAS"};
-constexpr std::array<const char*, 20> kNcdexNames = {
-    "DHANIYA", "JEERAUNJHA", "TMCFGRNZM", "GUARSEED10", "GUARGUM5", "CASTOR", "SYOREF", "RMSEED", "COCUDAKL", "KAPASWHITE",
-    "BAJRA", "MAIZE", "BARLEYJPR", "WHEATFAQ", "CHANA", "MOONG", "TURMERIC", "COTTONCNDY", "SUGARM", "PEPPER"};
-
-// Exchange symbols stay within 10 characters.
-QString symbolName(const std::array<const char*, 20>& names, int i)
-{
-    const QString base = QString::fromLatin1(names[i % names.size()]);
-    const int round = i / int(names.size());
-    if (round == 0)
-        return base;
-    const QString suffix = QString::number(round);
-    return base.left(10 - suffix.size()) + suffix;
-}
-
-QDate expiryOf(const BrokerDay& day, int k)
-{
-    const QDate month = day.tradeDate.addMonths(k);
-    return QDate(month.year(), month.month(), 20);
-}
-
 struct ExchangeShape {
     const char* exchange;
-    const std::array<const char*, 20>* names;
     int rows;
     int optionRows;
-    std::array<double, 5> lots;
-    std::array<double, 5> multipliers;
 };
 
 std::array<ExchangeShape, 3> shapes(const BrokerDay& day)
@@ -66,15 +40,16 @@ std::array<ExchangeShape, 3> shapes(const BrokerDay& day)
     const int ncdex = day.contracts * 3 / 10;
     const int tavro = day.contracts - mcx - ncdex;
     // The platform trades the NCDEX commodities under their own names.
-    return {{{"MCX", &kMcxNames, mcx, mcx / 5, {1, 10, 30, 100, 1250}, {1, 1, 1, 10, 100}},
-             {"NCDEX", &kNcdexNames, ncdex, ncdex / 5, {10, 5, 2, 1, 50}, {1, 1, 1, 1, 10}},
-             {"TAVRO", &kNcdexNames, tavro, 0, {1, 5, 10, 1, 5}, {1, 1, 1, 1, 1}}}};
+    return {{{"MCX", mcx, mcx / 5}, {"NCDEX", ncdex, ncdex / 5}, {"TAVRO", tavro, 0}}};
 }
 
-double symbolPrice(const BrokerDay& day, const QString& exchange, const QString& symbol)
+// A price of the symbol's commodity, some way off its level for the
+// numbered symbols made from it.
+double symbolPrice(const BrokerDay& day, const QString& exchange, const QString& symbol, int index)
 {
     Random r(day.seed, SymbolDomain, gensupport::stableHash(exchange + symbol, 7));
-    return std::round((100.0 + r.unit() * 79900.0) * 100.0) / 100.0;
+    const double level = universe::commodityOf(exchange, index).price;
+    return std::round(level * (0.9 + r.unit() * 0.2) * 100.0) / 100.0;
 }
 
 double round2(double x)
@@ -132,12 +107,15 @@ QVector<Contract> contracts(const BrokerDay& day)
             Contract c;
             c.exchange = QLatin1String(s.exchange);
             c.instrumentType = QLatin1String(instrument);
-            const int symbol = i / kExpiries;
-            c.symbol = symbolName(*s.names, symbol);
-            c.expiry = expiryOf(day, i % kExpiries);
-            Random r(day.seed, SymbolDomain, gensupport::stableHash(c.exchange + c.symbol, 11));
-            c.marketLot = s.lots[r.below(5)];
-            c.multiplier = s.multipliers[r.below(5)];
+            c.symbolIndex = i / kExpiries;
+            c.symbol = universe::symbolName(c.exchange, c.symbolIndex);
+            const universe::Commodity& commodity = universe::commodityOf(c.exchange, c.symbolIndex);
+            c.expiry = universe::expiryAfter(commodity, day.tradeDate, i % kExpiries);
+            // MCX counts lots (a lot's size in the multiplier), NCDEX its price
+            // units, the platform lots of one price unit.
+            const double units = commodity.unitsPerLot;
+            c.marketLot = c.exchange == QLatin1String("NCDEX") ? units : 1;
+            c.multiplier = c.exchange == QLatin1String("MCX") ? units : 1;
             out.push_back(c);
         };
         for (int i = 0; i < futures; ++i)
@@ -155,7 +133,7 @@ QVector<Series> series(const BrokerDay& day)
     for (int i = 0; i < all.size(); ++i) {
         const Contract& c = all[i];
         const int month = int(c.expiry.month() - day.tradeDate.month() + 12 * (c.expiry.year() - day.tradeDate.year()));
-        const double future = round2(symbolPrice(day, c.exchange, c.symbol) * (1.0 + 0.005 * month));
+        const double future = round2(symbolPrice(day, c.exchange, c.symbol, c.symbolIndex) * (1.0 + 0.005 * month));
         Random r(day.seed, PriceDomain, quint64(i));
         const double previousMove = 1.0 + (r.unit() - 0.5) * 0.02;
         if (c.instrumentType.startsWith(QLatin1String("FUT"))) {

@@ -31,6 +31,7 @@ struct Contract {
     QString exchange;
     QString instrumentType;   // "FUTCOM", "OPTFUT"
     QString symbol;
+    int symbolIndex = 0;      // of the exchange's symbols in the contract universe
     QDate expiry;
     double marketLot = 1;     // units in one contract
     double multiplier = 1;

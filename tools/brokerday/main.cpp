@@ -4,6 +4,7 @@
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
 #include "tools/brokerday/brokerday.h"
+#include "tools/gensupport/commandline.h"
 #include "tools/riskgen/riskparameters.h"
 
 #include <QCoreApplication>
@@ -13,51 +14,48 @@
 
 namespace {
 
-int usage()
-{
-    std::fprintf(stderr, "usage: kelvora-brokerday DATABASE-FILE [--trades N] [--clients N] [--contracts N] "
-                         "[--seed N] [--date yyyy-mm-dd]\n");
-    return 2;
-}
+const char* const kUsage =
+    "usage: kelvora-brokerday DATABASE-FILE [--trades N] [--clients N] [--contracts N] [--seed N] [--date yyyy-mm-dd]\n"
+    "\n"
+    "Prepares a new SQLite desk database and fills it with a generated broker's\n"
+    "day for benchmarks: clients with deposits, futures and options of the\n"
+    "generated contract universe on MCX, NCDEX and the platform with the day's\n"
+    "and the previous day's prices and daily margins, captured trades with some\n"
+    "opening positions, and the risk parameters the margin pass reads.\n"
+    "\n"
+    "  --trades N          trades (default 500000)\n"
+    "  --clients N         clients (default 5000)\n"
+    "  --contracts N       contract-master rows, at least 10 (default 1000)\n"
+    "  --seed N            another day of the same shape\n"
+    "  --date yyyy-mm-dd   the trade date (default 2024-01-05)\n"
+    "  -h, --help          this text\n";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2 || args.size() % 2 != 0)
-        return usage();
+    gensupport::CommandLine line(app.arguments().mid(1), kUsage);
+    if (line.helpAsked())
+        return line.printUsage();
     brokerday::BrokerDay day;
-    for (int i = 2; i + 1 < args.size(); i += 2) {
-        const QString& option = args[i];
-        const QString& value = args[i + 1];
-        bool ok = true;
-        if (option == "--trades")
-            day.trades = value.toLongLong(&ok);
-        else if (option == "--clients")
-            day.clients = value.toInt(&ok);
-        else if (option == "--contracts")
-            day.contracts = value.toInt(&ok);
-        else if (option == "--seed")
-            day.seed = value.toULongLong(&ok);
-        else if (option == "--date")
-            ok = (day.tradeDate = QDate::fromString(value, Qt::ISODate)).isValid();
-        else
-            return usage();
-        if (!ok || day.trades < 0 || day.clients < 1 || day.contracts < 10) {
-            std::fprintf(stderr, "%s: not a valid value: %s\n", qPrintable(option), qPrintable(value));
-            return 2;
-        }
-    }
+    if (!line.takeNumber(QStringLiteral("--trades"), day.trades, qint64(0))
+        || !line.takeNumber(QStringLiteral("--clients"), day.clients, 1)
+        || !line.takeNumber(QStringLiteral("--contracts"), day.contracts, 10)
+        || !line.takeNumber(QStringLiteral("--seed"), day.seed, quint64(0))
+        || !line.takeDate(QStringLiteral("--date"), day.tradeDate))
+        return 2;
+    if (!line.ok() || line.positional().size() != 1)
+        return line.usageError();
+    const QString file = line.positional().front();
     try {
         Con3 con;
         ConnectionSettings settings;
-        settings.sqlitePath = args[1];
+        settings.sqlitePath = file;
         con.open(settings);
         PrepareDatabase(con);
         if (con.exists("SELECT 1 FROM COTRNMAST")) {
-            std::fprintf(stderr, "%s already holds trades; give a new file\n", qPrintable(args[1]));
+            std::fprintf(stderr, "%s already holds trades; give a new file\n", qPrintable(file));
             return 1;
         }
         QElapsedTimer clock;

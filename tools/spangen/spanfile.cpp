@@ -1,8 +1,11 @@
 #include "tools/spangen/spanfile.h"
 
+#include "tools/universe/commodities.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <stdexcept>
 
@@ -69,16 +72,12 @@ QByteArray ymd(const QDate& d)
     return d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
 }
 
-// The risk array of a contract: losses of a long position over the 16 scenarios.
-void riskArray(Out& out, std::mt19937& rng, double scan, double delta)
+void riskArray(Out& out, const RiskArray& values, double delta)
 {
-    static const double moves[16] = {0,     0,     1.0 / 3, 1.0 / 3, -1.0 / 3, -1.0 / 3, 2.0 / 3, 2.0 / 3,
-                                     -2.0 / 3, -2.0 / 3, 1, 1, -1, -1, 3 * 0.35, -3 * 0.35};
-    std::uniform_real_distribution<double> noise(0.97, 1.03);
     out.open("ra");
     out.leaf("r", qint64(1));
-    for (double m : moves)
-        out.leaf("a", -m * scan * delta * noise(rng), 2);
+    for (double v : values)
+        out.leaf("a", v, 2);
     out.leaf("d", delta, 4);
     out.close("ra");
 }
@@ -97,10 +96,10 @@ void portfolioHead(Out& out, qint64 pfId, const QByteArray& code, const char* va
     out.leaf("setlMeth", "FUT");
 }
 
-void underlying(Out& out, qint64 pfId, const QByteArray& code, const char* type)
+void underlying(Out& out, const QByteArray& exchange, qint64 pfId, const QByteArray& code, const char* type)
 {
     out.open("undPf");
-    out.leaf("exch", "MCX");
+    out.leaf("exch", exchange);
     out.leaf("pfId", pfId);
     out.leaf("pfCode", code);
     out.leaf("pfType", type);
@@ -109,62 +108,64 @@ void underlying(Out& out, qint64 pfId, const QByteArray& code, const char* type)
     out.close("undPf");
 }
 
-QDate monthEnd(const QDate& from, int monthsAhead)
+const double kMoves[16] = {0, 0, 1.0 / 3, 1.0 / 3, -1.0 / 3, -1.0 / 3, 2.0 / 3, 2.0 / 3,
+                           -2.0 / 3, -2.0 / 3, 1, 1, -1, -1, 3 * 0.35, -3 * 0.35};
+
+double paise(double v)
 {
-    const QDate m = from.addMonths(monthsAhead);
-    return QDate(m.year(), m.month(), 1).addMonths(1).addDays(-5);
+    return std::round(v * 100) / 100 + 0.0;
 }
 
 } // namespace
 
-QString symbol(int index)
+RiskArray futuresRiskArray(double scanRange)
 {
-    return QStringLiteral("SYM%1").arg(index, 2, 10, QLatin1Char('0'));
+    RiskArray out{};
+    for (int i = 0; i < 16; ++i)
+        out[size_t(i)] = paise(-kMoves[i] * scanRange);
+    return out;
 }
 
-SpanCounts writeMcxSpanFile(const QString& path, const SpanShape& shape)
+SpanCounts writeSpanFile(const QString& path, const SpanBook& book)
 {
-    std::mt19937 rng(shape.seed);
-    std::uniform_real_distribution<double> priceOf(500, 70000);
+    const QByteArray exchange = book.exchange.toLatin1();
     SpanCounts counts;
     Out out(path);
     out.raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     out.open("spanFile");
     out.leaf("fileFormat", "4.00");
-    out.leaf("created", ymd(shape.businessDate) + "1830");
+    out.leaf("created", ymd(book.businessDate) + "1830");
     out.open("pointInTime");
-    out.leaf("date", ymd(shape.businessDate));
+    out.leaf("date", ymd(book.businessDate));
     out.leaf("isSetl", qint64(1));
     out.leaf("setlQualifier", "Final");
     out.open("clearingOrg");
-    out.leaf("ec", "MCX");
-    out.leaf("name", "Multi Commodity Clearing");
+    out.leaf("ec", exchange);
+    out.leaf("name", exchange + " Clearing");
     out.open("curConv");
     out.leaf("fromCur", "INR");
     out.leaf("toCur", "INR");
     out.leaf("factor", 1.0, 6);
     out.close("curConv");
     out.open("exchange");
-    out.leaf("exch", "MCX");
-    out.leaf("name", "MCX");
+    out.leaf("exch", exchange);
+    out.leaf("name", exchange);
     qint64 pfId = 0;
     qint64 cId = 0;
-    for (int s = 0; s < shape.symbols; ++s) {
-        const QByteArray code = symbol(s).toLatin1();
-        const double spot = priceOf(rng);
-        const double scan = spot * 0.06;
+    for (const SpanPortfolio& p : book.portfolios) {
+        const QByteArray code = p.symbol.toLatin1();
         const qint64 phyId = ++pfId;
         out.open("phyPf");
         portfolioHead(out, phyId, code, "FUT");
         out.open("phy");
         out.leaf("cId", ++cId);
-        out.leaf("pe", ymd(shape.businessDate));
-        out.leaf("p", spot, 2);
+        out.leaf("pe", ymd(book.businessDate));
+        out.leaf("p", p.spot, 2);
         out.leaf("d", qint64(1));
         out.leaf("v", qint64(0));
-        out.leaf("cvf", qint64(100));
+        out.leaf("cvf", qint64(1));
         out.leaf("sc", qint64(1));
-        riskArray(out, rng, scan, 1);
+        riskArray(out, p.physicalRisk, 1);
         out.close("phy");
         out.close("phyPf");
         ++counts.physical;
@@ -172,23 +173,21 @@ SpanCounts writeMcxSpanFile(const QString& path, const SpanShape& shape)
         const qint64 futId = ++pfId;
         out.open("futPf");
         portfolioHead(out, futId, code, "FUT");
-        underlying(out, phyId, code, "PHY");
-        for (int f = 0; f < shape.futuresPerSymbol; ++f) {
-            const QDate expiry = monthEnd(shape.businessDate, f);
-            const double price = spot * (1 + 0.004 * (f + 1));
+        underlying(out, exchange, phyId, code, "PHY");
+        for (const SpanFuture& f : p.futures) {
             out.open("fut");
             out.leaf("cId", ++cId);
-            out.leaf("pe", ymd(expiry));
-            out.leaf("p", price, 2);
+            out.leaf("pe", ymd(f.expiry));
+            out.leaf("p", f.price, 2);
             out.leaf("d", qint64(1));
             out.leaf("v", qint64(0));
-            out.leaf("cvf", qint64(100));
-            out.leaf("val", price * 100, 2);
+            out.leaf("cvf", qint64(1));
+            out.leaf("val", f.price, 2);
             out.leaf("sc", qint64(1));
-            out.leaf("setlDate", ymd(expiry));
-            out.leaf("t", double(shape.businessDate.daysTo(expiry)) / 365, 4);
+            out.leaf("setlDate", ymd(f.expiry));
+            out.leaf("t", double(book.businessDate.daysTo(f.expiry)) / 365, 4);
             out.open("undC");
-            out.leaf("exch", "MCX");
+            out.leaf("exch", exchange);
             out.leaf("pfId", phyId);
             out.leaf("cId", cId);
             out.leaf("s", qint64(1));
@@ -196,69 +195,64 @@ SpanCounts writeMcxSpanFile(const QString& path, const SpanShape& shape)
             out.close("undC");
             out.open("scanRate");
             out.leaf("r", qint64(1));
-            out.leaf("priceScan", scan, 2);
-            out.leaf("priceScanPct", 6.0, 2);
+            out.leaf("priceScan", f.scanRange, 2);
+            out.leaf("priceScanPct", f.price > 0 ? 100 * f.scanRange / f.price : 0.0, 2);
             out.leaf("volScan", qint64(0));
             out.leaf("volScanPct", qint64(0));
             out.close("scanRate");
-            riskArray(out, rng, scan, 1);
+            riskArray(out, f.risk, 1);
             out.close("fut");
             ++counts.futures;
         }
         out.close("futPf");
 
-        out.open("oofPf");
-        portfolioHead(out, ++pfId, code, "PREM");
-        underlying(out, futId, code, "FUT");
-        for (int se = 0; se < shape.seriesPerSymbol; ++se) {
-            const QDate expiry = monthEnd(shape.businessDate, se).addDays(-3);
-            out.open("series");
-            out.leaf("pe", expiry.toString(QStringLiteral("yyyyMM")).toLatin1());
-            out.leaf("v", qint64(0));
-            out.leaf("volSrc", "I");
-            out.leaf("setlDate", ymd(expiry));
-            out.leaf("t", double(shape.businessDate.daysTo(expiry)) / 365, 4);
-            out.leaf("cvf", qint64(100));
-            out.leaf("svf", qint64(1));
-            out.leaf("sc", qint64(1));
-            out.open("intrRate");
-            out.leaf("val", 0.07, 4);
-            out.leaf("rl", qint64(0));
-            out.leaf("cpm", qint64(1));
-            out.leaf("exm", qint64(1));
-            out.close("intrRate");
-            const double step = spot * 0.005;
-            const double lowest = spot - step * (shape.strikesPerSeries / 2);
-            for (int k = 0; k < shape.strikesPerSeries; ++k) {
-                const double strike = std::max(step, lowest + k * step);
-                for (const char* kind : {"C", "P"}) {
-                    const bool call = kind[0] == 'C';
-                    const double intrinsic = std::max(0.0, call ? spot - strike : strike - spot);
-                    const double premium = intrinsic + spot * 0.01;
-                    const double delta = call ? (strike < spot ? 0.7 : 0.3) : (strike > spot ? -0.7 : -0.3);
+        if (!p.series.empty()) {
+            out.open("oofPf");
+            portfolioHead(out, ++pfId, code, "PREM");
+            underlying(out, exchange, futId, code, "FUT");
+            for (const SpanSeries& se : p.series) {
+                out.open("series");
+                out.leaf("pe", se.expiry.toString(QStringLiteral("yyyyMM")).toLatin1());
+                out.leaf("v", qint64(0));
+                out.leaf("volSrc", "I");
+                out.leaf("setlDate", ymd(se.expiry));
+                out.leaf("t", double(book.businessDate.daysTo(se.expiry)) / 365, 4);
+                out.leaf("cvf", qint64(1));
+                out.leaf("svf", qint64(1));
+                out.leaf("sc", qint64(1));
+                out.open("intrRate");
+                out.leaf("val", 0.07, 4);
+                out.leaf("rl", qint64(0));
+                out.leaf("cpm", qint64(1));
+                out.leaf("exm", qint64(1));
+                out.close("intrRate");
+                for (const SpanOption& o : se.options) {
                     out.open("opt");
                     out.leaf("cId", ++cId);
-                    out.leaf("o", kind);
-                    out.leaf("k", strike, 2);
-                    out.leaf("p", premium, 2);
-                    out.leaf("d", delta, 4);
+                    out.leaf("o", o.call ? "C" : "P");
+                    out.leaf("k", o.strike, 2);
+                    out.leaf("p", o.premium, 2);
+                    out.leaf("d", o.delta, 4);
                     out.leaf("v", 0.15, 4);
-                    out.leaf("cvf", qint64(100));
-                    out.leaf("val", premium * 100, 2);
+                    out.leaf("cvf", qint64(1));
+                    out.leaf("val", o.premium, 2);
                     out.leaf("sc", qint64(1));
-                    riskArray(out, rng, scan, delta);
+                    riskArray(out, o.risk, o.delta);
                     out.close("opt");
                     ++counts.options;
                 }
+                out.close("series");
             }
-            out.close("series");
+            out.close("oofPf");
         }
-        out.close("oofPf");
     }
     out.close("exchange");
 
-    for (int s = 0; s < shape.symbols; ++s) {
-        const QByteArray code = symbol(s).toLatin1();
+    for (const SpanPortfolio& p : book.portfolios) {
+        const QByteArray code = p.symbol.toLatin1();
+        QDate lastExpiry = book.businessDate;
+        for (const SpanFuture& f : p.futures)
+            lastExpiry = std::max(lastExpiry, f.expiry);
         out.open("ccDef");
         out.leaf("cc", code);
         out.leaf("name", code);
@@ -268,7 +262,7 @@ SpanCounts writeMcxSpanFile(const QString& path, const SpanShape& shape)
         out.leaf("procMeth", "SPAN");
         out.leaf("somMeth", "MAX");
         out.open("pfLink");
-        out.leaf("exch", "MCX");
+        out.leaf("exch", exchange);
         out.leaf("pfCode", code);
         out.leaf("pfType", "FUT");
         out.leaf("sc", qint64(1));
@@ -276,8 +270,8 @@ SpanCounts writeMcxSpanFile(const QString& path, const SpanShape& shape)
         out.open("intraTiers");
         out.open("tier");
         out.leaf("tn", qint64(1));
-        out.leaf("sPe", ymd(shape.businessDate));
-        out.leaf("ePe", ymd(monthEnd(shape.businessDate, shape.futuresPerSymbol)));
+        out.leaf("sPe", ymd(book.businessDate));
+        out.leaf("ePe", ymd(lastExpiry));
         out.close("tier");
         out.close("intraTiers");
         out.open("somTiers");
@@ -285,19 +279,17 @@ SpanCounts writeMcxSpanFile(const QString& path, const SpanShape& shape)
         out.leaf("tn", qint64(0));
         out.open("rate");
         out.leaf("r", qint64(1));
-        // Every fifth commodity has no short-option minimum.
-        const bool minimum = s % 5 != 4;
-        out.leaf("val", minimum ? 150.0 + s : 0.0, 2);
+        out.leaf("val", p.shortOptionMinimum, 2);
         out.close("rate");
         out.close("tier");
         out.close("somTiers");
-        counts.shortOptionMinimums += minimum ? 1 : 0;
+        counts.shortOptionMinimums += p.shortOptionMinimum != 0 ? 1 : 0;
         out.open("dSpread");
         out.leaf("spread", qint64(1));
         out.leaf("chargeMeth", qint64(10));
         out.open("rate");
         out.leaf("r", qint64(1));
-        out.leaf("val", 300.0 + s, 2);
+        out.leaf("val", p.spreadRate, 2);
         out.close("rate");
         out.open("tLeg");
         out.leaf("cc", code);
@@ -314,6 +306,63 @@ SpanCounts writeMcxSpanFile(const QString& path, const SpanShape& shape)
     out.close("spanFile");
     out.flush();
     return counts;
+}
+
+QString symbol(int index)
+{
+    return universe::symbolName(QStringLiteral("MCX"), index);
+}
+
+SpanCounts writeMcxSpanFile(const QString& path, const SpanShape& shape)
+{
+    std::mt19937 rng(shape.seed);
+    std::uniform_real_distribution<double> level(0.9, 1.1);
+    std::uniform_real_distribution<double> noise(0.97, 1.03);
+    SpanBook book;
+    book.businessDate = shape.businessDate;
+    book.portfolios.reserve(size_t(std::max(0, shape.symbols)));
+    for (int s = 0; s < shape.symbols; ++s) {
+        const universe::Commodity& c = universe::commodityOf(QStringLiteral("MCX"), s);
+        SpanPortfolio p;
+        p.symbol = symbol(s);
+        p.spot = paise(c.price * level(rng));
+        const double scan = p.spot * c.scanPercent / 100;
+        p.physicalRisk = futuresRiskArray(scan);
+        for (int f = 0; f < shape.futuresPerSymbol; ++f) {
+            SpanFuture fut;
+            fut.expiry = universe::expiryAfter(c, shape.businessDate, f);
+            fut.price = paise(p.spot * (1 + 0.004 * (f + 1)));
+            fut.scanRange = paise(fut.price * c.scanPercent / 100);
+            fut.risk = futuresRiskArray(fut.scanRange);
+            p.futures.push_back(fut);
+        }
+        for (int se = 0; se < shape.seriesPerSymbol; ++se) {
+            SpanSeries series;
+            // Options on a month's future expire a few days before it.
+            series.expiry = universe::expiryAfter(c, shape.businessDate, se).addDays(-3);
+            const double step = p.spot * 0.005;
+            const double lowest = p.spot - step * (shape.strikesPerSeries / 2);
+            for (int k = 0; k < shape.strikesPerSeries; ++k) {
+                const double strike = std::max(step, lowest + k * step);
+                for (const bool call : {true, false}) {
+                    SpanOption o;
+                    o.call = call;
+                    o.strike = paise(strike);
+                    o.premium = paise(std::max(0.0, call ? p.spot - strike : strike - p.spot) + p.spot * 0.01);
+                    o.delta = call ? (strike < p.spot ? 0.7 : 0.3) : (strike > p.spot ? -0.7 : -0.3);
+                    for (int i = 0; i < 16; ++i)
+                        o.risk[size_t(i)] = paise(-kMoves[i] * scan * o.delta * noise(rng));
+                    series.options.push_back(o);
+                }
+            }
+            p.series.push_back(std::move(series));
+        }
+        p.spreadRate = 300.0 + s;
+        // Every fifth commodity has no short-option minimum.
+        p.shortOptionMinimum = s % 5 != 4 ? 150.0 + s : 0.0;
+        book.portfolios.push_back(std::move(p));
+    }
+    return writeSpanFile(path, book);
 }
 
 } // namespace spangen

@@ -7,22 +7,28 @@
 // desk can capture the file; rows it holds already are kept.
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
+#include "tools/gensupport/commandline.h"
 #include "tools/tradegen/mcxtradefile.h"
 
 #include <QCoreApplication>
 #include <QStringList>
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 
 namespace {
 
-int usage()
-{
-    std::fprintf(stderr,
-                 "usage: kelvora-tradegen FILE [LINES] [FIRST] [--date yyyy-mm-dd] [--masters DATABASE-FILE]\n");
-    return 2;
-}
+const char* const kUsage =
+    "usage: kelvora-tradegen FILE [LINES] [FIRST] [--date yyyy-mm-dd] [--masters DATABASE-FILE]\n"
+    "\n"
+    "Writes LINES (default 500000) lines of a generated MCX trading day in the\n"
+    "exchange's comma layout to FILE: 5,000 clients trading 1,000 futures of the\n"
+    "generated contract universe through 100 user ids. With FIRST above 0 it\n"
+    "appends lines FIRST onwards, as the exchange's file grows during the day.\n"
+    "\n"
+    "  --date yyyy-mm-dd          trade date (default 2024-01-05); the expiries follow it\n"
+    "  --masters DATABASE-FILE    also store the day's contracts and clients in a\n"
+    "                             desk's SQLite database (prepared when new)\n"
+    "  -h, --help                 this text\n";
 
 void storeMasters(const QString& databaseFile, const tradegen::McxDay& day)
 {
@@ -42,33 +48,16 @@ void storeMasters(const QString& databaseFile, const tradegen::McxDay& day)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    // Takes "--name VALUE" out of the arguments; false when the value is missing.
-    const auto takeOption = [&args](const QString& name, QString& value) {
-        const qsizetype at = args.indexOf(name);
-        if (at < 0)
-            return true;
-        if (at + 1 >= args.size())
-            return false;
-        value = args[at + 1];
-        args.remove(at, 2);
-        return true;
-    };
+    gensupport::CommandLine line(app.arguments().mid(1), kUsage);
+    if (line.helpAsked())
+        return line.printUsage();
     QString mastersFile;
-    QString dateText;
-    if (!takeOption(QStringLiteral("--masters"), mastersFile) || !takeOption(QStringLiteral("--date"), dateText))
-        return usage();
-    if (args.isEmpty() || args.size() > 3
-        || std::any_of(args.begin(), args.end(), [](const QString& a) { return a.startsWith(QLatin1String("--")); }))
-        return usage();
     tradegen::McxDay day;
-    if (!dateText.isEmpty()) {
-        day.tradeDate = QDate::fromString(dateText, Qt::ISODate);
-        if (!day.tradeDate.isValid()) {
-            std::fprintf(stderr, "--date: not a date (yyyy-mm-dd): %s\n", qPrintable(dateText));
-            return 2;
-        }
-    }
+    if (!line.take(QStringLiteral("--masters"), mastersFile) || !line.takeDate(QStringLiteral("--date"), day.tradeDate))
+        return line.usageError();
+    const QStringList args = line.positional();
+    if (!line.ok() || args.isEmpty() || args.size() > 3)
+        return line.usageError();
     bool ok = true;
     const qint64 lines = args.size() > 1 ? args[1].toLongLong(&ok) : 500000;
     bool okFirst = true;

@@ -3,11 +3,13 @@
 #include "foundation/con3.h"
 #include "foundation/dates.h"
 #include "tools/gensupport/seededrandom.h"
+#include "tools/tradegen/tradelines.h"
+#include "tools/universe/commodities.h"
 
 #include <QFile>
 #include <QSet>
 #include <QSqlQuery>
-#include <array>
+#include <cmath>
 #include <stdexcept>
 
 namespace tradegen {
@@ -15,27 +17,16 @@ namespace {
 
 using gensupport::mix;
 
-constexpr std::array<const char*, 20> kCommodities = {
-    "GOLD", "SILVER", "CRUDEOIL", "NATGAS", "COPPER", "ZINC", "LEAD", "NICKEL", "ALUMINIUM", "COTTON",
-    "MENTHAOIL", "CARDAMOM", "GOLDM", "SILVERM", "CRUDEOILM", "GOLDPETAL", "SILVERMIC", "ZINCMINI",
-    "LEADMINI", "KAPAS"};
-
-QString symbolFor(int i)
-{
-    const QString base = QString::fromLatin1(kCommodities[i % kCommodities.size()]);
-    const int round = i / int(kCommodities.size());
-    if (round == 0)
-        return base;
-    // Keep symbols within 10 characters, as exchange symbols are.
-    const QString suffix = QString::number(round);
-    return base.left(10 - suffix.size()) + suffix;
-}
-
 constexpr int kExpiriesPerSymbol = 5;
 
+// A price of the symbol's commodity, some way off its level for the
+// numbered symbols made from it.
 double basePrice(const McxDay& day, int contract)
 {
-    return 100.0 + double(mix(day.seed ^ quint64(contract) * 7919ULL) % 8000000ULL) / 100.0;
+    const int symbol = contract / kExpiriesPerSymbol;
+    const universe::Commodity& c = universe::commodityOf(QStringLiteral("MCX"), symbol);
+    const double spread = double(mix(day.seed ^ quint64(symbol) * 7919ULL) % 2001ULL) / 10000.0; // 0 to 20 %
+    return std::round(c.price * (0.9 + spread) / c.tick) * c.tick;
 }
 
 } // namespace
@@ -45,14 +36,16 @@ QVector<Contract> contracts(const McxDay& day)
     QVector<Contract> out;
     out.reserve(day.contracts);
     for (int i = 0; i < day.contracts; ++i) {
+        const int symbol = i / kExpiriesPerSymbol;
+        const universe::Commodity& commodity = universe::commodityOf(QStringLiteral("MCX"), symbol);
         Contract c;
         c.instrumentType = QStringLiteral("FUTCOM");
-        c.symbol = symbolFor(i / kExpiriesPerSymbol);
-        const QDate month = day.tradeDate.addMonths(i % kExpiriesPerSymbol);
-        c.expiry = QDate(month.year(), month.month(), 20);
+        c.symbol = universe::symbolName(QStringLiteral("MCX"), symbol);
+        c.expiry = universe::expiryAfter(commodity, day.tradeDate, i % kExpiriesPerSymbol);
         c.expiryText = dates::format(c.expiry, "DDMONYYYY");
-        c.marketLot = std::array<int, 5>{1, 10, 30, 100, 1250}[mix(day.seed + quint64(i)) % 5];
-        c.multiplier = 1;
+        // MCX files count in lots: one lot a unit, its size in the multiplier.
+        c.marketLot = 1;
+        c.multiplier = commodity.unitsPerLot;
         out.push_back(c);
     }
     return out;
@@ -105,7 +98,7 @@ Trade tradeOf(const McxDay& day, qint64 index)
     t.userId = userId(day, userOfClient(day, t.client));
     t.buy = rnd.below(2) == 0;
     t.qty = 1 + rnd.below(50);
-    t.price = basePrice(day, contract) * (0.99 + double(rnd.below(2001)) / 100000.0);
+    t.price = std::round(basePrice(day, contract) * (0.99 + double(rnd.below(2001)) / 100000.0) * 100) / 100;
     // Trading runs from 09:00 to 23:30; later lines never carry an earlier time.
     t.seconds = std::min(9 * 3600 + int(index / 12), 23 * 3600 + 30 * 60);
     t.contract = &cache[contract];
@@ -126,36 +119,22 @@ QByteArray mcxLine(const McxDay& day, qint64 index)
 {
     const Trade t = tradeOf(day, index);
     const Contract& c = *t.contract;
-    const QString stamp = dates::format(day.tradeDate, "dd MON yyyy") + QLatin1Char(' ') + timeText(t.seconds);
-    const QString& uid = t.userId;
-
-    QStringList f;
-    f.reserve(36);
-    f << QString::number(1000000000LL + index)               // 1 trade number
-      << "11"                                                 // 2 status
-      << "CM"                                                 // 3
-      << c.instrumentType                                     // 4
-      << ('"' + c.symbol + '"')                               // 5 quoted, as some files do
-      << c.expiryText                                         // 6
-      << "" << "" << ""                                       // 7 - 9 (strike, option type empty)
-      << "1" << "N" << "N" << ""                              // 10 - 13
-      << uid                                                  // 14 user id
-      << "0"                                                  // 15
-      << (t.buy ? "1" : "2")                                  // 16 side
-      << QString::number(t.qty)                               // 17 quantity in contracts
-      << QString::number(t.price, 'f', 2)                     // 18 price
-      << "N"                                                  // 19
-      << (t.own ? day.memberId : clientId(day, t.client))     // 20 client id
-      << day.memberId                                         // 21 trading member id
-      << "" << "" << ""                                       // 22 - 24
-      << stamp << stamp                                       // 25, 26
-      << QString::number(170000000000LL + index / 2)          // 27 order number
-      << ""                                                   // 28
-      << (uid + "XA")                                         // 29 user id and terminal tag
-      << "" << "" << "" << "" << ""                           // 30 - 34
-      << QStringLiteral("4000000%1").arg(uid)                 // 35 CTCL id
-      << "";                                                  // 36
-    return f.join(',').toLatin1();
+    TradeLine line;
+    line.tradeNo = 1000000000LL + index;
+    line.orderNo = 170000000000LL + index / 2;
+    line.instrumentType = c.instrumentType;
+    line.symbol = c.symbol;
+    line.expiry = c.expiry;
+    line.userId = t.userId;
+    line.buy = t.buy;
+    line.quantity = t.qty;
+    line.price = t.price;
+    line.clientId = t.own ? day.memberId : clientId(day, t.client);
+    line.memberId = day.memberId;
+    line.time = QDateTime(day.tradeDate, QTime(t.seconds / 3600, t.seconds / 60 % 60, t.seconds % 60));
+    line.terminal = t.userId + "XA";
+    line.ctcl = QStringLiteral("4000000%1").arg(t.userId);
+    return mcxTradeLine(line);
 }
 
 QByteArray mcxOtherLine(const McxDay& day, qint64 index)

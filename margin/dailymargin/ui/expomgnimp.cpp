@@ -1,5 +1,6 @@
 #include "margin/dailymargin/ui/expomgnimp.h"
 
+#include "foundation/filecheck.h"
 #include "foundation/con3.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/filebrowse.h"
@@ -34,6 +35,8 @@ ExpoMgnImp::ExpoMgnImp(Con3& con, DeskRefresh refresh, QWidget* parent)
     setObjectName(QStringLiteral("ExpoMgnImp"));
     setWindowTitle(QStringLiteral("Exposure Margin % Import"));
     buildControls();
+    // The captions' keys press their buttons; Esc the exit button.
+    BindCaptionKeys(this);
     chooseFile = [](QWidget* parent, const QString& current) -> std::optional<QString> {
         const QString file = BrowseForFile(parent, QStringLiteral("Open File To Import"),
                                            {FileFilter(QStringLiteral("Text Files"), {QStringLiteral("txt")}),
@@ -111,7 +114,8 @@ void ExpoMgnImp::MCX_IMPORT()
 {
     const QString path = Text2->text();
     if (!QFileInfo(path).isFile()) {
-        messages::show(this, QMessageBox::Warning, QStringLiteral("Validate"), QStringLiteral("File Doesn't Exist"));
+        messages::show(this, QMessageBox::Warning, QStringLiteral("Validate"),
+                       QStringLiteral("File Doesn't Exist") + notAFileNote(path));
         return;
     }
     const auto hold = holdRefreshForWrite(this, m_refresh, QStringLiteral("import the file"));

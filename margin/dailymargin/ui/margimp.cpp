@@ -1,5 +1,6 @@
 #include "margin/dailymargin/ui/margimp.h"
 
+#include "foundation/filecheck.h"
 #include "foundation/con3.h"
 #include "foundation/ui/filebrowse.h"
 #include "foundation/ui/formhelpers.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +47,8 @@ margimp::margimp(Con3& con, DeskRefresh refresh, QWidget* parent)
     f.setBold(true);
     setFont(f);
     buildControls();
+    // The captions' keys press their buttons; Esc the exit button.
+    BindCaptionKeys(this);
     chooseFile = [](QWidget* parent, const QString& current) -> std::optional<QString> {
         const QString file = BrowseForFile(parent, QStringLiteral("Open File To Import"),
                                            {FileFilter(QStringLiteral("Comma Separated Files"), {QStringLiteral("TXT")}),
@@ -112,15 +114,6 @@ void margimp::Form_Load()
 }
 
 // The screen binds no keys of its own: Esc does nothing.
-void margimp::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void margimp::Command3_Click()
 {
     if (const auto file = chooseFile(this, Text1->text()); file && !file->isEmpty())
@@ -166,7 +159,7 @@ void margimp::Command1_Click()
     if (path.isEmpty())
         return;
     if (!QFileInfo(path).isFile()) {
-        messages::info(this, QStringLiteral("Information"), path + QStringLiteral("doesn't exist"));
+        messages::info(this, QStringLiteral("Information"), path + QStringLiteral("doesn't exist") + notAFileNote(path));
         Text1->setFocus();
         return;
     }

@@ -54,9 +54,6 @@ public:
     QPushButton* Command2;
     QLineEdit* Text2;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void buildControls();
     void importLayout(dailymargin::DailyMarginLayout layout);

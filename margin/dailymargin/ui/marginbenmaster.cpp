@@ -93,6 +93,7 @@ void MarginBenMaster::buildControls()
     connect(Command1, &QPushButton::clicked, this, &MarginBenMaster::Command1_Click);
     connect(Command3, &QPushButton::clicked, this, &MarginBenMaster::Command3_Click);
     connect(Command2, &QPushButton::clicked, this, &MarginBenMaster::Command2_Click);
+    BindCaptionKeys(this);
 }
 
 void MarginBenMaster::Form_Load()
@@ -103,10 +104,8 @@ void MarginBenMaster::Form_Load()
 
 void MarginBenMaster::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F9) {
-        Command1_Click();
-        return;
-    }
+    // Esc is the Exit button's key (BindCaptionKeys); the dialog's own Esc
+    // would close the form without it.
     if (event->key() == Qt::Key_Escape) {
         Command2_Click();
         return;

@@ -2,27 +2,23 @@
 
 #include "foundation/con3.h"
 #include "foundation/ui/deskgrid.h"
+#include "foundation/ui/filebrowse.h"
 #include "foundation/ui/formhelpers.h"
+#include "foundation/ui/gridprint.h"
 #include "foundation/ui/messages.h"
 #include "foundation/workbook/sheetexport.h"
 #include "margin/dailymargin/perlotmargin.h"
-#include "margin/dailymargin/ui/gridprint.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -74,19 +70,13 @@ SPAN_PER1::SPAN_PER1(Con3& con, std::function<void()> openPercentages, QWidget* 
     setObjectName(QStringLiteral("SPAN_PER1"));
     setWindowTitle(kTitle);
     buildControls();
-    choosePrinter = [](QPrinter& printer, QWidget* parent) {
-        QPrintDialog dialog(&printer, parent);
-        return dialog.exec() == QDialog::Accepted;
-    };
+    // The captions' keys press their buttons; Esc the exit button.
+    BindCaptionKeys(this);
+    choosePrinter = gridprint::askPrinter;
     chooseExportFile = [](QWidget* parent) -> std::optional<QString> {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QString file = QFileDialog::getSaveFileName(parent, QStringLiteral("Export to Excel"),
-                                                    QDir(folder).filePath(QStringLiteral("SymbolMargin.xlsx")),
-                                                    QStringLiteral("Excel Workbook (*.xlsx)"));
+        const QString file = SaveWorkbookFile(parent, QStringLiteral("Export to Excel"), QStringLiteral("SymbolMargin.xlsx"));
         if (file.isEmpty())
             return std::nullopt;
-        if (QFileInfo(file).suffix().isEmpty())
-            file += QStringLiteral(".xlsx");
         return file;
     };
 }
@@ -156,15 +146,6 @@ void SPAN_PER1::Form_Load()
 }
 
 // Esc is not bound on this screen.
-void SPAN_PER1::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 bool SPAN_PER1::mcxLayout() const
 {
     return Grid1->columnCount() == kMcxHeadings.size();

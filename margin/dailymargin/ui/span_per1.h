@@ -51,9 +51,6 @@ public:
     QAction* m_exit;
     QAction* marper;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void buildControls();
     void layOutGrid(bool mcx);

@@ -1,6 +1,7 @@
 #include "margin/riskfiles/ui/frmriskparamfile.h"
 
 #include "foundation/con3.h"
+#include "foundation/filecheck.h"
 #include "foundation/dates.h"
 #include "foundation/functions.h"
 #include "foundation/ui/deskgrid.h"
@@ -209,7 +210,7 @@ bool fileExists(QWidget* parent, const QString& path)
     if (!path.isEmpty() && QFileInfo(path).isFile())
         return true;
     messages::show(parent, QMessageBox::NoIcon, QString(),
-                   QStringLiteral("File does not exist.\nInvalid File Name or Path."));
+                   QStringLiteral("File does not exist.\nInvalid File Name or Path.") + notAFileNote(path));
     return false;
 }
 

@@ -1,0 +1,6 @@
+#pragma once
+
+class DeskContext;
+
+// The reports and messaging screens, with their menu places.
+void registerReportsScreens(DeskContext& desk);
