@@ -5,7 +5,9 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 install_missing_packages
-build_kelvora -DKELVORA_BUILD_TESTS=ON -DKELVORA_BUILD_BENCH=ON
+# The whole suite needs no debug information, and runs about 30 cases of a
+# program in one process rather than one process per case.
+build_kelvora -DKELVORA_BUILD_TESTS=ON -DKELVORA_BUILD_BENCH=ON -DKELVORA_DEBUG_INFO=OFF -DKELVORA_TEST_BATCH=30
 
 PG_BIN="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
 PG_DIR="$(mktemp -d /tmp/kelvora-pg.XXXXXX)"
@@ -34,4 +36,6 @@ as_pg "$PG_BIN/psql" -h "$PG_DIR" -p "$PG_PORT" -U postgres -q -v ON_ERROR_STOP=
 export KELVORA_TEST_PGHOST=127.0.0.1 KELVORA_TEST_PGPORT="$PG_PORT" KELVORA_TEST_PGUSER=kelvora
 export KELVORA_TEST_PGADMIN=postgres KELVORA_TEST_PGDATABASE=kelvora KELVORA_REQUIRE_PG=1 QT_QPA_PLATFORM=offscreen
 cd "$KELVORA_BUILD"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+# Twice as many programs as cores: a good part of each test's time is spent
+# waiting for the server or a timer.
+ctest --output-on-failure --parallel "$(( $(nproc) * 2 ))" --timeout 300

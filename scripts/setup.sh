@@ -7,7 +7,7 @@ KELVORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KELVORA_BUILD="${KELVORA_BUILD:-$KELVORA_ROOT/build}"
 
 KELVORA_PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config mold
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev libsqlite3-dev libpq-dev
   libsodium-dev libxxhash-dev libgtest-dev libgmock-dev libbenchmark-dev
   libfreexl-dev libminizip-dev libxlsxwriter-dev
@@ -33,7 +33,11 @@ install_missing_packages() {
 build_kelvora() {
   local launcher=()
   # A compiler cache, when the machine has one, makes rebuilds of unchanged sources free.
-  command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # Without these the cache refuses every source built on a precompiled header.
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
+  fi
   cmake -S "$KELVORA_ROOT" -B "$KELVORA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
   cmake --build "$KELVORA_BUILD" --parallel "$(nproc)"
 }
