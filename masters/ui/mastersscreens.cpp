@@ -5,6 +5,8 @@
 #include "masters/ui/brokslab.h"
 #include "masters/ui/clientmaster.h"
 #include "masters/ui/clntexchange.h"
+#include "masters/ui/cruser.h"
+#include "masters/ui/frmbrimp.h"
 #include "masters/ui/impsett.h"
 #include "masters/ui/lookup.h"
 #include "masters/ui/parameter.h"
@@ -20,6 +22,12 @@ void registerMastersScreens(DeskContext& desk)
                         });
     desk.registerScreen("Parameter", {DeskMenu::Master, "Parameters", "m_parameters", 20, false},
                         [](DeskContext& d, QWidget* parent) { return new Parameter(d, parent); });
+    desk.registerScreen("cruser", {DeskMenu::Master, "UserID Maintenance", "m_cruser", 30},
+                        [](DeskContext& d, QWidget* parent) { return new cruser(d.connection(), d.refreshForWrites(), parent); });
+    desk.registerScreen("frmbrimp", {DeskMenu::Process, "UserID File Import", "m_UserImp", 40},
+                        [](DeskContext& d, QWidget* parent) {
+                            return new frmbrimp(d.connection(), d.refreshForWrites(), parent);
+                        });
     desk.registerScreen("imp_sett", {DeskMenu::Master, "Import Settings", "m_impsett", 80},
                         [](DeskContext& d, QWidget* parent) { return new imp_sett(d.connection(), parent); });
     desk.registerScreen("time_sett", {DeskMenu::Master, "Change Time Setting", "m_timesett", 90},

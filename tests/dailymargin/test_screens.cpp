@@ -2,7 +2,7 @@
 #include "foundation/ui/deskgrid.h"
 #include "foundation/workbook/workbook.h"
 #include "margin/dailymargin/ui/expomgnimp.h"
-#include "margin/dailymargin/ui/gridprint.h"
+#include "foundation/ui/gridprint.h"
 #include "margin/dailymargin/ui/marginbenmaster.h"
 #include "margin/dailymargin/ui/margimp.h"
 #include "margin/dailymargin/ui/registerdailymargin.h"

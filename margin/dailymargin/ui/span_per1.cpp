@@ -6,7 +6,7 @@
 #include "foundation/ui/messages.h"
 #include "foundation/workbook/sheetexport.h"
 #include "margin/dailymargin/perlotmargin.h"
-#include "margin/dailymargin/ui/gridprint.h"
+#include "foundation/ui/gridprint.h"
 
 #include <QAction>
 #include <QComboBox>
