@@ -32,7 +32,7 @@ void registerReportsScreens(DeskContext& desk)
     desk.registerScreen("SymbolClientMargin",
                         {DeskMenu::Reports, "Symbolwise/ClientWise Margin", "m_symbolwisemargin", 40},
                         [](DeskContext& d, QWidget* parent) { return new SymbolClientMargin(d.connection(), parent); });
-    desk.registerScreen("ClientDetail", {DeskMenu::Reports, "Client Position & Margin Detail", "m_clientdetail", 90},
+    desk.registerScreen("ClientDetail", {DeskMenu::Reports, "Client Position && Margin Detail", "m_clientdetail", 90},
                         [](DeskContext& d, QWidget* parent) -> QDialog* {
                             const Desk& values = d.desk();
                             return new ClientDetail(d.connection(), dates::fromDmy(values.WorkDate).value_or(QDate()),

@@ -182,7 +182,7 @@ TEST_P(MainWindowTest, MenusOfTheWholeDeskComeFromTheRegistry)
                            "m_symbolwisemargin|Symbolwise/ClientWise Margin", "Symmarg|Symbol Wise Margin",
                            "m_expalert|Expiry Alert", "m_turnover_detail|Turnover Report",
                            "m_depmgn|Deposit Margin Report",
-                           "m_clientdetail|Client Position & Margin Detail"}));
+                           "m_clientdetail|Client Position && Margin Detail"}));
     // Every screen built opens from its item; the others stay greyed.
     const QStringList greyed{"m_daystart", "trded", "m_drcrlist",
                              "m_turnover_detail", "m_depmgn", "dbback", "m_custom_view",
