@@ -131,7 +131,7 @@ Comp_Margin::Comp_Margin(Con3& con, QWidget* parent)
     const QList<CellKind> kinds{CellKind::Text,        CellKind::Text,        CellKind::TwoDecimals, CellKind::TwoDecimals,
                                 CellKind::TwoDecimals, CellKind::TwoDecimals, CellKind::TwoDecimals};
     data = gridModel(this, kCompHeadings, kinds);
-    data->setStartRows(15);
+    data->setStartRows(16);
     QStringList totalHeadings = kCompHeadings;
     totalHeadings[6] = QStringLiteral("Difference");
     totals = gridModel(this, totalHeadings, kinds);
@@ -153,10 +153,6 @@ Comp_Margin::Comp_Margin(Con3& con, QWidget* parent)
     layout->addLayout(buttonRow({Command1, Command3, Command2}));
     resize(1000, 600);
 
-    GridRows captions;
-    captions.columns = 7;
-    captions.values.assign(kCompCaptions.begin(), kCompCaptions.end());
-    data->setRows(captions);
     GridRows label{7, {QStringLiteral("Total"), {}, {}, {}, {}, {}, {}}};
     totals->setRows(label);
     try {
@@ -196,12 +192,9 @@ void Comp_Margin::keyPressEvent(QKeyEvent* event)
 
 void Comp_Margin::Command1_Click()
 {
-    GridRows rows;
-    rows.columns = 7;
-    rows.values.assign(kCompCaptions.begin(), kCompCaptions.end());
+    GridRows rows{7, {}};
     try {
-        const GridRows found = reports::comparativeMargins(m_con, Text2->text(), Check1->isChecked());
-        rows.values.insert(rows.values.end(), found.values.begin(), found.values.end());
+        rows = reports::comparativeMargins(m_con, Text2->text(), Check1->isChecked());
     } catch (const reports::ReportInputError& e) {
         messages::show(this, QMessageBox::Information, QStringLiteral("Validate"), e.message);
         (Check1->isChecked() ? static_cast<QWidget*>(Check1) : Text2)->setFocus();
@@ -214,11 +207,8 @@ void Comp_Margin::Command1_Click()
 
 void Comp_Margin::ShowGridTotal()
 {
-    GridRows figures = data->rows();
-    // The caption row holds no figures.
-    figures.values.erase(figures.values.begin(), figures.values.begin() + std::min<std::size_t>(7, figures.values.size()));
     GridRows row{7, {QStringLiteral("Total"), {}}};
-    const QVariantList sums = reports::columnTotals(figures, 2);
+    const QVariantList sums = reports::columnTotals(data->rows(), 2);
     row.values.insert(row.values.end(), sums.begin(), sums.end());
     totals->setRows(row);
 }
@@ -228,7 +218,9 @@ void Comp_Margin::Command3_Click()
     const std::optional<QString> file = chooseExportFile(this);
     if (!file || file->isEmpty())
         return;
-    QList<QVariantList> rows;
+    // The captions' row stands above the clients in the sheet, as it did in
+    // the grid of old.
+    QList<QVariantList> rows{kCompCaptions};
     const GridRows& listed = data->rows();
     for (int r = 0; r < listed.rowCount(); ++r) {
         QVariantList row;

@@ -70,6 +70,7 @@ ScripwiseNetPos::ScripwiseNetPos(Con3& con, bool clientFirm, QWidget* parent)
                         c < 2 ? CellKind::Text : c < 7 ? CellKind::Whole : CellKind::TwoDecimals});
     grid->setColumns(columns);
     Grid1 = makeGridView(this, QStringLiteral("Grid1"), grid);
+    deskgrid::setColumnWidthChars(Grid1, 1, 30); // contract and expiry
 
     auto* filters = new QGridLayout;
     auto place = [&](int row, int column, const QString& label, QWidget* box) {
@@ -173,6 +174,7 @@ conetpos::conetpos(Con3& con, QWidget* parent)
     grid->setColumns(columns);
     grid->setStartRows(14);
     Grid1 = makeGridView(this, QStringLiteral("Grid1"), grid);
+    deskgrid::setColumnWidthChars(Grid1, 3, 24); // symbol, option type and strike
 
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("Exchange"), this));

@@ -89,7 +89,7 @@ TEST_P(PositionScreensTest, ComparativeMarginTotalsExportsAndRefusesAMissingSnap
     EXPECT_EQ(form.Text2->text(), "16-12-2026");
     EXPECT_EQ(form.Text1->text(), GetServerDate(con).toString("dd-MM-yyyy"));
     form.Command1->click();
-    EXPECT_EQ(shown(form.data).mid(1), QStringList({"A1|ALPHA|125.00|80.00|60.00|0.00|105.00",
+    EXPECT_EQ(shown(form.data), QStringList({"A1|ALPHA|125.00|80.00|60.00|0.00|105.00",
                                                     "A2|BETA|36.00|0.00|0.00|0.00|36.00"}));
     EXPECT_EQ(shown(form.totals), QStringList({"Total||161.00|80.00|60.00|0.00|141.00"}));
 
@@ -111,7 +111,7 @@ TEST_P(PositionScreensTest, ComparativeMarginTotalsExportsAndRefusesAMissingSnap
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].title, "Validate");
     EXPECT_TRUE(boxes.boxes[0].text.contains("Save Same Day Margin"));
-    EXPECT_EQ(form.data->entryCount(), 1); // the captions alone
+    EXPECT_EQ(form.data->entryCount(), 0);
 }
 
 TEST_P(PositionScreensTest, ClientDetailShowsExportsAndPrintsOneClient)
