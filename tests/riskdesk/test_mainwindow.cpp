@@ -183,12 +183,12 @@ TEST_P(MainWindowTest, MenusOfTheWholeDeskComeFromTheRegistry)
                            "m_comp_margin|Comparative Margin Report",
                            "m_symbolwisemargin|Symbolwise/ClientWise Margin", "Symmarg|Symbol Wise Margin",
                            "m_expalert|Expiry Alert", "m_turnover_detail|Turnover Report",
-                           "m_depmgn|Deposit Margin Report"}));
+                           "m_depmgn|Deposit Margin Report",
+                           "m_clientdetail|Client Position && Margin Detail"}));
     // Every screen built opens from its item; the others stay greyed.
-    const QStringList greyed{"m_daystart", "m_netpos", "m_drcrlist",
-                             "m_comp_margin", "m_symbolwisemargin",
+    const QStringList greyed{"m_daystart", "m_drcrlist",
                              "m_turnover_detail", "m_depmgn", "dbback", "m_custom_view",
-                             "m_query_bld", "m_dpttable", "symb_net", "m_oblfutopt"};
+                             "m_query_bld", "m_dpttable", "m_oblfutopt"};
     for (QWidget* menu : std::initializer_list<QWidget*>{w->m_master, w->m_process, w->m_reports, w->menuBar()}) {
         for (const QAction* action : menu->actions()) {
             if (!action->menu()) {
@@ -201,10 +201,6 @@ TEST_P(MainWindowTest, MenusOfTheWholeDeskComeFromTheRegistry)
     // A placeholder's screen, once built, takes its greyed item.
     w->registerScreen("DRCRList", [](DeskContext&, QWidget* parent) { return new QDialog(parent); });
     EXPECT_TRUE(w->findChild<QAction*>("m_drcrlist")->isEnabled());
-    w->registerScreen("ScripwiseNetPosYDK", [](DeskContext&, QWidget* parent) { return new QDialog(parent); });
-    EXPECT_FALSE(w->findChild<QAction*>("symb_net")->isEnabled()); // this firm is not a YDK edition
-    w->registerScreen("ScripwiseNetPos", [](DeskContext&, QWidget* parent) { return new QDialog(parent); });
-    EXPECT_TRUE(w->findChild<QAction*>("symb_net")->isEnabled());
 }
 
 TEST_P(MainWindowTest, TheSettingsFormsOpenFromMaster)
