@@ -195,6 +195,8 @@ void cruser::buildControls()
     connect(Grid1, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { Grid1_DblClick(i.row()); });
     connect(Command1, &QPushButton::clicked, this, &cruser::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &cruser::Command2_Click);
+    // The captions name their keys; staff expect them to work.
+    BindCaptionKeys(this);
     connect(Command3, &QPushButton::clicked, this, &cruser::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &cruser::Command4_Click);
     connect(Command5, &QPushButton::clicked, this, &cruser::Command5_Click);
