@@ -162,7 +162,9 @@ TEST_P(MainWindowTest, MenusOfTheWholeDeskComeFromTheRegistry)
               QStringList({"m_master_bar|&Master", "m_process_bar|&Process", "m_reports_bar|&Reports",
                            "m_dataref|Data Refresh", "dbback|DataBase Backup", "m_custom_view|Customize View",
                            "m_query_bld|&Query", "m_dpttable|Drop Temporary Tables",
-                           "symb_net|Symbolwise Net Position", "m_oblfutopt|Obligation Fut/Opt", "m_exit|&Exit"}));
+                           "symb_net|Symbolwise Net Position", "m_oblfutopt|Obligation Fut/Opt", "m_exit|&Exit",
+                           "m_help_bar|&Help"}));
+    EXPECT_EQ(itemsOf(w->findChild<QMenu*>("m_help")), QStringList({"m_about|&About"}));
     EXPECT_EQ(itemsOf(w->m_master),
               QStringList({"m_clientmaster|Client Master", "m_parameters|Parameters",
                            "m_cruser|UserID Maintenance", "m_Expomgn|Exposure Margin % Entry/Edit",
@@ -185,8 +187,7 @@ TEST_P(MainWindowTest, MenusOfTheWholeDeskComeFromTheRegistry)
     // Every screen built opens from its item; the others stay greyed.
     const QStringList greyed{"m_cruser", "smsgt", "m_daystart", "trded", "m_UserImp",
                              "smssend", "m_netpos", "m_drcrlist", "m_comp_margin", "m_symbolwisemargin",
-                             "m_turnover_detail", "m_depmgn", "dbback", "m_custom_view",
-                             "m_query_bld", "m_dpttable", "symb_net", "m_oblfutopt"};
+                             "m_turnover_detail", "m_depmgn", "m_query_bld", "symb_net", "m_oblfutopt"};
     for (QWidget* menu : std::initializer_list<QWidget*>{w->m_master, w->m_process, w->m_reports, w->menuBar()}) {
         for (const QAction* action : menu->actions()) {
             if (!action->menu()) {
