@@ -133,18 +133,25 @@ void Custom_View::Grid1_DblClick(int row)
     Command2->setEnabled(true);
 }
 
+bool Custom_View::write(const std::function<void(Con3&)>& work)
+{
+    const auto hold = holdRefreshForWrite(this, m_desk.refreshForWrites(), kRetry);
+    if (!hold)
+        return false;
+    try {
+        work(m_desk.connection());
+    } catch (const DbError& e) {
+        ShowErrMsg(e.message(), this);
+        return false;
+    }
+    return true;
+}
+
 void Custom_View::changeColumnWidth(double step)
 {
     const double width = std::max(0.0, m_columnWidth + step);
-    const auto hold = holdRefreshForWrite(this, m_desk.refreshForWrites(), kRetry);
-    if (!hold)
+    if (!write([&](Con3& con) { masters::StoreFieldWidth(con, Text3->text(), width); }))
         return;
-    try {
-        masters::StoreFieldWidth(m_desk.connection(), Text3->text(), width);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
-        return;
-    }
     m_columnWidth = width;
     Text2->setText(widthText(width));
     if (ClientGridWidths* grid = m_desk.clientGridWidths())
@@ -154,15 +161,8 @@ void Custom_View::changeColumnWidth(double step)
 void Custom_View::changeGridWidth(int step)
 {
     const int width = std::max(0, m_gridWidth + step);
-    const auto hold = holdRefreshForWrite(this, m_desk.refreshForWrites(), kRetry);
-    if (!hold)
+    if (!write([width](Con3& con) { masters::StoreGridWidth(con, width); }))
         return;
-    try {
-        masters::StoreGridWidth(m_desk.connection(), width);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
-        return;
-    }
     m_gridWidth = width;
     Text4->setText(QString::number(width));
     if (ClientGridWidths* grid = m_desk.clientGridWidths())
@@ -199,16 +199,8 @@ void Custom_View::Command3_Click()
         };
         rows.push_back({cell(0), cell(1), cell(2), cell(3).trimmed().toUpper()});
     }
-    const auto hold = holdRefreshForWrite(this, m_desk.refreshForWrites(), kRetry);
-    if (!hold)
-        return;
-    try {
-        masters::SaveCustomView(m_desk.connection(), rows);
-    } catch (const DbError& e) {
-        ShowErrMsg(e.message(), this);
-        return;
-    }
-    messages::info(this, QStringLiteral("Message"), QStringLiteral("Settings Saved Successfully"));
+    if (write([&rows](Con3& con) { masters::SaveCustomView(con, rows); }))
+        messages::info(this, QStringLiteral("Message"), QStringLiteral("Settings Saved Successfully"));
 }
 
 void Custom_View::Command4_Click()

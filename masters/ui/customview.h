@@ -1,7 +1,9 @@
 #pragma once
 #include <QDialog>
+#include <functional>
 
 class ClientGridWidths;
+class Con3;
 class DeskContext;
 class QLineEdit;
 class QPushButton;
@@ -42,6 +44,9 @@ public:
     QPushButton* Command4;
 
 private:
+    // Runs a write under the refresh's guard; false, the error shown, when
+    // it could not run or failed.
+    bool write(const std::function<void(Con3&)>& work);
     void loadList();
     void changeColumnWidth(double step);
     void changeGridWidth(int step);
