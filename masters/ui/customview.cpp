@@ -22,6 +22,9 @@ using masters::ui::formButton;
 namespace {
 
 const QString kRetry = QStringLiteral("Please try again once the refresh has finished.");
+// What FIELDWIDTH NUMBER(3) and GRID1_WIDTH NUMBER(5) hold, alike on both engines.
+constexpr double kMostColumnWidth = 999;
+constexpr int kMostGridWidth = 99999;
 
 QLineEdit* lockedBox(const char* name, QWidget* parent)
 {
@@ -149,7 +152,7 @@ bool Custom_View::write(const std::function<void(Con3&)>& work)
 
 void Custom_View::changeColumnWidth(double step)
 {
-    const double width = std::max(0.0, m_columnWidth + step);
+    const double width = std::clamp(m_columnWidth + step, 0.0, kMostColumnWidth);
     if (!write([&](Con3& con) { masters::StoreFieldWidth(con, Text3->text(), width); }))
         return;
     m_columnWidth = width;
@@ -160,7 +163,7 @@ void Custom_View::changeColumnWidth(double step)
 
 void Custom_View::changeGridWidth(int step)
 {
-    const int width = std::max(0, m_gridWidth + step);
+    const int width = std::clamp(m_gridWidth + step, 0, kMostGridWidth);
     if (!write([width](Con3& con) { masters::StoreGridWidth(con, width); }))
         return;
     m_gridWidth = width;
