@@ -169,6 +169,14 @@ public:
     QString dateParameter() const { return dialect().dateParameter(); }
     QString numberParameter() const { return dialect().numberParameter(); }
 
+    // A backup of the desk's schema (or its one table `table`) into `file`:
+    // see SqlDialect::exportSchema.
+    std::optional<EngineProgram> exportSchema(const QString& file, const QString& table = {})
+    {
+        return dialect().exportSchema(*this, file, table);
+    }
+    QString serverDescription() { return dialect().serverDescription(*this); }
+
     // Reads a DATE column value from either engine into a QDate.
     static QDate toDate(const QVariant& v);
 

@@ -558,3 +558,34 @@ QString PostgresDialect::routineStoredNumber(const QString& expr, int, int, cons
     // NUMERIC columns round to their scale and refuse too many digits themselves.
     return expr;
 }
+
+std::optional<EngineProgram> PostgresDialect::exportSchema(Con3& con, const QString& file, const QString& table) const
+{
+    const ConnectionSettings& s = con.settings();
+    const QString schema = Con3::checkedIdentifier(schemaOf(con));
+    // Names in double quotes: pg_dump takes them exactly, not as patterns.
+    QString what = QStringLiteral("--schema=\"%1\"").arg(schema);
+    if (!table.isEmpty()) {
+        const QVariant stored = con.scalar("SELECT c.relname FROM pg_catalog.pg_class c "
+                                           "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                           "WHERE n.nspname = ? AND upper(c.relname) = ? AND c.relkind IN ('r', 'p')",
+                                           {schema, table.toUpper()});
+        if (!stored.isValid())
+            throw DbError(QStringLiteral("Table %1 does not exist").arg(table.toUpper()));
+        what = QStringLiteral("--table=\"%1\".\"%2\"").arg(schema, Con3::checkedIdentifier(stored.toString()));
+    }
+    // No password: pg_dump finds it where libpq does, as the desk's own
+    // connection did, and never asks for one on a terminal.
+    QStringList arguments;
+    if (!s.host.isEmpty())
+        arguments << QStringLiteral("--host=%1").arg(s.host);
+    arguments << QStringLiteral("--port=%1").arg(s.port) << QStringLiteral("--username=%1").arg(s.user)
+              << QStringLiteral("--no-password") << QStringLiteral("--format=custom") << QStringLiteral("--verbose")
+              << QStringLiteral("--file=%1").arg(file) << what << QStringLiteral("--dbname=%1").arg(s.database);
+    return EngineProgram{QStringLiteral("pg_dump"), arguments};
+}
+
+QString PostgresDialect::serverDescription(Con3& con) const
+{
+    return QStringLiteral("PostgreSQL %1").arg(con.scalar("SHOW server_version").toString());
+}

@@ -57,4 +57,6 @@ public:
     void createRoutine(Con3& con, const PackageRoutine& routine) const override;
     QString routineCall(const QString& package, const QString& routine, int arguments) const override;
     QString routineStoredNumber(const QString& expr, int precision, int scale, const QString& column) const override;
+    std::optional<EngineProgram> exportSchema(Con3& con, const QString& file, const QString& table) const override;
+    QString serverDescription(Con3& con) const override;
 };

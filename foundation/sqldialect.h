@@ -82,6 +82,14 @@ struct PackageRoutine {
                            const std::function<QString(int index, const QString& name)>& reference) const;
 };
 
+// A program that does an engine's work for the desk, run without a shell.
+// Its arguments never carry a password: it finds one where the engine's
+// own client library looks.
+struct EngineProgram {
+    QString program; // looked up on PATH
+    QStringList arguments;
+};
+
 // What differs between the database engines, one class per engine, owned by
 // Con3. Nothing outside the database layer asks which engine it runs on.
 class SqlDialect {
@@ -200,6 +208,15 @@ public:
     // refused, failing the call, when it has too many digits or is no
     // number. Precision 0: any number of digits; scale -1: not rounded.
     virtual QString routineStoredNumber(const QString& expr, int precision, int scale, const QString& column) const = 0;
+
+    // ---- backups ----
+    // A copy of the desk's schema, or of its one table `table` when given,
+    // written into `file`. An engine that copies in process does it at once
+    // (throwing DbError when it cannot) and returns none; another returns
+    // the program that writes it, logging to its standard error.
+    virtual std::optional<EngineProgram> exportSchema(Con3& con, const QString& file, const QString& table) const = 0;
+    // The engine's name and the server's version, for the user to read.
+    virtual QString serverDescription(Con3& con) const = 0;
 };
 
 std::unique_ptr<SqlDialect> makeDialect(ConnectionSettings::Engine engine);

@@ -5,6 +5,7 @@
 #include "foundation/rounding.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -787,4 +788,88 @@ QString SqliteDialect::routineStoredNumber(const QString& expr, int precision, i
                       .arg(precision - std::max(scale, 0))
                       .arg(col);
     return QStringLiteral("(CASE %1ELSE %2 END)").arg(checks, value);
+}
+
+namespace {
+
+// A database file of our own beside the desk's connection, closed when left.
+class ExportTarget {
+public:
+    explicit ExportTarget(const QString& file)
+        : m_file(file)
+    {
+        const QByteArray path = QFile::encodeName(file);
+        if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~ExportTarget() { sqlite3_close_v2(m_db); }
+    ExportTarget(const ExportTarget&) = delete;
+    ExportTarget& operator=(const ExportTarget&) = delete;
+
+    sqlite3* db() const { return m_db; }
+    void exec(const QString& sql, const QByteArray& boundText = {})
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+            fail();
+        if (!boundText.isNull())
+            sqlite3_bind_text(statement, 1, boundText.constData(), int(boundText.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(statement);
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            fail();
+    }
+    [[noreturn]] void fail() const
+    {
+        throw DbError(QStringLiteral("Backup into %1 failed: %2")
+                          .arg(m_file, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory")));
+    }
+
+private:
+    QString m_file;
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace
+
+std::optional<EngineProgram> SqliteDialect::exportSchema(Con3& con, const QString& file, const QString& table) const
+{
+    sqlite3* source = nativeHandle(con);
+    if (table.isEmpty()) {
+        ExportTarget target(file);
+        // The online backup copies page by page from the desk's own handle:
+        // a consistent copy while other desks go on writing.
+        sqlite3_backup* backup = sqlite3_backup_init(target.db(), "main", source, "main");
+        if (!backup)
+            target.fail();
+        const int rc = sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            target.fail();
+        // One self-contained file, whatever journal the desk's database keeps.
+        target.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        return std::nullopt;
+    }
+
+    QSqlQuery stored = con.exec("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND upper(name) = ?",
+                                {table.toUpper()});
+    if (!stored.next())
+        throw DbError(QStringLiteral("Table %1 does not exist").arg(table.toUpper()));
+    const QString name = Con3::checkedIdentifier(stored.value(0).toString());
+    const QString definition = stored.value(1).toString();
+    const QByteArray sourceFile(sqlite3_db_filename(source, "main"));
+    if (sourceFile.isEmpty())
+        throw DbError(QStringLiteral("The database has no file to export %1 from").arg(name));
+    ExportTarget target(file);
+    // The table's own definition as the database keeps it, then its rows.
+    target.exec(definition);
+    target.exec(QStringLiteral("ATTACH DATABASE ?1 AS desk"), sourceFile);
+    target.exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM desk.%1").arg(name));
+    target.exec(QStringLiteral("DETACH DATABASE desk"));
+    return std::nullopt;
+}
+
+QString SqliteDialect::serverDescription(Con3& con) const
+{
+    return QStringLiteral("SQLite %1").arg(con.scalar("SELECT sqlite_version()").toString());
 }

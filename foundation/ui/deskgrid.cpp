@@ -1,8 +1,10 @@
 #include "foundation/ui/deskgrid.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <cmath>
 
 namespace deskgrid {
 namespace {
@@ -73,11 +75,29 @@ CellKind columnKind(const QTableWidget* grid, int column)
     return static_cast<CellKind>(item->data(KindRole).toInt());
 }
 
-void setColumnWidthChars(QTableView* grid, int column, int characters)
+namespace {
+constexpr int kCellMargins = 8;
+}
+
+void setColumnWidthChars(QTableView* grid, int column, double characters)
 {
     // A character is as wide as a digit of the grid's font, plus the cell's margins.
-    const int pixels = characters <= 0 ? 0 : grid->fontMetrics().horizontalAdvance(QString(characters, '0')) + 8;
+    int pixels = 0;
+    if (characters > 0) {
+        const int whole = int(characters);
+        pixels = grid->fontMetrics().horizontalAdvance(QString(whole, '0')) + kCellMargins;
+        pixels += qRound((characters - whole) * QFontMetricsF(grid->font()).horizontalAdvance(QLatin1Char('0')));
+    }
     grid->setColumnWidth(column - 1, pixels);
+}
+
+double columnWidthChars(const QTableView* grid, int column)
+{
+    const int pixels = grid->columnWidth(column - 1);
+    if (pixels <= kCellMargins)
+        return 0;
+    const double digit = QFontMetricsF(grid->font()).horizontalAdvance(QLatin1Char('0'));
+    return std::round((pixels - kCellMargins) / digit * 2) / 2;
 }
 
 void setCell(QTableWidget* grid, int column, int row, const QVariant& value)

@@ -27,8 +27,11 @@ QString heading(const QTableWidget* grid, int column);
 void setColumnKind(QTableWidget* grid, int column, CellKind kind);
 CellKind columnKind(const QTableWidget* grid, int column);
 
-// Widths in characters of the grid's font, the unit the layout tables use.
-void setColumnWidthChars(QTableView* grid, int column, int characters);
+// Widths in characters of the grid's font, the unit the layout tables use;
+// a fraction widens by that part of a character.
+void setColumnWidthChars(QTableView* grid, int column, double characters);
+// A column's width in that unit, to the nearest half character.
+double columnWidthChars(const QTableView* grid, int column);
 
 // Writes a value formatted by its column's kind; NULL leaves the cell empty.
 void setCell(QTableWidget* grid, int column, int row, const QVariant& value);

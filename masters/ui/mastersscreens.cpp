@@ -2,10 +2,14 @@
 
 #include "foundation/connectionsettings.h"
 #include "foundation/context/ui/deskcontext.h"
+#include "masters/ui/backup.h"
 #include "masters/ui/brokslab.h"
 #include "masters/ui/clientmaster.h"
 #include "masters/ui/clntexchange.h"
 #include "masters/ui/cruser.h"
+#include "masters/ui/customview.h"
+#include "masters/ui/droptemptable.h"
+#include "masters/ui/frmabout.h"
 #include "masters/ui/frmbrimp.h"
 #include "masters/ui/impsett.h"
 #include "masters/ui/lookup.h"
@@ -13,6 +17,25 @@
 #include "masters/ui/timesett.h"
 
 using masters::ui::Lookup;
+
+namespace {
+
+// The grid's column set and the database's upkeep.
+void registerUpkeepScreens(DeskContext& desk)
+{
+    desk.registerScreen("backup", {DeskMenu::Bar, "DataBase Backup", "dbback", 50},
+                        [](DeskContext& d, QWidget* parent) { return new backup(d.connection(), parent); });
+    desk.registerScreen("Custom_View", {DeskMenu::Bar, "Customize View", "m_custom_view", 60},
+                        [](DeskContext& d, QWidget* parent) { return new Custom_View(d, parent); });
+    // Opened by the desk's own item once its access code is given.
+    desk.registerScreen("droptemptable",
+                        [](DeskContext& d, QWidget* parent) { return new droptemptable(d, parent); });
+    // No menu of the original opens it; staff cannot use a form they cannot open.
+    desk.registerScreen("frmAbout", {DeskMenu::Help, "&About", "m_about", 10},
+                        [](DeskContext& d, QWidget* parent) { return new frmAbout(d.connection(), parent); });
+}
+
+} // namespace
 
 void registerMastersScreens(DeskContext& desk)
 {
@@ -45,6 +68,7 @@ void registerMastersScreens(DeskContext& desk)
                         [](DeskContext& d, QWidget* parent) {
                             return new clnt_import(d.connection(), d.refreshForWrites(), parent);
                         });
+    registerUpkeepScreens(desk);
     for (Lookup::Form form : {Lookup::Form::clienthelp, Lookup::Form::conthelp, Lookup::Form::inshelp,
                               Lookup::Form::BRHELP, Lookup::Form::symbolhelp}) {
         desk.registerScreen(Lookup::formName(form), [form](DeskContext& d, QWidget* parent) {

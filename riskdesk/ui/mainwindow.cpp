@@ -10,6 +10,7 @@
 #include "riskdesk/expiryalert.h"
 #include "riskdesk/ui/add_mar.h"
 #include "riskdesk/ui/clientgridpanel.h"
+#include "riskdesk/ui/clientgridsizes.h"
 #include "riskdesk/ui/depositstrippanel.h"
 #include "riskdesk/ui/dmarcode.h"
 #include "riskdesk/ui/drilldownpanel.h"
@@ -485,6 +486,13 @@ bool Main::openScreen(const QString& formName)
     return true;
 }
 
+ClientGridWidths* Main::clientGridWidths()
+{
+    if (!m_gridSizes)
+        m_gridSizes = std::make_unique<ClientGridSizes>(m_clientGrid, SSTab1);
+    return m_gridSizes.get();
+}
+
 void Main::setClosingRateEntry(ScreenFactory factory)
 {
     m_closingRateEntry = std::move(factory);
@@ -573,11 +581,8 @@ void Main::applyStart(const DeskStart& start)
 
     const StartupParameters& p = start.parameters;
     m_depositStrip->load(p);
-    if (p.Grid1Width) {
-        const int width = deskgrid::twipsToPixels(this, *p.Grid1Width);
-        for (QWidget* w : std::initializer_list<QWidget*>{Grid1, SSTab1, Grid4})
-            w->setFixedWidth(width);
-    }
+    if (p.Grid1Width)
+        clientGridWidths()->setGridWidth(*p.Grid1Width);
 
     m_clientGrid->layOut(start.columns, m_desk.ViewColCount);
     Combo1->clear();

@@ -12,8 +12,10 @@
 #include <QMap>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class ClientGridPanel;
+class ClientGridSizes;
 class DepositStripPanel;
 class DrillDownPanel;
 class ExceededPanel;
@@ -67,6 +69,7 @@ public:
     Con3& connection() override { return m_con; }
     Desk& desk() override { return m_desk; }
     QWidget* window() override { return this; }
+    ClientGridWidths* clientGridWidths() override;
     RefreshCountdown& refreshCountdown() { return m_countdown; }
     bool BroadcastReading() const { return m_broadcastReading; }
     // The live-rate workbook attached at start-up (price mode "Y").
@@ -240,6 +243,7 @@ private:
     FeederLauncher* m_feeder;
     LiveRatesPanel* m_liveRates = nullptr;
     ClientGridPanel* m_clientGrid = nullptr;
+    std::unique_ptr<ClientGridSizes> m_gridSizes; // what the customise-view screen sets
     DrillDownPanel* m_drillDown = nullptr;
     DepositStripPanel* m_depositStrip = nullptr;
     TradeStatusPanel* m_tradeStatus = nullptr;

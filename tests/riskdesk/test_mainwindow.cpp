@@ -164,7 +164,9 @@ TEST_P(MainWindowTest, MenusOfTheWholeDeskComeFromTheRegistry)
               QStringList({"m_master_bar|&Master", "m_process_bar|&Process", "m_reports_bar|&Reports",
                            "m_dataref|Data Refresh", "dbback|DataBase Backup", "m_custom_view|Customize View",
                            "m_query_bld|&Query", "m_dpttable|Drop Temporary Tables",
-                           "symb_net|Symbolwise Net Position", "m_oblfutopt|Obligation Fut/Opt", "m_exit|&Exit"}));
+                           "symb_net|Symbolwise Net Position", "m_oblfutopt|Obligation Fut/Opt", "m_exit|&Exit",
+                           "m_help_bar|&Help"}));
+    EXPECT_EQ(itemsOf(w->findChild<QMenu*>("m_help")), QStringList({"m_about|&About"}));
     EXPECT_EQ(itemsOf(w->m_master),
               QStringList({"m_clientmaster|Client Master", "m_parameters|Parameters",
                            "m_cruser|UserID Maintenance", "m_Expomgn|Exposure Margin % Entry/Edit",
@@ -187,8 +189,7 @@ TEST_P(MainWindowTest, MenusOfTheWholeDeskComeFromTheRegistry)
                            "m_clientdetail|Client Position && Margin Detail"}));
     // Every screen built opens from its item; the others stay greyed.
     const QStringList greyed{"m_daystart", "m_drcrlist",
-                             "m_turnover_detail", "m_depmgn", "dbback", "m_custom_view",
-                             "m_query_bld", "m_dpttable", "m_oblfutopt"};
+                             "m_turnover_detail", "m_depmgn", "m_query_bld", "m_oblfutopt"};
     for (QWidget* menu : std::initializer_list<QWidget*>{w->m_master, w->m_process, w->m_reports, w->menuBar()}) {
         for (const QAction* action : menu->actions()) {
             if (!action->menu()) {

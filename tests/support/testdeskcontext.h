@@ -29,6 +29,7 @@ public:
     void applyReloadedSettings(const DeskSettings& settings, const QString& realtimeFinancial,
                                double refTimeMinutes) override;
     void setClosingRateEntry(ScreenFactory factory) override { closingRateEntry = std::move(factory); }
+    ClientGridWidths* clientGridWidths() override { return gridWidths; }
 
     // The settings of the stored PARAMETER row, as the start-up reads them.
     void loadSettings();
@@ -52,6 +53,7 @@ public:
     QTimer refreshTimer;      // the timer the write guard holds
     bool cycleRunning = false;
     std::optional<double> reloadedRefTime; // the last applyReloadedSettings()
+    ClientGridWidths* gridWidths = nullptr; // the client grid a test lays out, if any
 
 private:
     Con3& m_con;

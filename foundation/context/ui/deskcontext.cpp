@@ -1,3 +1,5 @@
 #include "foundation/context/ui/deskcontext.h"
 
 DeskContext::~DeskContext() = default;
+
+ClientGridWidths::~ClientGridWidths() = default;

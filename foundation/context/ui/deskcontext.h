@@ -11,6 +11,21 @@ class QWidget;
 struct Desk;
 struct DeskSettings;
 
+// The main window's client grid as the screen that customises it sees it:
+// columns counted from 1 as CUSTOM_VIEW places them (FIELDINDEX + 1).
+class ClientGridWidths {
+public:
+    virtual ~ClientGridWidths();
+    // A column's width in characters, the unit CUSTOM_VIEW stores.
+    virtual double columnWidth(int column) const = 0;
+    // The column of the grid and of its totals row, at once.
+    virtual void setColumnWidth(int column, double characters) = 0;
+    // The grid's width in twips, the unit PARAMETER stores.
+    virtual int gridWidth() const = 0;
+    // The grid, its totals row and the tab control that holds them.
+    virtual void setGridWidth(int twips) = 0;
+};
+
 // Prepares a screen under `parent` (nullptr: nothing to show). It may throw
 // DbError: the desk then shows the error box and no screen.
 using ScreenFactory = std::function<QDialog*(DeskContext& context, QWidget* parent)>;
@@ -61,6 +76,9 @@ public:
     // screen's Exit) and counts down to the next refresh from the interval.
     virtual void applyReloadedSettings(const DeskSettings& settings, const QString& realtimeFinancial,
                                        double refTimeMinutes) = 0;
+
+    // The client grid's widths; none where the desk shows no grid.
+    virtual ClientGridWidths* clientGridWidths() { return nullptr; }
 
     // What the refresh cycle asks of screens.
     // The closing-rate entry form, listing the traded contracts still
