@@ -5,5 +5,5 @@
 
 void registerDayStartScreens(Main& main)
 {
-    main.registerScreen("finImp", [](Main& m, QWidget* parent) { return new finImp(m.connection(), parent); });
+    main.registerScreen("finImp", [](Main& m, QWidget* parent) { return new finImp(m.connection(), m.refreshForWrites(), parent); });
 }

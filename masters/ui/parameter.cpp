@@ -312,6 +312,9 @@ void Parameter::Command1_Click()
         }
         return;
     }
+    const auto hold = holdRefreshForWrite(this, m_main.refreshForWrites(), QStringLiteral("save the parameters"));
+    if (!hold)
+        return;
     try {
         SaveParameterTexts(m_main.connection(), texts);
     } catch (const DbError& e) {

@@ -124,7 +124,9 @@ void DepositStripPanel::showUsedPercent(int row)
 
 void DepositStripPanel::save(int row)
 {
-    const RefreshHold hold(m_refreshTimer);
+    const auto hold = holdRefreshForWrite(this, m_refresh, QStringLiteral("save the deposit"));
+    if (!hold)
+        return;
     const double deposit = leadingNumber(deskgrid::cell(Grid9, kDepositColumn, row));
     const double used = leadingNumber(deskgrid::cell(Grid9, kMarginColumn, row));
     try {

@@ -7,7 +7,7 @@ void registerRiskDeskScreens(Main& main)
 {
     // From the Reports menu: the saved dates, and no trades until "Show(F8)".
     main.registerScreen(QStringLiteral("ExpAlert"), [](Main& m, QWidget* parent) -> QDialog* {
-        auto* form = new ExpAlert(m.connection(), m.DataTimer, parent);
+        auto* form = new ExpAlert(m.connection(), m.refreshForWrites(), parent);
         form->Form_Load();
         return form;
     });

@@ -2,6 +2,7 @@
 #include "masters/ui/parameter.h"
 #include "riskdesk/ui/mainwindow.h"
 #include "tests/masters/mastersfixture.h"
+#include "tests/riskdesk/cyclewait.h"
 #include "tools/tradegen/mcxtradefile.h"
 
 #include <QAction>
@@ -447,7 +448,7 @@ TEST_P(ParameterScreenTest, NewcomerSetsTheTradeFileAndTheNextRefreshCapturesIt)
         screen.Command1->click();
         screen.Command2->click();
     }
-    main->Command1_Click();
+    ASSERT_TRUE(refreshNow(*main));
     EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM COTRNMAST WHERE EXCHANGE = 'MCX'").toInt(), 200);
     // The refresh then reports what it could not find (the rate workbook, the day's prices).
     ASSERT_FALSE(boxes.boxes.empty());

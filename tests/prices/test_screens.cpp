@@ -271,7 +271,7 @@ TEST_P(ScreensTest, TheMenusOpenThePricesScreens)
     QTimer::singleShot(0, &w, readAndClose);
     w.findChild<QAction*>("clent")->trigger();
     EXPECT_EQ(shown, QStringList{"GOLD"});
-    std::unique_ptr<QDialog> missing(missingRatesScreen(w.connection(), w.desk(), &w));
+    std::unique_ptr<QDialog> missing(missingRatesScreen(w.connection(), w.desk(), w.refreshForWrites(), &w));
     EXPECT_EQ(static_cast<rateentry*>(missing.get())->Grid1->item(0, rateentry::Symbol)->text(), "SILVER");
     qunsetenv("KELVORA_SETTINGS");
 }

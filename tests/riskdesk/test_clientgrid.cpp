@@ -2,6 +2,7 @@
 #include "foundation/ui/gridmodel.h"
 #include "riskdesk/clientgrid.h"
 #include "riskdesk/ui/clientgridpanel.h"
+#include "tests/riskdesk/cyclewait.h"
 #include "tests/riskdesk/displayfixture.h"
 
 #include <QCheckBox>
@@ -119,9 +120,11 @@ TEST_P(ClientGridTest, FieldNamesMustBeSummaryColumns)
     auto w = startMain();
     w->Check3->setChecked(true);
     w->Command1->click();
+    ASSERT_TRUE(finishCycle(*w));
     EXPECT_TRUE(rec.boxes.empty());
     con.exec("UPDATE CUSTOM_VIEW SET FIELDNAME = 'NO_SUCH' WHERE FIELDINDEX = 3");
     w->Command1->click();
+    ASSERT_TRUE(finishCycle(*w));
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].title, "Error at Line No : 22");
     EXPECT_TRUE(rec.boxes[0].text.contains("NO_SUCH"));

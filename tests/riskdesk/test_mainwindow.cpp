@@ -6,6 +6,7 @@
 #include "foundation/ui/gridmodel.h"
 #include "riskdesk/ui/exceededpanel.h"
 #include "riskdesk/ui/mainwindow.h"
+#include "tests/riskdesk/cyclewait.h"
 #include "tests/riskdesk/displayfixture.h"
 #include "tests/riskdesk/deskfixture.h"
 
@@ -220,6 +221,7 @@ TEST_P(MainWindowTest, CountdownRunsTheCycleAtZero)
     EXPECT_EQ(w->Label14->text(), "Next Import will start in: 1");
     EXPECT_EQ(w->displays, 0);
     w->DataTimer_Timer();
+    ASSERT_TRUE(finishCycle(*w));
     EXPECT_EQ(w->displays, 1);
     EXPECT_EQ(w->desk().StepNo, "22");
     EXPECT_EQ(w->Label14->text(), "Data Refresh in: 120");
@@ -244,12 +246,14 @@ TEST_P(MainWindowTest, PauseAndResumeByCaption)
     // Paused: a normal "Show" run leaves the timer off ...
     w->Command4->click();
     w->Command1->click();
+    ASSERT_TRUE(finishCycle(*w));
     EXPECT_EQ(w->displays, 1);
     EXPECT_FALSE(w->DataTimer->isActive());
     EXPECT_EQ(w->refreshCountdown().value(), 36);
     // ... a failing one starts it again, the caption still reading "Resume".
     w->duringDisplay = [] { throw DbError("no such table: CLIENT_SUMM"); };
     w->Command1->click();
+    ASSERT_TRUE(finishCycle(*w));
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].title, "Error at Line No : 22");
     EXPECT_EQ(rec.boxes[0].icon, QMessageBox::Critical);
@@ -283,6 +287,7 @@ TEST_P(MainWindowTest, NoCycleRunsBehindTheCycleErrorBox)
         return true;
     });
     w->Command1->click();
+    EXPECT_TRUE(finishCycle(*w));
     messages::setHandler(previous);
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(cyclesWhileBoxUp, 1);
@@ -297,12 +302,14 @@ TEST_P(MainWindowTest, UnreadableIntervalKeepsTheLastOne)
     setParameter("REFTIME", QVariant());
     for (int i = 0; i < 20; ++i)
         w->DataTimer_Timer();
+    ASSERT_TRUE(finishCycle(*w));
     EXPECT_EQ(w->displays, 1);
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].title, "Error");
     EXPECT_EQ(w->Label14->text(), "Data Refresh in: 20");
     for (int i = 0; i < 20; ++i)
         w->DataTimer_Timer();
+    ASSERT_TRUE(finishCycle(*w));
     EXPECT_EQ(w->displays, 2); // still refreshing
 }
 
@@ -317,9 +324,12 @@ TEST_P(MainWindowTest, NoCycleStartsInsideARunningOne)
         main->DataTimer_Timer(); // the countdown reaches zero meanwhile
     };
     w->Command1->click();
+    ASSERT_TRUE(finishCycle(*w));
     EXPECT_EQ(w->displays, 1);
+    EXPECT_EQ(w->Label14->text(), "Data Refresh in: 120"); // set again for the zero reached meanwhile
     w->duringDisplay = {};
     w->Command1->click();
+    ASSERT_TRUE(finishCycle(*w));
     EXPECT_EQ(w->displays, 2);
 }
 
@@ -344,6 +354,7 @@ TEST_P(MainWindowTest, DefaultLoginIsViewOnly)
 
     // A saved-data run does not stop the timer.
     w->Command1->click();
+    ASSERT_TRUE(finishCycle(*w));
     EXPECT_EQ(w->displays, 1);
     EXPECT_TRUE(w->DataTimer->isActive());
 }
