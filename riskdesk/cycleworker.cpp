@@ -84,7 +84,8 @@ public:
     bool showSavedDataOnly() const override { return forward(&RefreshHost::showSavedDataOnly); }
     CycleBoxes cycleBoxes() const override { return forward(&RefreshHost::cycleBoxes); }
     void stopRefreshTimer() override { forward(&RefreshHost::stopRefreshTimer); }
-    void displayStoredData() override { forward(&RefreshHost::displayStoredData); }
+    DisplayRequest displayRequest() const override { return forward(&RefreshHost::displayRequest); }
+    void displayStoredData(const DisplayData& data) override { forward(&RefreshHost::displayStoredData, data); }
     void showCaptureResult(const CaptureResult& result) override { forward(&RefreshHost::showCaptureResult, result); }
     void showCycleMessage(const CycleMessage& message) override { forward(&RefreshHost::showCycleMessage, message); }
     bool showClosingRateEntry() override { return forward(&RefreshHost::showClosingRateEntry); }

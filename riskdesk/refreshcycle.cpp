@@ -123,8 +123,12 @@ RefreshCycle::Outcome RefreshCycle::run(RefreshHost& host)
         buildSummary(boxes);
     }
     stopPoint();
+    // The display's tables are read here, off the window's thread; the
+    // window only puts up what was read, beginning with the client grid.
     setStep("22");
-    host.displayStoredData();
+    const DisplayData display = ReadDisplay(m_con, host.displayRequest(), [this](const char* stepNo) { setStep(stepNo); });
+    setStep("22");
+    host.displayStoredData(display);
     if (yes(m_desk.settings.BroadcastRates))
         host.showBroadcastTimes();
     return Outcome::Ran;

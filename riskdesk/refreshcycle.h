@@ -4,6 +4,7 @@
 #include "margin/marginpass.h"
 #include "prices/rates/liveworkbook.h"
 #include "riskdesk/cycleboxes.h"
+#include "riskdesk/display.h"
 
 #include <QDate>
 #include <QSet>
@@ -37,8 +38,11 @@ public:
     virtual CycleBoxes cycleBoxes() const = 0;
     // Stops the refresh timer once the import steps are done.
     virtual void stopRefreshTimer() = 0;
-    // Redraws the window from the stored tables (client grid, totals, panels).
-    virtual void displayStoredData() = 0;
+    // What the display is to read, from the window's boxes as they stand.
+    virtual DisplayRequest displayRequest() const { return {}; }
+    // Redraws the window (client grid, totals, panels) from what the cycle
+    // read of the stored tables for it.
+    virtual void displayStoredData(const DisplayData& data) = 0;
     // Shows what a trade-file reader has to say (its box, the missing contracts).
     virtual void showCaptureResult(const CaptureResult& result) = 0;
     // Shows a box and returns once the user has closed it.

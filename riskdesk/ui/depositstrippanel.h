@@ -21,6 +21,8 @@ public:
     void load(const StartupParameters& parameters);
     // Every refresh: margins and pay-in or pay-out. Throws DbError.
     void refresh(const Edition& edition);
+    // The same from figures read elsewhere (ReadDepositStrip).
+    void showFigures(const DepositStripFigures& figures);
     // The Save button of row 1 (MCX) or 2 (NCDEX): stores the row's deposit
     // and margin; a failure shows the error box.
     void save(int row);

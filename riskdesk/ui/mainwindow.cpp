@@ -706,26 +706,43 @@ void Main::stopRefreshTimer()
     // countdown is set again when the cycle ends.
 }
 
-void Main::displayStoredData()
+DisplayRequest Main::displayRequest() const
+{
+    DisplayRequest r;
+    r.grid.includeBranch = Check5->isChecked();
+    r.grid.orderField = Combo1->currentText();
+    r.grid.orderDirection = Combo2->currentText();
+    r.gridColumns = m_clientGrid->columnsFor(r.grid.includeBranch);
+    r.workDate = dates::fromDmy(m_desk.WorkDate).value_or(QDate::currentDate());
+    r.rateSearch = m_liveRates->search();
+    r.edition = m_desk.edition;
+    return r;
+}
+
+void Main::refreshDisplay()
+{
+    const DisplayData data = ReadDisplay(m_con, displayRequest(), [this](const char* stepNo) { m_desk.StepNo = stepNo; });
+    displayStoredData(data);
+}
+
+void Main::displayStoredData(const DisplayData& data)
 {
     m_desk.StepNo = QStringLiteral("22");
-    ClientGridQuery query;
-    query.includeBranch = Check5->isChecked();
-    query.orderField = Combo1->currentText();
-    query.orderDirection = Combo2->currentText();
-    m_clientGrid->fill(m_con, query);
+    m_clientGrid->show(data.request.grid, data.clients);
 
     m_desk.StepNo = QStringLiteral("23");
     ShowGridTotal();
-    ShowLiveRates();
-    ShowTradeInfo();
+    m_liveRates->showRates(data.liveRates);
+    m_tradeStatus->showStatus(data.tradeStatus);
     Grid1->viewport()->update();
     Label15->setText(QString());
-    ShowClientPositions(1, 1);
-    m_depositStrip->refresh(m_desk.edition);
-    if (ExpiryAlertRaised(m_con))
+    m_drillDown->showClient(data.firstClient, data.positions, data.margins);
+    ShowGridTotal_1();
+    ShowGridTotal_2();
+    m_depositStrip->showFigures(data.depositStrip);
+    if (data.expiryAlert)
         showExpiryAlert();
-    Frame1->refresh(m_desk.edition);
+    Frame1->showListed(data.exceeded);
 }
 
 void Main::showExpiryAlert()

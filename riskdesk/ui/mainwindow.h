@@ -79,6 +79,9 @@ public:
     prices::rates::LiveRateWorkbook& RateWorkbook() { return m_rateWorkbook; }
     // Fills the "Live Rates" tab with the working date's prices. Throws DbError.
     void ShowLiveRates();
+    // The display as a refresh ends it, read now on the window's own
+    // connection. Throws DbError.
+    void refreshDisplay();
     // The display's pieces, each also run on its own by a click or a tab.
     // Throw DbError unless said otherwise.
     void ShowGridTotal();
@@ -137,7 +140,8 @@ public:
     bool showSavedDataOnly() const override;
     CycleBoxes cycleBoxes() const override;
     void stopRefreshTimer() override;
-    void displayStoredData() override;
+    DisplayRequest displayRequest() const override;
+    void displayStoredData(const DisplayData& data) override;
     void showCaptureResult(const CaptureResult& result) override;
     void showCycleMessage(const CycleMessage& message) override;
     bool showClosingRateEntry() override;

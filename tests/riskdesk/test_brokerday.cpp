@@ -147,7 +147,7 @@ struct MarginHost : RefreshHost {
         return b;
     }
     void stopRefreshTimer() override {}
-    void displayStoredData() override {}
+    void displayStoredData(const DisplayData&) override {}
     void showCaptureResult(const CaptureResult&) override {}
     void showCycleMessage(const CycleMessage& m) override { messages.push_back(m); }
     bool showClosingRateEntry() override { return false; }

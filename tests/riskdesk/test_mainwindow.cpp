@@ -45,7 +45,7 @@ public:
             atFirstStep();
         return Main::showSavedDataOnly();
     }
-    void displayStoredData() override
+    void displayStoredData(const DisplayData&) override
     {
         ++displays;
         if (duringDisplay)

@@ -34,7 +34,7 @@ struct RecordingHost : RefreshHost {
     bool showSavedDataOnly() const override { return savedOnly; }
     CycleBoxes cycleBoxes() const override { return boxes; }
     void stopRefreshTimer() override { events.push_back("timer " + desk.StepNo); }
-    void displayStoredData() override
+    void displayStoredData(const DisplayData&) override
     {
         events.push_back("display " + desk.StepNo);
         threads.push_back(QThread::currentThread());
