@@ -7,17 +7,16 @@
 #include "masters/ui/mastersscreens.h"
 #include "positions/ui/positionsscreens.h"
 #include "prices/ui/pricesscreens.h"
-#include "riskdesk/ui/mainwindow.h"
 #include "riskdesk/ui/registerriskdesk.h"
 
-void registerAllScreens(Main& main)
+void registerAllScreens(DeskContext& desk)
 {
-    registerDailyMarginScreens(main);
-    registerMastersScreens(main);
-    registerDayStartScreens(main);
-    registerPricesScreens(main);
-    registerRiskFileScreens(main);
-    registerRiskDeskScreens(main);
-    registerMarginScreens(main);
-    registerPositionsScreens(main);
+    registerDailyMarginScreens(desk);
+    registerMastersScreens(desk);
+    registerDayStartScreens(desk);
+    registerPricesScreens(desk);
+    registerRiskFileScreens(desk);
+    registerRiskDeskScreens(desk);
+    registerMarginScreens(desk);
+    registerPositionsScreens(desk);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-class Main;
+class DeskContext;
 
-// Hands every subsystem's screens to the main window's menus: one call per
+// Hands every subsystem's screens to the desk's menus: one call per
 // subsystem, each registering its own forms and commands.
-void registerAllScreens(Main& main);
+void registerAllScreens(DeskContext& desk);

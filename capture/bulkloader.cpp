@@ -331,6 +331,7 @@ public:
 
         LineReader reader(ctl.dataFile);
         reader.setCompleteLinesOnly(m_target.completeLinesOnly);
+        reader.setConsumer(m_target.consumer);
         if (!reader.open(m_target.from, m_target.linesBefore))
             return fatal(report, 500, QStringLiteral("cannot open the data file %1: %2").arg(ctl.dataFile, reader.error()));
 

@@ -108,7 +108,7 @@ QString freshPrivateStaging(Con3& con, const BulkLayout& layout)
 
 std::optional<CaptureMessage> loadNewBulkTrades(Con3& con, const BulkLayout& layout, const QString& tradeFile,
                                                 const QString& loaderFolder, const DayTable& day,
-                                                const AcceptedIds& accepted, const TradeFileMark& mark,
+                                                const AcceptedIds& accepted, TradeFileMark& mark,
                                                 NewTrades& seen)
 {
     // Read whole, the file is compared with every key held; read on from the
@@ -153,6 +153,7 @@ std::optional<CaptureMessage> loadNewBulkTrades(Con3& con, const BulkLayout& lay
     target.from = mark.from();
     target.linesBefore = mark.linesBefore();
     target.completeLinesOnly = true;
+    target.consumer = mark.consumer();
     LoadReport report;
     if (auto message = loadTradeFile(con, loaderFolder, layout.files,
                                      [&](const QString& control) { layout.writeControl(control, tradeFile); }, target,

@@ -42,12 +42,13 @@ QString stagedContractName(const BulkLayout& layout);
 
 // Loads the lines of the trade file the day's table does not hold yet into
 // the private staging table, from where `mark` says, leaving a last line
-// without its line end for a later run, and takes the loader's verdict.
+// without its line end for a later run, and takes the loader's verdict. The
+// mark gets the bytes the load read.
 // Returns the message that ends the capture, or nothing when the load was
 // clean. Run inside the capture's locked transaction.
 std::optional<CaptureMessage> loadNewBulkTrades(Con3& con, const BulkLayout& layout, const QString& tradeFile,
                                                 const QString& loaderFolder, const DayTable& day,
-                                                const AcceptedIds& accepted, const TradeFileMark& mark,
+                                                const AcceptedIds& accepted, TradeFileMark& mark,
                                                 NewTrades& seen);
 
 // Fails, naming the value, when a new trade holds a date or number the day's

@@ -35,6 +35,9 @@ struct CaptureSettings {
     QDate WorkDate;
     bool userIdImport = false;  // the main window's "UserID wise Import" box
     QString loaderFolder;       // writable folder for the loader's control file and log
+    // Runs once a reader has read its file, before it stores how far it read
+    // (tests change the file there, as a writer may during a run).
+    std::function<void()> fileReadHook;
 };
 
 struct CaptureMessage {

@@ -241,6 +241,11 @@ TradeRows rowsForNewTrades(Con3& con, const DayTable& day, qint64* takenOver)
         EnsureDayTable(con, day, kBulkKeyColumns, false);
         return TradeRows(day.exchange(), day.name(), TradeRows::Kind::MadeByThisRun);
     }
+    return privateRowsForNewTrades(con, day, takenOver);
+}
+
+TradeRows privateRowsForNewTrades(Con3& con, const DayTable& day, qint64* takenOver)
+{
     const TradeRows rows(day.exchange(), con.tempTable(QStringLiteral("CAPTURE_NEWROWS")));
     con.exec(QStringLiteral("DROP TABLE IF EXISTS ") + rows.name());
     con.exec(day.sql(u"CREATE TEMP TABLE CAPTURE_NEWROWS AS SELECT * FROM {day} WHERE 1 = 0"));
@@ -255,7 +260,7 @@ TradeRows rowsForNewTrades(Con3& con, const DayTable& day, qint64* takenOver)
     return rows;
 }
 
-void storeCopiedRows(Con3& con, const DayTable& day, const TradeRows& newRows)
+void storeCopiedRows(Con3& con, const DayTable& day, const TradeRows& newRows, bool inRowIdOrder)
 {
     // A table made by this run holds its rows already; its indexes are built
     // in one pass each, after them.
@@ -275,7 +280,7 @@ void storeCopiedRows(Con3& con, const DayTable& day, const TradeRows& newRows)
     }
     con.exec(day.sql(QStringLiteral("INSERT INTO {day} (") + names.join(QStringLiteral(", "))
                      + QStringLiteral(") SELECT ") + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM "))
-             + newRows.name());
+             + newRows.name() + (inRowIdOrder ? QStringLiteral(" ORDER BY ROW_ID") : QString()));
     EnsureKeyIndex(con, day, kBulkKeyColumns);
     EnsureTradeKeyIndex(con, day);
     EnsureImpFlagIndex(con, day);

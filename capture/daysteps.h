@@ -75,9 +75,14 @@ void MarkCopied(Con3& con, const DayTable& day);
 // earlier run left uncopied (`takenOver` says how many), so that they are
 // completed and copied with the new ones.
 TradeRows rowsForNewTrades(Con3& con, const DayTable& day, qint64* takenOver);
+// The private table alone, for a day's table that exists (the line readers
+// complete their rows there: updates of a private table cost the server far
+// less than of a shared one).
+TradeRows privateRowsForNewTrades(Con3& con, const DayTable& day, qint64* takenOver);
 // Leaves the copied new rows in the day's table, marked copied, with the
-// table's indexes.
-void storeCopiedRows(Con3& con, const DayTable& day, const TradeRows& newRows);
+// table's indexes; with `inRowIdOrder` in the order of the private table's
+// ROW_ID (a table the server has updated returns its rows in no set order).
+void storeCopiedRows(Con3& con, const DayTable& day, const TradeRows& newRows, bool inRowIdOrder = false);
 
 // Column list helper: columns copied under their own name.
 QList<CopiedColumn> sameNamed(const QStringList& columns);

@@ -1,8 +1,10 @@
 #pragma once
 #include "foundation/columnfit.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <functional>
 
 namespace capture {
 
@@ -22,6 +24,8 @@ struct LoadTarget {
     qint64 linesBefore = 0;
     // A last line without its line end is still being written: leave it for a later load.
     bool completeLinesOnly = false;
+    // Gets the bytes of every line read, line end included (LineReader).
+    std::function<void(QByteArrayView)> consumer;
 };
 
 } // namespace capture

@@ -138,6 +138,7 @@ CaptureResult mcximportCSV(Con3& con, const CaptureSettings& s)
     lockDay(con, day);
     const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Mcx);
     TradeFileMark mark = TradeFileMark::resume(con, day, mcx.reader, s.McxTradeFile, accepted.fingerprint() + mcx.filters);
+    mark.setBeforeSave(s.fileReadHook);
     NewTrades seen;
     if ((result.message = loadNewBulkTrades(con, mcx, s.McxTradeFile, s.loaderFolder, day, accepted, mark, seen)))
         return result;

@@ -13,6 +13,7 @@
 #include "foundation/dates.h"
 #include "foundation/rounding.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace capture {
@@ -27,9 +28,26 @@ std::optional<QDate> tradeDateOf(const QString& field)
     return dates::parse(field.trimmed().left(11), "MON DD YYYY");
 }
 
+// Date texts read as dates, each distinct text once.
+class DateTexts {
+public:
+    explicit DateTexts(QString mask) : m_mask(std::move(mask)) {}
+    std::optional<QDate> of(const QString& text)
+    {
+        const auto it = m_read.constFind(text);
+        if (it != m_read.cend())
+            return *it;
+        return *m_read.insert(text, dates::parse(text, m_mask));
+    }
+
+private:
+    QString m_mask;
+    QHash<QString, std::optional<QDate>> m_read;
+};
+
 // Client codes: unlike the chain of the other readers each step replaces
 // whatever code the row holds.
-void completeClientCodes(Con3& con, const DayTable& day, const QString& proCode)
+void completeClientCodes(Con3& con, const TradeRows& day, const QString& proCode)
 {
     // User ids that have a user-id row (with a client code), as one list.
     const QString userIds = QStringLiteral("COALESCE(d.USERID IN (SELECT u.BRANCHCODE FROM COBRANCHFILE u WHERE ")
@@ -79,8 +97,10 @@ CaptureResult mcximportTXT_other(Con3& con, const CaptureSettings& s)
     lockDay(con, day);
     const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Mcx);
     TradeFileMark mark = TradeFileMark::resume(con, day, QStringLiteral("MCX OTHER"), path, accepted.fingerprint());
+    mark.setBeforeSave(s.fileReadHook);
     LineReader reader(path);
     reader.setCompleteLinesOnly(true);
+    reader.setConsumer(mark.consumer());
     QByteArrayView line;
     bool haveLine = true;
     if (mark.wholeFile()) {
@@ -100,12 +120,22 @@ CaptureResult mcximportTXT_other(Con3& con, const CaptureSettings& s)
 
     EnsureDayTable(con, day, {"TRADENO", "ORDERNO", "TRADE_TIME", "TRN_QTY"});
     QSet<QString> held = heldNumberKeys(con, day, {"TRADENO"});
-    QSqlQuery insert = con.prepare(day.sql(
-        u"INSERT INTO {day} (TRADENO, TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, "
-        u"OPTIONTYPE, TRADEPRICE, NETPRICE, TRADE_TIME, TRN_QTY, USERID, ORGCLIENTID, CLIENTCODE, "
-        u"ORDERNO, SECURITYNAME, BOOKTYPE, BOOKTYPENAME, MKT_TYPE, OPENCLOSFLAG, EXCHANGE, TRADESTATUS, "
-        u"BROKFLAG, TMID, BUYSELLIND) VALUES (?, ?, ?, ?, ?, 0, 'FF', ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        u"'RL', 'RL', '01', 'OPEN', 'MCX', '11', 'NN', '1', ?)"));
+    // The new lines, with the rows an earlier run left uncopied, are
+    // completed and copied in a private table, then stored in the day's
+    // table marked copied, as the comma readers' rows are. They go in by the
+    // connection's bulk insert: a statement per line costs many times more.
+    const TradeRows rows = privateRowsForNewTrades(con, day, nullptr);
+    // Numbered after the rows taken over, so that the day's table keeps the
+    // file's order.
+    qint64 rowId = con.scalar(QStringLiteral("SELECT COALESCE(MAX(ROW_ID), 0) FROM ") + rows.name()).toLongLong();
+    const auto insert = con.bulkInsert(
+        rows.name(), {"ROW_ID", "TRADENO", "TRADE_DATE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE",
+                     "TRADEPRICE", "NETPRICE", "TRADE_TIME", "TRN_QTY", "USERID", "ORGCLIENTID", "CLIENTCODE",
+                     "ORDERNO", "SECURITYNAME", "BOOKTYPE", "BOOKTYPENAME", "MKT_TYPE", "OPENCLOSFLAG", "EXCHANGE",
+                     "TRADESTATUS", "BROKFLAG", "TMID", "BUYSELLIND"});
+    // A day's file repeats a few dates on every line: each is read once.
+    DateTexts expiries(QStringLiteral("DDMONYYYY"));
+    DateTexts tradeDates(QStringLiteral("MON DD YYYY"));
     while (haveLine) {
         if (!isBlankLine(line)) {
             const qint64 number = reader.lineNumber();
@@ -122,39 +152,43 @@ CaptureResult mcximportTXT_other(Con3& con, const CaptureSettings& s)
                 const QString client = fields[13].trimmed();
                 if (!held.contains(key) && !client.isEmpty() && accepted.accepts(client, client)) {
                     const QString expiryText = fields[5].trimmed();
-                    const std::optional<QDate> expiry = dates::parse(expiryText, "DDMONYYYY");
+                    const std::optional<QDate> expiry = expiries.of(expiryText);
                     if (!expiry)
                         badField(path, number, QStringLiteral("the expiry date"), fields[5]);
                     const QString priceText = fields[16].trimmed();
                     if (!isPlainNumber(priceText))
                         badField(path, number, QStringLiteral("the trade price"), fields[16]);
-                    const std::optional<QDate> tradeDate = tradeDateOf(fields[23]);
+                    const std::optional<QDate> tradeDate = tradeDates.of(fields[23].trimmed().left(11));
                     if (!tradeDate)
                         badField(path, number, QStringLiteral("the trade date"), fields[23]);
                     const QString symbol = fields[8].trimmed();
                     const QString upper = client.toUpper();
                     const double price = priceText.toDouble();
-                    Con3::execPrepared(insert, {fields[0], *tradeDate, instrument, symbol, *expiry, price, price,
-                                                fields[23].mid(12).trimmed(),
-                                                side == QLatin1String("1") ? contracts : -contracts, upper, upper,
-                                                upper, leadingNumberText(fields[24]),
-                                                instrument + symbol + expiryText, side});
+                    insert->addRow({++rowId, fields[0], *tradeDate, instrument, symbol, *expiry, 0, QStringLiteral("FF"), price,
+                                    price, fields[23].mid(12).trimmed(),
+                                    side == QLatin1String("1") ? contracts : -contracts, upper, upper, upper,
+                                    leadingNumberText(fields[24]), instrument + symbol + expiryText,
+                                    QStringLiteral("RL"), QStringLiteral("RL"), QStringLiteral("01"),
+                                    QStringLiteral("OPEN"), QStringLiteral("MCX"), QStringLiteral("11"),
+                                    QStringLiteral("NN"), QStringLiteral("1"), side});
                     held.insert(key);
                 }
             }
         }
         haveLine = reader.next(line);
     }
+    insert->finish();
+    // Statistics of the rows just loaded: the server would otherwise plan the
+    // steps below for an empty table (a join over every row, per row).
+    con.exec(QStringLiteral("ANALYZE ") + rows.name());
 
-    completeClientCodes(con, day, s.ProCode);
+    completeClientCodes(con, rows, s.ProCode);
     // A trade whose contract the master lacks is copied with an empty
     // multiplier and quantity.
     const Condition ofWorkDate{QStringLiteral("d.TRADE_DATE = ?"), {s.WorkDate}};
-    applyContractValues(con, day, ofWorkDate, Condition{}, true);
-    result.copiedTrades = CopyNewTrades(con, day, lineReaderCopiedColumns(Exchange::Mcx));
-    MarkCopied(con, day);
-    EnsureImpFlagIndex(con, day);
-    EnsureTradeKeyIndex(con, day);
+    applyContractValues(con, rows, ofWorkDate, Condition{}, true);
+    result.copiedTrades = CopyNewTrades(con, rows, lineReaderCopiedColumns(Exchange::Mcx));
+    storeCopiedRows(con, day, rows, true);
     mark.save(con, reader.endOfLastLine(), reader.lineNumber());
     tx.commit();
     return result;

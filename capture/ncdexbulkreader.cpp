@@ -110,6 +110,7 @@ CaptureResult NCDEXCSVIMPORT(Con3& con, const CaptureSettings& s)
     lockDay(con, day);
     const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Ncdex);
     TradeFileMark mark = TradeFileMark::resume(con, day, ncdex.reader, s.NcdexTradeFile, accepted.fingerprint());
+    mark.setBeforeSave(s.fileReadHook);
     NewTrades seen;
     if ((result.message = loadNewBulkTrades(con, ncdex, s.NcdexTradeFile, s.loaderFolder, day, accepted, mark, seen)))
         return result;

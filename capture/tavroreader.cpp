@@ -109,8 +109,10 @@ CaptureResult TAVROImport(Con3& con, const CaptureSettings& s)
     lockDay(con, day);
     const AcceptedIds accepted = AcceptedIdLists(con, Exchange::Tavro);
     TradeFileMark mark = TradeFileMark::resume(con, day, QStringLiteral("TAVRO"), path, accepted.fingerprint());
+    mark.setBeforeSave(s.fileReadHook);
     LineReader reader(path);
     reader.setCompleteLinesOnly(true);
+    reader.setConsumer(mark.consumer());
     QByteArrayView line;
     bool haveLine = true;
     if (mark.wholeFile()) {

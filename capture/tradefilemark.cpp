@@ -81,7 +81,7 @@ TradeFileMark TradeFileMark::resume(Con3& con, const DayTable& day, const QStrin
     const qint64 lines = q.value(2).toLongLong();
     const QString hash = q.value(3).toString();
     q.finish();
-    if (end <= 0 || !mark.hashUpTo(end) || mark.digest() != hash) {
+    if (end <= 0 || !mark.hashFileUpTo(end) || mark.digest() != hash) {
         mark.m_hasher->reset();
         return mark;
     }
@@ -90,7 +90,7 @@ TradeFileMark TradeFileMark::resume(Con3& con, const DayTable& day, const QStrin
     return mark;
 }
 
-bool TradeFileMark::hashUpTo(qint64 end)
+bool TradeFileMark::hashFileUpTo(qint64 end)
 {
     QFile f(m_file);
     if (!f.open(QIODevice::ReadOnly) || f.size() < end || !f.seek(m_hasher->hashed))
@@ -112,10 +112,23 @@ QString TradeFileMark::digest() const
     return hex64(XXH3_64bits_digest(m_hasher->state));
 }
 
+void TradeFileMark::read(QByteArrayView bytes)
+{
+    XXH3_64bits_update(m_hasher->state, bytes.data(), size_t(bytes.size()));
+    m_hasher->hashed += bytes.size();
+}
+
+std::function<void(QByteArrayView)> TradeFileMark::consumer()
+{
+    return [this](QByteArrayView bytes) { read(bytes); };
+}
+
 void TradeFileMark::save(Con3& con, qint64 end, qint64 lines)
 {
-    if (end < m_hasher->hashed || !hashUpTo(end)) {
-        // The file changed under the run: the next one reads it whole.
+    if (m_beforeSave)
+        m_beforeSave();
+    if (end != m_hasher->hashed) {
+        // Not what the run read: the next run reads the file whole.
         con.exec("DELETE FROM CAPTURE_READMARK WHERE DAYTABLE = ? AND READER = ?", {m_day.name(), m_reader});
         return;
     }

@@ -2,7 +2,9 @@
 #include "capture/daytable.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class Con3;
@@ -15,6 +17,12 @@ namespace capture {
 // with that part is read on from there; a file rewritten, shortened or read
 // under other filters is read whole again, as is any file once its day's
 // table is gone. Read and written inside the capture's locked transaction.
+//
+// The hash is of the bytes the run read (the reader hands each line to
+// read()), never of the file as it is when the mark is saved: a file
+// rewritten in place during a run (a trade inserted before the last line
+// read) then no longer begins with the hashed part, and the next run reads
+// it whole.
 class TradeFileMark {
 public:
     ~TradeFileMark();
@@ -30,13 +38,20 @@ public:
     qint64 linesBefore() const { return m_linesBefore; }
     bool wholeFile() const { return m_from == 0; }
 
+    // The bytes the run read next, in order, from from() on.
+    void read(QByteArrayView bytes);
+    // The same as a line reader's consumer.
+    std::function<void(QByteArrayView)> consumer();
     // The run read the file up to byte `end`, after `lines` lines.
     void save(Con3& con, qint64 end, qint64 lines);
+    // Runs at the start of save() (tests change the file there, as a writer
+    // may while a run reads it).
+    void setBeforeSave(std::function<void()> hook) { m_beforeSave = std::move(hook); }
 
 private:
     struct Hasher;
     TradeFileMark(const DayTable& day, QString reader, QString file, QString filters);
-    bool hashUpTo(qint64 end);
+    bool hashFileUpTo(qint64 end);
     QString digest() const;
 
     const DayTable& m_day;
@@ -46,6 +61,7 @@ private:
     qint64 m_from = 0;
     qint64 m_linesBefore = 0;
     std::unique_ptr<Hasher> m_hasher;
+    std::function<void()> m_beforeSave;
 };
 
 } // namespace capture

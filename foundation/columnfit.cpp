@@ -108,6 +108,22 @@ ColumnLimits backOfficeLimits(const QString& table, const QString& column)
     return {};
 }
 
+QHash<QString, ColumnLimits> changedLimits(Con3& con, const QString& table)
+{
+    const QString name = table.toUpper();
+    QHash<QString, ColumnLimits> limits = declaredLimits(con, name);
+    // In the order a desk applies them: the run, the start-up, the run again.
+    for (const QList<schema::Step>* steps :
+         {&schema::schemaRunSteps(), &schema::startupUpgradeSteps(), &schema::schemaRunSteps()}) {
+        for (const schema::Step& s : *steps) {
+            const bool change = s.op == schema::Op::ChangeType || s.op == schema::Op::ChangeTypeIfPresent;
+            if (change && s.table == name && limits.contains(s.column))
+                limits.insert(s.column, parseColumnLimits(typeOf(s.type)));
+        }
+    }
+    return limits;
+}
+
 double roundedToScale(const ColumnLimits& limits, double value)
 {
     if (limits.kind != ColumnLimits::Kind::Number || limits.scale < 0)
@@ -215,11 +231,15 @@ void ColumnFit::requireText(const QString& column, const QString& text, qint64 l
 }
 
 RowFit::RowFit(Con3& con, const QString& table, const QStringList& columns)
+    : RowFit(declaredLimits(con, table), columns)
+{
+}
+
+RowFit::RowFit(const QHash<QString, ColumnLimits>& limits, const QStringList& columns)
     : m_columns(columns)
 {
-    const QHash<QString, ColumnLimits> declared = declaredLimits(con, table);
     for (const QString& column : columns)
-        m_limits.append(declared.value(column.toUpper()));
+        m_limits.append(limits.value(column.toUpper()));
 }
 
 std::optional<QString> RowFit::problem(const QVariantList& row) const

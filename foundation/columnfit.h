@@ -38,6 +38,12 @@ QHash<QString, ColumnLimits> upgradedLimits(const QString& table);
 // declares it; empty limits for a column the definitions do not hold.
 ColumnLimits backOfficeLimits(const QString& table, const QString& column);
 
+// A table's limits as the engine declares its columns, with the type
+// changes of the schema run applied to the columns it has: SQLite keeps the
+// type a column was first declared with (PARTYMST.TRX_PER stays
+// NUMBER(14,2) there though the run makes it NUMBER(14,9)).
+QHash<QString, ColumnLimits> changedLimits(Con3& con, const QString& table);
+
 // `value` as a column of these limits keeps it: rounded to its scale, halves
 // away from zero.
 double roundedToScale(const ColumnLimits& limits, double value);
@@ -91,6 +97,8 @@ private:
 class RowFit {
 public:
     RowFit(Con3& con, const QString& table, const QStringList& columns);
+    // Columns by upper-case name, as declaredLimits() or changedLimits() give them.
+    RowFit(const QHash<QString, ColumnLimits>& limits, const QStringList& columns);
     // What is wrong with the row's values (ColumnMisfit::text), or nothing.
     // NULLs, and values that are neither texts nor numbers, pass.
     std::optional<QString> problem(const QVariantList& row) const;

@@ -70,6 +70,19 @@ public:
     {
         return dialect().uniqueIndexExists(*this, table, index);
     }
+    bool indexExists(const QString& table) { return dialect().indexExists(*this, table); }
+
+    // Stored routines that outside programs call (see PackageRoutine).
+    void dropPackage(const QString& name) { dialect().dropPackage(*this, name); }
+    void createRoutine(const PackageRoutine& routine) { dialect().createRoutine(*this, routine); }
+    QString routineCall(const QString& package, const QString& routine, int arguments) const
+    {
+        return dialect().routineCall(package, routine, arguments);
+    }
+    QString routineStoredNumber(const QString& expr, int precision, int scale, const QString& column) const
+    {
+        return dialect().routineStoredNumber(expr, precision, scale, column);
+    }
 
     // Serial numbers of SYSDBSEQUENCE (a PostgreSQL sequence; a one-row
     // counter table on SQLite). createSequence makes it when missing.
@@ -140,6 +153,11 @@ public:
 
     // Expression: date `dateExpr` moved by `daysExpr` days (both SQL texts).
     QString addDaysExpr(const QString& dateExpr, const QString& daysExpr) const { return dialect().addDaysExpr(dateExpr, daysExpr); }
+    // Expression: date and time, `secondsExpr` whole seconds after `epoch`.
+    QString secondsAfterExpr(const QDate& epoch, const QString& secondsExpr) const
+    {
+        return dialect().secondsAfterExpr(epoch, secondsExpr);
+    }
     // Expression: today's date on the server.
     QString currentDateExpr() const { return dialect().currentDateExpr(); }
     // Case-sensitive LIKE between two SQL expressions.
@@ -148,6 +166,14 @@ public:
     // halves away from zero, alike on both engines (a REAL's nearest double
     // may lie just below the half its decimal text shows).
     QString roundedExpr(const QString& expr, int places) const { return dialect().roundedExpr(expr, places); }
+    // Decimal arithmetic exact on both engines (see SqlDialect): the sum over
+    // the rows of the factors' product, a product, a sum, a difference and a
+    // quotient of SQL expressions.
+    QString decimalSum(const QStringList& factors) const { return dialect().decimalSum(factors); }
+    QString decimalProduct(const QStringList& factors) const { return dialect().decimalProduct(factors); }
+    QString decimalAddition(const QStringList& terms) const { return dialect().decimalAddition(terms); }
+    QString decimalDifference(const QString& a, const QString& b) const { return dialect().decimalDifference(a, b); }
+    QString decimalQuotient(const QString& a, const QString& b) const { return dialect().decimalQuotient(a, b); }
     // Prefix for tables reached over a database link ("" for none).
     QString linkPrefix(const QString& linkName) const { return dialect().linkPrefix(linkName); }
     // A back-office database reached from this connection: see SqlDialect.

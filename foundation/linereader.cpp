@@ -46,6 +46,8 @@ bool LineReader::next(QByteArrayView& line)
             if (end > m_pos && m_buffer.at(end - 1) == '\r')
                 --end;
             line = QByteArrayView(m_buffer).sliced(m_pos, end - m_pos);
+            if (m_consumer)
+                m_consumer(QByteArrayView(m_buffer).sliced(m_pos, nl + 1 - m_pos));
             m_pos = nl + 1;
             ++m_lineNumber;
             return true;
@@ -58,6 +60,8 @@ bool LineReader::next(QByteArrayView& line)
             if (m_buffer.at(end - 1) == '\r')
                 --end;
             line = QByteArrayView(m_buffer).sliced(m_pos, end - m_pos);
+            if (m_consumer)
+                m_consumer(QByteArrayView(m_buffer).sliced(m_pos));
             m_pos = m_buffer.size();
             ++m_lineNumber;
             return true;

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <functional>
 
 // Reads a text file one line at a time, in large blocks. A line comes without
 // its line end; "\r\n" ends a line like "\n", so a file written on Windows
@@ -24,6 +25,9 @@ public:
     qint64 lineNumber() const { return m_lineNumber; }
     // Byte offset just after the last line returned, its line end included.
     qint64 endOfLastLine() const { return m_base + m_pos; }
+    // Gets the bytes of each line as it is returned, its line end included:
+    // exactly what was read, in order, whatever the file holds afterwards.
+    void setConsumer(std::function<void(QByteArrayView bytes)> consumer) { m_consumer = std::move(consumer); }
 
 private:
     bool fill();
@@ -35,4 +39,5 @@ private:
     bool m_eof = false;
     bool m_completeOnly = false;
     qint64 m_lineNumber = 0;
+    std::function<void(QByteArrayView)> m_consumer;
 };

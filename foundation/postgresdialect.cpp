@@ -450,6 +450,33 @@ QString PostgresDialect::roundedExpr(const QString& expr, int places) const
     return QStringLiteral("ROUND(CAST((%1) AS NUMERIC), %2)").arg(expr).arg(places);
 }
 
+// NUMERIC computes exactly as it is.
+QString PostgresDialect::decimalSum(const QStringList& factors) const
+{
+    return QStringLiteral("SUM(%1)").arg(decimalProduct(factors));
+}
+
+QString PostgresDialect::decimalProduct(const QStringList& factors) const
+{
+    return QStringLiteral("((%1))").arg(factors.join(QStringLiteral(") * (")));
+}
+
+QString PostgresDialect::decimalAddition(const QStringList& terms) const
+{
+    return QStringLiteral("((%1))").arg(terms.join(QStringLiteral(") + (")));
+}
+
+QString PostgresDialect::decimalDifference(const QString& a, const QString& b) const
+{
+    return QStringLiteral("((%1) - (%2))").arg(a, b);
+}
+
+QString PostgresDialect::decimalQuotient(const QString& a, const QString& b) const
+{
+    // Two whole numbers would divide as integers.
+    return QStringLiteral("(CAST((%1) AS NUMERIC) / (%2))").arg(a, b);
+}
+
 QString PostgresDialect::linkPrefix(const QString& linkName) const
 {
     if (linkName.trimmed().isEmpty())
@@ -487,4 +514,68 @@ QString PostgresDialect::dateParameter() const
 QString PostgresDialect::numberParameter() const
 {
     return QStringLiteral("CAST(? AS NUMERIC)");
+}
+
+QString PostgresDialect::secondsAfterExpr(const QDate& epoch, const QString& secondsExpr) const
+{
+    return QStringLiteral("(TIMESTAMP '%1' + CAST(TRUNC(%2) AS DOUBLE PRECISION) * INTERVAL '1 second')")
+        .arg(epoch.toString(Qt::ISODate), secondsExpr);
+}
+
+bool PostgresDialect::indexExists(Con3& con, const QString& table) const
+{
+    return con.exists("SELECT 1 FROM pg_catalog.pg_index i "
+                      "JOIN pg_catalog.pg_class t ON t.oid = i.indrelid "
+                      "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
+                      "WHERE n.nspname = ? AND upper(t.relname) = ?",
+                      {schemaOf(con), table.toUpper()});
+}
+
+void PostgresDialect::dropPackage(Con3& con, const QString& name) const
+{
+    // Every signature: a routine replaced by one of another signature must
+    // not stay callable beside it.
+    QSqlQuery q = con.exec("SELECT p.oid::regprocedure::text FROM pg_proc p "
+                           "JOIN pg_namespace n ON n.oid = p.pronamespace "
+                           "WHERE n.nspname = ? AND substr(upper(p.proname), 1, length(?) + 1) = upper(?) || '_'",
+                           {schemaOf(con), name, name});
+    QStringList routines;
+    while (q.next())
+        routines << q.value(0).toString();
+    q.finish();
+    for (const QString& routine : routines)
+        con.exec(QStringLiteral("DROP ROUTINE %1").arg(routine)); // the server's own text of the signature
+}
+
+void PostgresDialect::createRoutine(Con3& con, const PackageRoutine& routine) const
+{
+    QStringList parameters;
+    for (const PackageRoutine::Parameter& p : routine.parameters)
+        parameters << Con3::checkedIdentifier(p.name) + QLatin1Char(' ')
+                + (p.type == PackageRoutine::Type::Number ? QStringLiteral("NUMERIC") : QStringLiteral("CHAR"));
+    QString body;
+    for (const QString& statement : routine.statements)
+        body += routine.boundStatement(statement, [](int index, const QString&) { return QStringLiteral("$%1").arg(index + 1); })
+            + QStringLiteral("; ");
+    // Its own search path: a caller's path must not choose its tables.
+    con.exec(QStringLiteral("CREATE FUNCTION %1(%2) RETURNS void LANGUAGE plpgsql SET search_path = %3, pg_temp "
+                            "AS $routine$ #variable_conflict use_column\nBEGIN %4END $routine$")
+                 .arg(routine.name(), parameters.join(QStringLiteral(", ")), Con3::checkedIdentifier(schemaOf(con)),
+                      body));
+}
+
+QString PostgresDialect::routineCall(const QString& package, const QString& routine, int arguments) const
+{
+    QStringList marks;
+    for (int i = 0; i < arguments; ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("SELECT %1_%2(%3)")
+        .arg(Con3::checkedIdentifier(package).toLower(), Con3::checkedIdentifier(routine).toLower(),
+             marks.join(QStringLiteral(", ")));
+}
+
+QString PostgresDialect::routineStoredNumber(const QString& expr, int, int, const QString&) const
+{
+    // NUMERIC columns round to their scale and refuse too many digits themselves.
+    return expr;
 }

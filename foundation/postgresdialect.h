@@ -16,6 +16,7 @@ public:
     bool packageExists(Con3& con, const QString& name) const override;
     QList<std::pair<QString, QString>> declaredColumns(Con3& con, const QString& table) const override;
     bool uniqueIndexExists(Con3& con, const QString& table, const QString& index) const override;
+    bool indexExists(Con3& con, const QString& table) const override;
 
     void createSequence(Con3& con) const override;
     qint64 nextSequenceValue(Con3& con) const override;
@@ -42,9 +43,20 @@ public:
     QString currentDateExpr() const override;
     QString likeExpr(const QString& lhs, const QString& pattern) const override;
     QString roundedExpr(const QString& expr, int places) const override;
+    QString decimalSum(const QStringList& factors) const override;
+    QString decimalProduct(const QStringList& factors) const override;
+    QString decimalAddition(const QStringList& terms) const override;
+    QString decimalDifference(const QString& a, const QString& b) const override;
+    QString decimalQuotient(const QString& a, const QString& b) const override;
     QString linkPrefix(const QString& linkName) const override;
     std::optional<QString> reachLink(Con3& con, const QString& name, const ConnectionSettings& link) const override;
     QString schemaPrefix(const QString& schema, const QString& databasePrefix) const override;
     QString dateParameter() const override;
     QString numberParameter() const override;
+    QString secondsAfterExpr(const QDate& epoch, const QString& secondsExpr) const override;
+
+    void dropPackage(Con3& con, const QString& name) const override;
+    void createRoutine(Con3& con, const PackageRoutine& routine) const override;
+    QString routineCall(const QString& package, const QString& routine, int arguments) const override;
+    QString routineStoredNumber(const QString& expr, int precision, int scale, const QString& column) const override;
 };

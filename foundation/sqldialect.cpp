@@ -3,7 +3,38 @@
 #include "foundation/postgresdialect.h"
 #include "foundation/sqlitedialect.h"
 
+#include "foundation/con3.h"
+
+#include <QRegularExpression>
 #include <cstdio>
+
+QString PackageRoutine::name() const
+{
+    return Con3::checkedIdentifier(package + QLatin1Char('_') + routine);
+}
+
+QString PackageRoutine::boundStatement(const QString& statement,
+                                       const std::function<QString(int, const QString&)>& reference) const
+{
+    // A colon after a colon is a cast (::TYPE), not a parameter.
+    static const QRegularExpression named(QStringLiteral("(?<!:):([A-Za-z_][A-Za-z0-9_]*)"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = named.globalMatch(statement); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        int index = -1;
+        for (int i = 0; i < parameters.size() && index < 0; ++i)
+            if (parameters[i].name.compare(m.captured(1), Qt::CaseInsensitive) == 0)
+                index = i;
+        if (index < 0)
+            throw DbError(QStringLiteral("The routine %1 has no parameter %2").arg(name(), m.captured(1)));
+        out += QStringView(statement).mid(from, m.capturedStart() - from);
+        out += reference(index, Con3::checkedIdentifier(parameters[index].name));
+        from = m.capturedEnd();
+    }
+    out += QStringView(statement).mid(from);
+    return out;
+}
 
 void BulkInserter::add(const QVariant& value)
 {

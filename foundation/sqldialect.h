@@ -72,6 +72,28 @@ private:
     std::function<void(qint64)> m_finished;
 };
 
+// A stored routine that outside programs call, routine ROUTINE of package
+// PACKAGE, named PACKAGE_ROUTINE in the database. Its statements run in
+// order on each call and name a parameter as :NAME.
+struct PackageRoutine {
+    enum class Type { Number, Char };
+    struct Parameter {
+        QString name;
+        Type type = Type::Number;
+    };
+    QString package;
+    QString routine;
+    QList<Parameter> parameters;
+    QStringList statements;
+
+    // PACKAGE_ROUTINE, checked as an identifier.
+    QString name() const;
+    // `statement` with each :NAME replaced by `reference(index, name)` of
+    // the parameter; throws DbError for a name that is no parameter.
+    QString boundStatement(const QString& statement,
+                           const std::function<QString(int index, const QString& name)>& reference) const;
+};
+
 // What differs between the database engines, one class per engine, owned by
 // Con3. Nothing outside the database layer asks which engine it runs on.
 class SqlDialect {
@@ -100,6 +122,8 @@ public:
     virtual QList<std::pair<QString, QString>> declaredColumns(Con3& con, const QString& table) const = 0;
     // True when `table` has a unique index named `index` (names compare upper-case).
     virtual bool uniqueIndexExists(Con3& con, const QString& table, const QString& index) const = 0;
+    // True when `table` has any index at all.
+    virtual bool indexExists(Con3& con, const QString& table) const = 0;
 
     // ---- serial numbers (SYSDBSEQUENCE) ----
     virtual void createSequence(Con3& con) const = 0;
@@ -148,6 +172,17 @@ public:
     virtual QString currentDateExpr() const = 0;
     virtual QString likeExpr(const QString& lhs, const QString& pattern) const = 0;
     virtual QString roundedExpr(const QString& expr, int places) const = 0;
+    // Decimal arithmetic, exact on both engines: NUMERIC computes exactly on
+    // the server, and SQLite on the decimals its doubles stand for
+    // (decimal.h), where plain operators would leave a binary error that a
+    // later rounding turns into a cent. The sum is SUM over the rows of the
+    // product of the factors; the quotient of a divisor 0 is NULL on SQLite
+    // and an error on the server, so callers test the divisor first.
+    virtual QString decimalSum(const QStringList& factors) const = 0;
+    virtual QString decimalProduct(const QStringList& factors) const = 0;
+    virtual QString decimalAddition(const QStringList& terms) const = 0;
+    virtual QString decimalDifference(const QString& a, const QString& b) const = 0;
+    virtual QString decimalQuotient(const QString& a, const QString& b) const = 0;
     virtual QString linkPrefix(const QString& linkName) const = 0;
 
     // ---- back-office links ----
@@ -167,6 +202,24 @@ public:
     virtual QString dateParameter() const = 0;
     // A bound parameter that must be read as a number whatever surrounds it.
     virtual QString numberParameter() const = 0;
+    // Expression: the date and time `secondsExpr` whole seconds (cut towards
+    // zero) after midnight starting `epoch`, without time zone.
+    virtual QString secondsAfterExpr(const QDate& epoch, const QString& secondsExpr) const = 0;
+
+    // ---- stored routines ----
+    // Drops every routine of package `name` (PACKAGE_...).
+    virtual void dropPackage(Con3& con, const QString& name) const = 0;
+    // Creates the routine; one of the same name must not exist.
+    virtual void createRoutine(Con3& con, const PackageRoutine& routine) const = 0;
+    // The statement an outside program runs to call the routine with
+    // `arguments` values bound in order. A count other than the routine's
+    // is refused when the statement is prepared.
+    virtual QString routineCall(const QString& package, const QString& routine, int arguments) const = 0;
+    // Inside a routine's statement: `expr` as a column NUMBER(precision,
+    // scale) stores it, rounded to the scale (halves away from zero) and
+    // refused, failing the call, when it has too many digits or is no
+    // number. Precision 0: any number of digits; scale -1: not rounded.
+    virtual QString routineStoredNumber(const QString& expr, int precision, int scale, const QString& column) const = 0;
 };
 
 std::unique_ptr<SqlDialect> makeDialect(ConnectionSettings::Engine engine);

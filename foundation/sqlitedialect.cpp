@@ -1,6 +1,7 @@
 #include "foundation/sqlitedialect.h"
 
 #include "foundation/con3.h"
+#include "foundation/decimal.h"
 #include "foundation/rounding.h"
 
 #include <QDir>
@@ -37,12 +38,166 @@ void decimalRoundFunction(sqlite3_context* context, int, sqlite3_value** args)
                           rounding::halfAwayFromZero(sqlite3_value_double(args[0]), sqlite3_value_int(args[1])));
 }
 
-void registerDecimalRound(Con3& con)
+// The decimal operands of one call; nothing when one of them is NULL.
+// Values are read as SQLite's own arithmetic reads them (a text as its
+// number), each as the decimal it stands for.
+bool operandsOf(int count, sqlite3_value** args, std::vector<std::optional<decimal::Number>>& out,
+                std::vector<double>& binary)
+{
+    out.clear();
+    binary.clear();
+    for (int i = 0; i < count; ++i) {
+        const int type = sqlite3_value_numeric_type(args[i]);
+        if (type == SQLITE_NULL)
+            return false;
+        binary.push_back(sqlite3_value_double(args[i]));
+        out.push_back(type == SQLITE_INTEGER ? decimal::fromInteger(sqlite3_value_int64(args[i]))
+                                             : decimal::fromDouble(binary.back()));
+    }
+    return true;
+}
+
+enum class Operation { Product, Sum };
+
+// The product or sum of the operands, exactly; nothing where 38 digits do
+// not hold it.
+std::optional<decimal::Number> exactly(Operation op, const std::vector<std::optional<decimal::Number>>& operands)
+{
+    std::optional<decimal::Number> result = op == Operation::Product ? decimal::fromInteger(1) : decimal::Number{};
+    for (const auto& o : operands) {
+        if (!result || !o)
+            return std::nullopt;
+        result = op == Operation::Product ? decimal::multiply(*result, *o) : decimal::add(*result, *o);
+    }
+    return result;
+}
+
+// The same in binary, as plain SQL gives it.
+double inBinary(Operation op, const std::vector<double>& binary)
+{
+    double result = op == Operation::Product ? 1.0 : 0.0;
+    for (double b : binary)
+        result = op == Operation::Product ? result * b : result + b;
+    return result;
+}
+
+struct Scratch {
+    std::vector<std::optional<decimal::Number>> operands;
+    std::vector<double> binary;
+};
+
+Scratch& scratch()
+{
+    static thread_local Scratch s;
+    return s;
+}
+
+void resultOf(sqlite3_context* context, const std::optional<decimal::Number>& exact, double binary)
+{
+    sqlite3_result_double(context, exact ? decimal::toDouble(*exact) : binary);
+}
+
+// DECIMAL_MUL(a, b, ...) and DECIMAL_ADD(a, b, ...): NULL when any operand is.
+template <Operation op>
+void decimalCombineFunction(sqlite3_context* context, int count, sqlite3_value** args)
+{
+    Scratch& s = scratch();
+    if (!operandsOf(count, args, s.operands, s.binary)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    resultOf(context, exactly(op, s.operands), inBinary(op, s.binary));
+}
+
+// DECIMAL_SUB(a, b).
+void decimalSubtractFunction(sqlite3_context* context, int count, sqlite3_value** args)
+{
+    Scratch& s = scratch();
+    if (count != 2 || !operandsOf(count, args, s.operands, s.binary)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto& a = s.operands[0];
+    const auto& b = s.operands[1];
+    resultOf(context, a && b ? decimal::subtract(*a, *b) : std::nullopt, s.binary[0] - s.binary[1]);
+}
+
+// DECIMAL_DIV(a, b): NULL for a divisor of 0, as SQLite's "/" gives.
+void decimalDivideFunction(sqlite3_context* context, int count, sqlite3_value** args)
+{
+    Scratch& s = scratch();
+    if (count != 2 || !operandsOf(count, args, s.operands, s.binary) || s.binary[1] == 0.0) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto& a = s.operands[0];
+    const auto& b = s.operands[1];
+    resultOf(context, a && b ? decimal::divide(*a, *b) : std::nullopt, s.binary[0] / s.binary[1]);
+}
+
+// DECIMAL_SUM(a, b, ...): the sum over the rows of the product of the
+// operands, rows with a NULL operand left out; NULL when no row counts, as
+// SUM gives. Exact while 38 digits hold the sum, in binary from then on.
+struct DecimalSumState {
+    decimal::Number exact; // zeroed memory is the number 0
+    double binary;
+    bool any;
+    bool inexact;
+};
+
+void decimalSumStep(sqlite3_context* context, int count, sqlite3_value** args)
+{
+    auto* state = static_cast<DecimalSumState*>(sqlite3_aggregate_context(context, sizeof(DecimalSumState)));
+    if (!state) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    Scratch& s = scratch();
+    if (!operandsOf(count, args, s.operands, s.binary))
+        return;
+    state->any = true;
+    state->binary += inBinary(Operation::Product, s.binary);
+    if (state->inexact)
+        return;
+    const auto term = exactly(Operation::Product, s.operands);
+    const auto sum = term ? decimal::add(state->exact, *term) : std::nullopt;
+    if (sum)
+        state->exact = *sum;
+    else
+        state->inexact = true;
+}
+
+void decimalSumFinal(sqlite3_context* context)
+{
+    auto* state = static_cast<DecimalSumState*>(sqlite3_aggregate_context(context, 0));
+    if (!state || !state->any) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_double(context, state->inexact ? state->binary : decimal::toDouble(state->exact));
+}
+
+void registerDecimalFunctions(Con3& con)
 {
     sqlite3* db = nativeHandle(con);
-    if (sqlite3_create_function_v2(db, "DECIMAL_ROUND", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   decimalRoundFunction, nullptr, nullptr, nullptr)
-        != SQLITE_OK)
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    using Scalar = void (*)(sqlite3_context*, int, sqlite3_value**);
+    const std::pair<const char*, Scalar> scalars[] = {
+        {"DECIMAL_MUL", decimalCombineFunction<Operation::Product>},
+        {"DECIMAL_ADD", decimalCombineFunction<Operation::Sum>},
+        {"DECIMAL_SUB", decimalSubtractFunction},
+        {"DECIMAL_DIV", decimalDivideFunction},
+    };
+    bool ok = sqlite3_create_function_v2(db, "DECIMAL_ROUND", 2, flags, nullptr, decimalRoundFunction, nullptr,
+                                         nullptr, nullptr)
+        == SQLITE_OK;
+    for (const auto& [name, function] : scalars)
+        ok = ok && sqlite3_create_function_v2(db, name, -1, flags, nullptr, function, nullptr, nullptr, nullptr)
+                == SQLITE_OK;
+    ok = ok && sqlite3_create_function_v2(db, "DECIMAL_SUM", -1, flags, nullptr, nullptr, decimalSumStep,
+                                          decimalSumFinal, nullptr)
+            == SQLITE_OK;
+    if (!ok)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
@@ -253,7 +408,7 @@ void SqliteDialect::prepareSession(Con3& con) const
     con.exec(QStringLiteral("PRAGMA analysis_limit=1000"));
     // Oracle's LIKE is case-sensitive; screens and filters rely on that.
     con.exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
-    registerDecimalRound(con);
+    registerDecimalFunctions(con);
 }
 
 void SqliteDialect::begin(Con3& con) const
@@ -495,6 +650,33 @@ QString SqliteDialect::roundedExpr(const QString& expr, int places) const
     return QStringLiteral("DECIMAL_ROUND(%1, %2)").arg(expr).arg(places);
 }
 
+// Registered when the connection opens: each computes on the decimals its
+// operands stand for (decimal.h).
+QString SqliteDialect::decimalSum(const QStringList& factors) const
+{
+    return QStringLiteral("DECIMAL_SUM(%1)").arg(factors.join(QStringLiteral(", ")));
+}
+
+QString SqliteDialect::decimalProduct(const QStringList& factors) const
+{
+    return QStringLiteral("DECIMAL_MUL(%1)").arg(factors.join(QStringLiteral(", ")));
+}
+
+QString SqliteDialect::decimalAddition(const QStringList& terms) const
+{
+    return QStringLiteral("DECIMAL_ADD(%1)").arg(terms.join(QStringLiteral(", ")));
+}
+
+QString SqliteDialect::decimalDifference(const QString& a, const QString& b) const
+{
+    return QStringLiteral("DECIMAL_SUB(%1, %2)").arg(a, b);
+}
+
+QString SqliteDialect::decimalQuotient(const QString& a, const QString& b) const
+{
+    return QStringLiteral("DECIMAL_DIV(%1, %2)").arg(a, b);
+}
+
 QString SqliteDialect::linkPrefix(const QString& linkName) const
 {
     if (linkName.trimmed().isEmpty())
@@ -557,4 +739,75 @@ QString SqliteDialect::dateParameter() const
 QString SqliteDialect::numberParameter() const
 {
     return QStringLiteral("?");
+}
+
+QString SqliteDialect::secondsAfterExpr(const QDate& epoch, const QString& secondsExpr) const
+{
+    return QStringLiteral("datetime('%1', CAST((%2) AS INTEGER) || ' seconds')")
+        .arg(epoch.toString(Qt::ISODate), secondsExpr);
+}
+
+bool SqliteDialect::indexExists(Con3& con, const QString& table) const
+{
+    return con.exists("SELECT 1 FROM sqlite_master WHERE type = 'index' AND upper(tbl_name) = ?", {table.toUpper()});
+}
+
+void SqliteDialect::dropPackage(Con3& con, const QString& name) const
+{
+    // Dropping a routine's view drops its trigger with it.
+    QSqlQuery q = con.exec("SELECT name FROM sqlite_master WHERE type = 'view' "
+                           "AND substr(upper(name), 1, length(?) + 1) = upper(?) || '_'",
+                           {name, name});
+    QStringList views;
+    while (q.next())
+        views << q.value(0).toString();
+    q.finish();
+    for (const QString& view : views)
+        con.exec(QStringLiteral("DROP VIEW %1").arg(Con3::checkedIdentifier(view)));
+}
+
+void SqliteDialect::createRoutine(Con3& con, const PackageRoutine& routine) const
+{
+    // SQLite keeps no procedures: the routine is a view that takes no rows,
+    // one column per parameter, whose INSTEAD OF INSERT trigger runs the
+    // statements on each row inserted. A plain sqlite3 program can call it.
+    const QString name = routine.name();
+    QStringList columns;
+    for (const PackageRoutine::Parameter& p : routine.parameters)
+        columns << QStringLiteral("CAST(NULL AS %1) AS %2")
+                       .arg(p.type == PackageRoutine::Type::Number ? QStringLiteral("NUMERIC") : QStringLiteral("TEXT"),
+                            Con3::checkedIdentifier(p.name));
+    con.exec(QStringLiteral("CREATE VIEW %1 AS SELECT %2 WHERE 0").arg(name, columns.join(QStringLiteral(", "))));
+    QString body;
+    for (const QString& statement : routine.statements)
+        body += routine.boundStatement(statement, [](int, const QString& p) { return QStringLiteral("NEW.") + p; })
+            + QStringLiteral("; ");
+    con.exec(QStringLiteral("CREATE TRIGGER %1_CALL INSTEAD OF INSERT ON %1 BEGIN %2END").arg(name, body));
+}
+
+QString SqliteDialect::routineCall(const QString& package, const QString& routine, int arguments) const
+{
+    QStringList marks;
+    for (int i = 0; i < arguments; ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1_%2 VALUES (%3)")
+        .arg(Con3::checkedIdentifier(package), Con3::checkedIdentifier(routine), marks.join(QStringLiteral(", ")));
+}
+
+QString SqliteDialect::routineStoredNumber(const QString& expr, int precision, int scale, const QString& column) const
+{
+    // The trigger may run on a connection that is not the desk's, without
+    // DECIMAL_ROUND: the built-in ROUND rounds the decimal value too, up to
+    // the last of a double's digits.
+    const QString col = Con3::checkedIdentifier(column);
+    const QString value = scale >= 0 ? QStringLiteral("ROUND(%1, %2)").arg(expr).arg(scale) : expr;
+    QString checks = QStringLiteral("WHEN typeof(%1) NOT IN ('integer', 'real', 'null') "
+                                    "THEN RAISE(ABORT, 'a number is needed for %2') ")
+                         .arg(expr, col);
+    if (precision > 0)
+        checks += QStringLiteral("WHEN ABS(%1) >= 1e%2 THEN RAISE(ABORT, 'value too large for column %3') ")
+                      .arg(value)
+                      .arg(precision - std::max(scale, 0))
+                      .arg(col);
+    return QStringLiteral("(CASE %1ELSE %2 END)").arg(checks, value);
 }

@@ -1,5 +1,6 @@
 #include "margin/exposurepercenttable.h"
 
+#include "foundation/columnscale.h"
 #include "foundation/con3.h"
 #include "foundation/rounding.h"
 
@@ -36,22 +37,25 @@ std::vector<std::optional<qint64>> SaveExposurePercents(Con3& con, const std::ve
 {
     std::vector<std::optional<qint64>> ids;
     ids.reserve(lines.size());
+    const ColumnScale stored(con, QStringLiteral("COMTMPER"));
     Transaction tx(con);
     for (const ExposurePercentLine& line : lines) {
         if (line.instrument.isEmpty()) {
             ids.push_back(std::nullopt);
             continue;
         }
+        const double lotSize = stored(QStringLiteral("LOTSIZE"), line.lotSize);
+        const double percent = stored(QStringLiteral("MTMVALPER"), line.percent);
         if (line.id) {
             // By the row's own id: a line never writes over another row.
             con.exec("UPDATE COMTMPER SET INSTRUMENT = ?, LOTSIZE = ?, MTMVALPER = ? WHERE ROW_ID = ?",
-                     {line.instrument, line.lotSize, line.percent, *line.id});
+                     {line.instrument, lotSize, percent, *line.id});
             ids.push_back(line.id);
             continue;
         }
         const QVariant id = con.scalar("INSERT INTO COMTMPER (INSTRUMENT, LOTSIZE, MTMVALPER) VALUES (?, ?, ?) "
                                        "RETURNING ROW_ID",
-                                       {line.instrument, line.lotSize, line.percent});
+                                       {line.instrument, lotSize, percent});
         if (!id.isValid())
             throw DbError(QStringLiteral("The new exposure margin row of %1 got no row id").arg(line.instrument));
         ids.push_back(id.toLongLong());

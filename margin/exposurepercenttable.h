@@ -23,7 +23,8 @@ struct ExposurePercentLine {
 std::vector<ExposurePercent> ReadExposurePercents(Con3& con, const QString& prefix);
 
 // In one transaction: every line with an instrument updates its own row, or
-// is added when it has none; then the rows of `removed` are deleted. Returns
+// is added when it has none, its numbers rounded to their columns' scale
+// (ColumnScale); then the rows of `removed` are deleted. Returns
 // each line's row id after the save (none for a line left out). Throws
 // DbError, and then nothing is saved.
 std::vector<std::optional<qint64>> SaveExposurePercents(Con3& con, const std::vector<ExposurePercentLine>& lines,

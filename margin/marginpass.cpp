@@ -213,14 +213,20 @@ private:
     std::vector<int> m_rank;
 };
 
-// Order of two positions of one client, exchange, symbol and expiry.
+// Order of two positions of one client, exchange, symbol and expiry; rows of
+// one contract (trades of two multipliers) by their net position, so that
+// the order never depends on how the engine returned them.
 bool contractLess(const Position& a, const Position& b)
 {
     if (const int c = a.instrumentType.compare(b.instrumentType))
         return c < 0;
     if (const int c = compareStrikes(a.strike, b.strike))
         return c < 0;
-    return a.optionType < b.optionType;
+    if (a.optionType != b.optionType)
+        return a.optionType < b.optionType;
+    if (a.mktLot != b.mktLot)
+        return a.mktLot < b.mktLot;
+    return a.netQty < b.netQty;
 }
 
 struct Books {
@@ -387,11 +393,18 @@ bool takenBySpreadRows(std::span<const Position> run, const MarginPassSettings& 
            && isZeroNet(run, s.workDate);
 }
 
+// The NCDEX and platform percentage of a symbol: the first row that is not
+// one of the MCX percentage file's (whose rows the NCDEX copy leaves alone),
+// else the first row.
 std::optional<double> firstPercent(const MarginPassInput& in, const QString& symbol)
 {
     const auto it = in.percents.constFind(symbol);
     if (it == in.percents.cend() || it->empty())
         return std::nullopt;
+    for (const ExposurePercent& e : *it) {
+        if (e.exchange != kMcx)
+            return e.percent.value_or(0);
+    }
     return it->front().percent.value_or(0);
 }
 
@@ -621,19 +634,21 @@ QString freshTempTable(Con3& con, const QString& name, const QString& columns)
     return table;
 }
 
-// BEN_FLAG on the client's rows of a symbol (every exchange); MGN_QTY on the
-// client's MCX rows of a symbol and expiry whose lots have one sign (they all
-// carry the same placed lots). NETPOS has no key, so the marks travel through
-// two private tables and one pass over NETPOS joined to them.
+// BEN_FLAG on the client's rows of a symbol (every exchange); MGN_QTY on each
+// MCX row the pair benefit placed lots on, found by its contract and net lots
+// (rows alike in all of these hold the same lots, and any of their values
+// keeps within them). NETPOS has no key, so the marks travel through two
+// private tables and one pass over NETPOS joined to them.
 void writeBenefitMarks(Con3& con, const std::vector<Position>& positions)
 {
+    using RowKey = std::tuple<QString, QString, QDate, QString, QString, std::optional<double>, double>;
     std::set<std::pair<QString, QString>> flagged;
-    std::map<std::tuple<QString, QString, QDate, int>, double> placed;
+    std::map<RowKey, double> placed;
     for (const Position& p : positions) {
         if (p.benFlag)
             flagged.insert({p.client, p.symbol});
         if (p.exchange == kMcx && p.mgnQty && p.expiry.isValid())
-            placed[{p.client, p.symbol, p.expiry, p.mktLot > 0 ? 1 : (p.mktLot < 0 ? -1 : 0)}] = *p.mgnQty;
+            placed[{p.client, p.symbol, p.expiry, p.instrumentType, p.optionType, p.strike, p.mktLot}] = *p.mgnQty;
     }
     if (flagged.empty() && placed.empty())
         return;
@@ -651,29 +666,38 @@ void writeBenefitMarks(Con3& con, const std::vector<Position>& positions)
     }
     con.exec(con.createTempIndex("MARGIN_FLAGS_KEY", flags, {"CODE", "SYMBOL"}, false));
     const QString lots = freshTempTable(con, "MARGIN_LOTS",
-                                        "CODE VARCHAR(15), SYMBOL VARCHAR(20), EXPIRYDATE DATE, LOTSIGN INTEGER, "
-                                        "MGN_QTY NUMERIC");
+                                        "CODE VARCHAR(15), SYMBOL VARCHAR(20), EXPIRYDATE DATE, "
+                                        "INSTRUMENT_TYPE VARCHAR(20), OPTIONTYPE VARCHAR(5), STRIKEPRICE NUMERIC, "
+                                        "MKTLOT NUMERIC, MGN_QTY NUMERIC");
     {
-        const auto out = con.bulkInsert(lots, {"CODE", "SYMBOL", "EXPIRYDATE", "LOTSIGN", "MGN_QTY"});
+        const auto out = con.bulkInsert(lots, {"CODE", "SYMBOL", "EXPIRYDATE", "INSTRUMENT_TYPE", "OPTIONTYPE",
+                                               "STRIKEPRICE", "MKTLOT", "MGN_QTY"});
         for (const auto& [key, qty] : placed) {
             addText(*out, texts, std::get<0>(key));
             addText(*out, texts, std::get<1>(key));
             out->addDate(std::get<2>(key));
-            out->addInteger(std::get<3>(key));
+            addText(*out, texts, std::get<3>(key));
+            addText(*out, texts, std::get<4>(key));
+            addAmount(*out, std::get<5>(key));
+            out->addReal(std::get<6>(key));
             out->addReal(qty);
             out->endRow();
         }
         out->finish();
     }
-    con.exec(con.createTempIndex("MARGIN_LOTS_KEY", lots, {"CODE", "SYMBOL", "EXPIRYDATE", "LOTSIGN"}, false));
+    con.exec(con.createTempIndex("MARGIN_LOTS_KEY", lots, {"CODE", "SYMBOL", "EXPIRYDATE"}, false));
 
     // One pass over NETPOS, looking closer only at the marked clients' rows.
+    const auto same = [](const char* column) {
+        return QStringLiteral("(q.%1 = NETPOS.%1 OR (q.%1 IS NULL AND NETPOS.%1 IS NULL))").arg(QLatin1String(column));
+    };
     const QString flag = "EXISTS (SELECT 1 FROM " + flags
                          + " f WHERE f.CODE = NETPOS.CODE AND f.SYMBOL = NETPOS.SYMBOL)";
-    const QString placedLots = "(SELECT q.MGN_QTY FROM " + lots
+    const QString placedLots = "(SELECT MAX(q.MGN_QTY) FROM " + lots
                                + " q WHERE q.CODE = NETPOS.CODE AND q.SYMBOL = NETPOS.SYMBOL "
-                                 "AND q.EXPIRYDATE = NETPOS.EXPIRYDATE AND q.LOTSIGN = "
-                                 "(CASE WHEN NETPOS.MKTLOT > 0 THEN 1 WHEN NETPOS.MKTLOT < 0 THEN -1 ELSE 0 END))";
+                                 "AND q.EXPIRYDATE = NETPOS.EXPIRYDATE AND q.MKTLOT = NETPOS.MKTLOT AND "
+                               + QStringList{same("INSTRUMENT_TYPE"), same("OPTIONTYPE"), same("STRIKEPRICE")}.join(" AND ")
+                               + ")";
     con.exec("UPDATE NETPOS SET BEN_FLAG = CASE WHEN " + flag + " THEN 'Y' ELSE BEN_FLAG END, "
              "MGN_QTY = CASE WHEN EXCHANGE = 'MCX' THEN COALESCE(" + placedLots + ", MGN_QTY) ELSE MGN_QTY END "
              "WHERE CODE IN (SELECT CODE FROM " + flags + " UNION SELECT CODE FROM " + lots + ")");

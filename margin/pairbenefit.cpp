@@ -25,39 +25,48 @@ double storedQty(double x)
     return roundedHalfAway(x, 2);
 }
 
-// Places up to `remaining` lots on the client's MCX rows of `symbol`, nearest
-// expiry first, and returns what could not be placed. Every update addresses
-// all rows of the visited row's expiry date, each with its own sign.
+// The order in which the lots of a symbol are placed: ascending expiry, then
+// futures before options, then strike, then option type (an empty strike or
+// option type first); rows alike in all of these by their net position.
+bool visitedBefore(const Position& a, const Position& b)
+{
+    if (a.expiry != b.expiry)
+        return a.expiry < b.expiry;
+    if (a.isFuture() != b.isFuture())
+        return a.isFuture();
+    if (a.strike != b.strike)
+        return !a.strike || (b.strike && *a.strike < *b.strike);
+    if (a.optionType != b.optionType)
+        return a.optionType < b.optionType;
+    if (a.instrumentType != b.instrumentType)
+        return a.instrumentType < b.instrumentType;
+    return a.mktLot < b.mktLot;
+}
+
+// Places up to `remaining` lots on the client's MCX rows of `symbol`, in
+// visiting order, and returns what could not be placed. Each update is of the
+// visited row alone, so that no row carries more lots than it holds.
 double placeLots(std::span<Position> book, const QString& symbol, double remaining)
 {
-    std::vector<size_t> visits;
-    for (size_t i = 0; i < book.size(); ++i) {
-        if (isMcx(book[i]) && book[i].symbol == symbol && book[i].mktLot != 0)
-            visits.push_back(i);
+    std::vector<Position*> visits;
+    for (Position& p : book) {
+        if (isMcx(p) && p.symbol == symbol && p.mktLot != 0)
+            visits.push_back(&p);
     }
-    std::stable_sort(visits.begin(), visits.end(),
-                     [&book](size_t a, size_t b) { return book[a].expiry < book[b].expiry; });
-
-    const auto updateExpiry = [&book, &symbol](const QDate& expiry, const auto& update) {
-        if (!expiry.isValid())
-            return; // "EXPIRYDATE = NULL" addresses no row
-        for (Position& p : book) {
-            if (isMcx(p) && p.symbol == symbol && p.expiry == expiry)
-                p.mgnQty = storedQty(update(p));
-        }
-    };
+    std::stable_sort(visits.begin(), visits.end(), [](const Position* a, const Position* b) {
+        return visitedBefore(*a, *b);
+    });
 
     bool open = true;
-    for (size_t i : visits) {
-        const QDate expiry = book[i].expiry;
+    for (Position* p : visits) {
         if (!open) {
-            updateExpiry(expiry, [](const Position&) { return 0.0; });
+            p->mgnQty = 0.0;
             continue;
         }
-        const double taken = std::fabs(book[i].mgnQty.value_or(0));
-        const double free = std::fabs(book[i].mktLot) - taken;
+        const double taken = std::fabs(p->mgnQty.value_or(0));
+        const double free = std::fabs(p->mktLot) - taken;
         const double placed = free >= remaining ? remaining : free;
-        updateExpiry(expiry, [placed](const Position& p) { return p.mgnQty.value_or(0) + sign(p.mktLot) * placed; });
+        p->mgnQty = storedQty(p->mgnQty.value_or(0) + sign(p->mktLot) * placed);
         if (free >= remaining) {
             remaining = 0;
             open = false;

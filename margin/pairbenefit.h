@@ -32,9 +32,10 @@ void MarkMarginBen(std::span<Position> book, std::span<SymbolMarginRow> rows, co
                    double factor);
 
 // The partial offset of the client's unflagged MCX positions: P pair units,
-// placed in MGN_QTY expiry by expiry from the nearest, first on the first
-// symbol, then P placed × ratio lots on the second. Adds to what earlier
-// pairs placed.
+// placed in MGN_QTY row by row (nearest expiry first, then futures before
+// options, then strike and option type), each row taking no more than its
+// own lots, first on the first symbol, then P placed × ratio lots on the
+// second. Adds to what earlier pairs placed.
 void AllocMarginBenQty(std::span<Position> book, const BenefitPair& pair);
 
 } // namespace margin

@@ -1,5 +1,6 @@
 #include "masters/parameterrow.h"
 
+#include "foundation/columnscale.h"
 #include "foundation/con3.h"
 #include "foundation/connectionsettings.h"
 #include "foundation/dates.h"
@@ -36,7 +37,7 @@ std::optional<double> positiveNumber(const QString& text)
     return value;
 }
 
-QVariant storedValue(const ParameterField& field, const QString& text)
+QVariant storedValue(const ColumnScale& scale, const ParameterField& field, const QString& text)
 {
     if (text.isEmpty()) {
         switch (field.type) {
@@ -53,7 +54,7 @@ QVariant storedValue(const ParameterField& field, const QString& text)
         const double value = text.trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(value))
             throw DbError(QStringLiteral("PARAMETER.%1: \"%2\" is not a number.").arg(field.column, text));
-        return value;
+        return scale(field.column, value);
     }
     case T::Date:
         return GetOraDate(text);
@@ -102,7 +103,7 @@ ParameterTexts ReadParameterTexts(Con3& con)
     return texts;
 }
 
-std::optional<ParameterProblem> CheckParameterTexts(const ParameterTexts& texts, const QStringList& backOfficeLinks)
+std::optional<ParameterProblem> CheckParameterTexts(const ParameterTexts& texts)
 {
     const auto missing = [&](const char* column) { return texts.value(column).isEmpty(); };
     if (missing("TRADEFILE"))
@@ -122,21 +123,30 @@ std::optional<ParameterProblem> CheckParameterTexts(const ParameterTexts& texts,
     }
     if (!positiveNumber(texts.value("DIVI_BY")))
         return ParameterProblem{"DIVI_BY", "Span Division by must be a Positive Number!"};
-    const QString link = texts.value("COM_LINK");
-    if (!link.isEmpty() && !backOfficeLinks.contains(link, Qt::CaseInsensitive))
-        return ParameterProblem{"COM_LINK", "Backoffice Link Name is not a Known Connection!"};
     return std::nullopt;
+}
+
+std::optional<QString> UnknownLinkNotice(const ParameterTexts& texts, const QStringList& backOfficeLinks)
+{
+    const QString link = texts.value("COM_LINK");
+    if (link.isEmpty() || backOfficeLinks.contains(link, Qt::CaseInsensitive))
+        return std::nullopt;
+    return QStringLiteral("The Backoffice Link Name %1 was saved, but this desk's local settings list no "
+                          "back-office connection of that name: this desk cannot reach the back office "
+                          "until they do.")
+        .arg(link);
 }
 
 void SaveParameterTexts(Con3& con, const ParameterTexts& texts)
 {
-    if (const auto problem = CheckParameterTexts(texts, ConnectionSettings::backOfficeLinkNames()))
+    if (const auto problem = CheckParameterTexts(texts))
         throw DbError(problem->message);
     QStringList assignments;
     QVariantList values;
+    const ColumnScale scale(con, QStringLiteral("PARAMETER"));
     for (const ParameterField& f : ParameterFields()) {
         assignments << f.column + " = ?";
-        values << storedValue(f, texts.value(f.column));
+        values << storedValue(scale, f, texts.value(f.column));
     }
     Transaction tx(con);
     const QSqlQuery q = con.exec(QStringLiteral("UPDATE PARAMETER SET %1").arg(assignments.join(", ")), values);

@@ -39,15 +39,19 @@ struct ParameterProblem {
 // Checks in this order: the MCX trade file path, the MCX rate file path and
 // the PRO code are required; the refresh interval must be a positive number
 // (a NULL stops every later start); the three dates must be dates; the span
-// divisor must be a positive number; the back-office link must be empty or
-// one of `backOfficeLinks` (any letter case).
-std::optional<ParameterProblem> CheckParameterTexts(const ParameterTexts& texts,
-                                                    const QStringList& backOfficeLinks);
+// divisor must be a positive number.
+std::optional<ParameterProblem> CheckParameterTexts(const ParameterTexts& texts);
 
-// Checks the texts against the desk's back-office connections, then writes
-// the 32 columns in one statement inside one transaction; an empty text
-// stores NULL. Throws DbError when anything is refused or fails: the stored
-// row is then as it was.
+// The back-office link name is stored as it stands: the row is shared by
+// every desk of the database, and another desk may list a link this one does
+// not. The notice Save gives when this desk's local settings do not list it
+// (`backOfficeLinks`, any letter case); nothing for an empty or listed name.
+std::optional<QString> UnknownLinkNotice(const ParameterTexts& texts, const QStringList& backOfficeLinks);
+
+// Checks the texts, then writes the 32 columns in one statement inside one
+// transaction; an empty text stores NULL, a number is rounded to its
+// column's scale. Throws DbError when anything is refused or fails: the
+// stored row is then as it was.
 void SaveParameterTexts(Con3& con, const ParameterTexts& texts);
 
 } // namespace masters

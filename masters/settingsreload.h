@@ -1,5 +1,5 @@
 #pragma once
-#include "riskdesk/parameters.h"
+#include "foundation/context/parameters.h"
 
 #include <QString>
 

@@ -1,7 +1,9 @@
 #include "prices/keyedrates.h"
 
+#include "foundation/columnscale.h"
 #include "foundation/con3.h"
 #include "prices/contractname.h"
+#include "prices/pricelookup.h"
 #include "prices/writelocks.h"
 
 namespace prices {
@@ -60,19 +62,17 @@ void saveKeyedRates(Con3& con, const QDate& workDate, const std::vector<RateRow>
 {
     if (rates.empty())
         return;
+    const ColumnScale stored(con, QStringLiteral("CODAILYPRICE"));
     Transaction tx(con);
     con.lockExclusive(kPriceTableLock);
-    QSqlQuery remove = con.prepare(QStringLiteral(
-        "DELETE FROM CODAILYPRICE WHERE WDATE = ? AND EXCHANGE = ? AND CONTNAME = ? "
-        "AND COALESCE(STRIKEPRICE, 0) = ? AND (? = 1 OR COALESCE(OPTIONTYPE, 'FF') = ?)"));
+    QSqlQuery remove = prepareIdentityDelete(con);
     QSqlQuery insert = con.prepare(QStringLiteral(
         "INSERT INTO CODAILYPRICE (WDATE, CONTNAME, CLOSPRICE, EXPIRYDATE, EXCHANGE, UM, STRIKEPRICE, OPTIONTYPE) "
         "VALUES (?, ?, ?, ?, ?, 'P', ?, ?)"));
     for (const RateRow& r : rates) {
-        const int future = isFuturesName(r.contractName) ? 1 : 0;
-        Con3::execPrepared(remove, {workDate, r.exchange, r.contractName, r.strike, future, r.optionType});
-        Con3::execPrepared(insert,
-                           {workDate, r.contractName, r.price, r.expiry, r.exchange, r.strike, r.optionType});
+        deleteIdentity(remove, workDate, priceIdentity(r.exchange, r.contractName, r.strike, r.optionType));
+        Con3::execPrepared(insert, {workDate, r.contractName, stored(QStringLiteral("CLOSPRICE"), r.price), r.expiry,
+                                    r.exchange, stored(QStringLiteral("STRIKEPRICE"), r.strike), r.optionType});
     }
     tx.commit();
 }

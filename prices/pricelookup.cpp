@@ -43,4 +43,17 @@ PriceIdentity priceIdentity(const QString& exchange, const QString& contractName
             isFuturesName(contractName) ? QString() : optionType};
 }
 
+QSqlQuery prepareIdentityDelete(Con3& con)
+{
+    return con.prepare(QStringLiteral("DELETE FROM CODAILYPRICE WHERE WDATE = ? AND EXCHANGE = ? AND CONTNAME = ? "
+                                      "AND COALESCE(STRIKEPRICE, 0) = ? AND (? = 1 OR COALESCE(OPTIONTYPE, 'FF') = ?)"));
+}
+
+void deleteIdentity(QSqlQuery& statement, const QDate& date, const PriceIdentity& id)
+{
+    const int future = isFuturesName(id.contractName) ? 1 : 0;
+    const QString optionType = id.optionType.isEmpty() ? QStringLiteral("FF") : id.optionType;
+    Con3::execPrepared(statement, {date, id.exchange, id.contractName, id.strike, future, optionType});
+}
+
 } // namespace prices

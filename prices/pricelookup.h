@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -42,5 +43,12 @@ size_t qHash(const PriceIdentity& id, size_t seed = 0);
 
 PriceIdentity priceIdentity(const QString& exchange, const QString& contractName, const QVariant& strike,
                             const QString& optionType);
+
+// Deletes the prices of `date` that have `id` (an empty stored option type
+// read as 'FF'), and no other: a tick or a keyed rate for one option series
+// leaves the other strikes of its contract name alone. `statement` is made
+// once with prepareIdentityDelete() for many deletions.
+QSqlQuery prepareIdentityDelete(Con3& con);
+void deleteIdentity(QSqlQuery& statement, const QDate& date, const PriceIdentity& id);
 
 } // namespace prices

@@ -1,6 +1,6 @@
 #pragma once
 #include "foundation/connectionsettings.h"
-#include "riskdesk/desk.h"
+#include "foundation/context/desk.h"
 #include "riskdesk/refreshcycle.h"
 
 #include <QObject>

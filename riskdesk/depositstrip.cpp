@@ -1,5 +1,6 @@
 #include "riskdesk/depositstrip.h"
 
+#include "foundation/columnscale.h"
 #include "foundation/con3.h"
 
 #include <QSqlQuery>
@@ -43,10 +44,13 @@ DepositStripFigures ReadDepositStrip(Con3& con, const Edition& edition)
 
 void SaveDeposit(Con3& con, StripExchange exchange, double deposit, double usedDeposit)
 {
+    const ColumnScale stored(con, QStringLiteral("PARAMETER"));
     if (exchange == StripExchange::Mcx)
-        con.exec("UPDATE PARAMETER SET MCX_DEPOSIT = ?, MCX_USED_DEPOSIT = ?", {deposit, usedDeposit});
+        con.exec("UPDATE PARAMETER SET MCX_DEPOSIT = ?, MCX_USED_DEPOSIT = ?",
+                 {stored("MCX_DEPOSIT", deposit), stored("MCX_USED_DEPOSIT", usedDeposit)});
     else
-        con.exec("UPDATE PARAMETER SET NCDEX_DEPOSIT = ?, NCDEX_USED_DEPOSIT = ?", {deposit, usedDeposit});
+        con.exec("UPDATE PARAMETER SET NCDEX_DEPOSIT = ?, NCDEX_USED_DEPOSIT = ?",
+                 {stored("NCDEX_DEPOSIT", deposit), stored("NCDEX_USED_DEPOSIT", usedDeposit)});
 }
 
 std::optional<double> UsedPercent(double margin, double deposit)

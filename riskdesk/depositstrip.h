@@ -1,5 +1,5 @@
 #pragma once
-#include "riskdesk/edition.h"
+#include "foundation/context/edition.h"
 
 #include <optional>
 

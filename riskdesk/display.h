@@ -3,7 +3,7 @@
 #include "prices/rates/liverates.h"
 #include "riskdesk/clientgrid.h"
 #include "riskdesk/depositstrip.h"
-#include "riskdesk/edition.h"
+#include "foundation/context/edition.h"
 #include "riskdesk/marginexceeded.h"
 #include "riskdesk/tradestatus.h"
 

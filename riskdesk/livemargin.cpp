@@ -14,17 +14,19 @@ namespace {
 // the positions' MTM, same-day profit and charges. Both tables are built from
 // these, so each source is read once. IN_SUMMARY marks the codes the summary
 // takes: a ledger or margin row, or a position of a known client.
-const char* const kClientFigures = R"(
+QString clientFiguresSql(const Con3& con)
+{
+    using cyclesql::total;
+    return QStringLiteral(R"(
 INSERT INTO {FIGURES} (CODE, EXCHANGE, SPAN, SPAN_BEN, MTMVALUE, ADDMARGIN, FINBAL, PL, CLIENT_PL,
     SAMEDAY, TRNXCHRG, CTT, IN_SUMMARY)
-SELECT u.CODE, u.EXCHANGE, SUM(u.SPAN), SUM(u.SPAN_BEN), SUM(u.MTMVALUE), SUM(u.ADDMARGIN), SUM(u.FINBAL),
-       SUM(u.PL), SUM(u.CLIENT_PL), SUM(u.SAMEDAY), SUM(u.TRNXCHRG), SUM(u.CTT), MAX(u.IN_SUMMARY)
+SELECT u.CODE, u.EXCHANGE, %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, MAX(u.IN_SUMMARY)
 FROM (SELECT m.CLIENTCD AS CODE, m.EXCHANGE, COALESCE(m.SPAN, 0) AS SPAN, COALESCE(m.SPAN_BEN, 0) AS SPAN_BEN,
              COALESCE(m.MTMVALUE, 0) AS MTMVALUE, COALESCE(m.ADDMARGIN, 0) AS ADDMARGIN, 0 AS FINBAL, 0 AS PL,
              0 AS CLIENT_PL, 0 AS SAMEDAY, 0 AS TRNXCHRG, 0 AS CTT, 1 AS IN_SUMMARY
       FROM SYMBOLMARGIN m
       UNION ALL
-      SELECT r.PARTY_CD, r.EXCHANGE, 0, 0, 0, 0, COALESCE(r.CREDIT, 0) - COALESCE(r.DEBIT, 0), 0, 0, 0, 0, 0, 1
+      SELECT r.PARTY_CD, r.EXCHANGE, 0, 0, 0, 0, %11, 0, 0, 0, 0, 0, 1
       FROM PARTYTRN r
       UNION ALL
       SELECT n.CODE, n.EXCHANGE, 0, 0, 0, 0, 0, COALESCE(n.MTM, 0),
@@ -34,13 +36,20 @@ FROM (SELECT m.CLIENTCD AS CODE, m.EXCHANGE, COALESCE(m.SPAN, 0) AS SPAN, COALES
              CASE WHEN p.PAR_CODE IS NULL THEN 0 ELSE COALESCE(n.CTT, 0) END,
              CASE WHEN p.PAR_CODE IS NULL THEN 0 ELSE 1 END
       FROM NETPOS n LEFT JOIN PARTYMST p ON p.PAR_CODE = n.CODE) u
-GROUP BY u.CODE, u.EXCHANGE)";
+GROUP BY u.CODE, u.EXCHANGE)")
+        .arg(total(con, {"u.SPAN"}), total(con, {"u.SPAN_BEN"}), total(con, {"u.MTMVALUE"}),
+             total(con, {"u.ADDMARGIN"}), total(con, {"u.FINBAL"}), total(con, {"u.PL"}), total(con, {"u.CLIENT_PL"}),
+             total(con, {"u.SAMEDAY"}), total(con, {"u.TRNXCHRG"}))
+        .arg(total(con, {"u.CTT"}),
+             cyclesql::minus(con, QStringLiteral("COALESCE(r.CREDIT, 0)"), QStringLiteral("COALESCE(r.DEBIT, 0)")));
+}
 
 QString liveMarginSql(const Con3& con)
 {
     return QStringLiteral("INSERT INTO LIVEMARGIN (EXCHANGE, CLIENTCD, SPAN, MTMVALUE, FINBAL, PL) "
                           "SELECT f.EXCHANGE, f.CODE, %1, %2, %3, %4 FROM {FIGURES} f")
-        .arg(money(con, QStringLiteral("f.SPAN - f.SPAN_BEN")), money(con, QStringLiteral("f.MTMVALUE")),
+        .arg(money(con, cyclesql::minus(con, QStringLiteral("f.SPAN"), QStringLiteral("f.SPAN_BEN"))),
+             money(con, QStringLiteral("f.MTMVALUE")),
              money(con, QStringLiteral("f.FINBAL")), money(con, QStringLiteral("f.PL")));
 }
 
@@ -83,12 +92,15 @@ QString clientTotalsSql(const Con3& con)
 }
 
 // x * 100 / d, or 0 when d is 0 (or when `zeroWhen`, a further amount, is
-// 0). Amounts are compared to 2 decimals, as they are stored.
+// 0). Amounts are taken to 2 decimals, as they are stored (their sums are of
+// 2 decimals already, less the binary error of adding them up), and divided
+// as decimals.
 QString percent(const Con3& con, const QString& x, const QString& d, const QString& zeroWhen = {})
 {
     const QString guard = zeroWhen.isEmpty() ? QString() : money(con, zeroWhen) + QStringLiteral(" = 0 OR ");
     return QStringLiteral("CASE WHEN %1%2 = 0 THEN 0 ELSE %3 END")
-        .arg(guard, money(con, d), money(con, QStringLiteral("1.0 * (%1) * 100 / (%2)").arg(x, d)));
+        .arg(guard, money(con, d),
+             money(con, cyclesql::over(con, cyclesql::times(con, {money(con, x), "100"}), money(con, d))));
 }
 
 QString riskPercent(const Con3& con, const Edition& e)
@@ -192,7 +204,7 @@ void BuildLiveMarginAndSummary(Con3& con, const ClientSummaryOptions& options)
         "SAMEDAY NUMERIC, TRNXCHRG NUMERIC, CTT NUMERIC, IN_SUMMARY INTEGER)")));
     Transaction tx(con);
     con.exec(withFigures(QStringLiteral("DELETE FROM {FIGURES}")));
-    con.exec(withFigures(QLatin1String(kClientFigures)));
+    con.exec(withFigures(clientFiguresSql(con)));
     con.emptyForRebuild(QStringLiteral("LIVEMARGIN"));
     con.noteRowsAdded(QStringLiteral("LIVEMARGIN"), con.exec(withFigures(liveMarginSql(con))).numRowsAffected());
     con.emptyForRebuild(QStringLiteral("CLIENT_SUMM"));

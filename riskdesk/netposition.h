@@ -28,8 +28,10 @@ void BuildNetPositions(Con3& con, const TradeSums& trades, const NetPositionOpti
 void BuildNetPositions(Con3& con, const NetPositionOptions& options,
                        const std::function<void(const QString& stepNo)>& onStep = {});
 
-// The daily-margin rates of each exchange, symbol and expiry as of `dateParam`
-// (a bound date): the rows of the latest margin date on or before it, a
-// repeated row giving each rate's highest value. SQL of a derived table with
+// The daily-margin rates charged on each exchange, symbol and expiry as of
+// `dateParam` (a bound date): one whole DLYMGN row of the latest margin date
+// on or before it; where that date has several, the one whose rate columns
+// add up highest, then the one with the higher rates in the order the table
+// lists them (ADDMARGL first, INITMARGIN last). SQL of a derived table with
 // EXCHANGE, SYMBOL, EXPIRYDATE and the rate columns.
-QString DailyMarginAsOf(const QString& dateParam);
+QString DailyMarginAsOf(const Con3& con, const QString& dateParam);

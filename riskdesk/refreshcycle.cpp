@@ -8,7 +8,7 @@
 #include "margin/marginpass.h"
 #include "prices/rates/rateimports.h"
 #include "riskdesk/cnewprices.h"
-#include "riskdesk/desk.h"
+#include "foundation/context/desk.h"
 #include "riskdesk/livemargin.h"
 #include "riskdesk/netposition.h"
 #include "riskdesk/newclients.h"

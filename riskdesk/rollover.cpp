@@ -35,7 +35,10 @@ void RollOverExpiry(Con3& con, const QString& oldExpiry, const QString& newExpir
     const QString expiryText = dates::format(to, QStringLiteral("DDMONYYYY")).toUpper();
 
     Transaction tx(con);
-    if (!copyCnew)
+    // The old expiry's prices replace the new one's, in the cycle that
+    // renames them; once none is left to rename, the prices of the new
+    // expiry (imported or keyed since) stay.
+    if (!copyCnew && con.exists(QStringLiteral("SELECT 1 FROM CODAILYPRICE WHERE EXPIRYDATE = ?"), {from}))
         con.exec(QStringLiteral("DELETE FROM CODAILYPRICE WHERE EXPIRYDATE = ?"), {to});
     con.exec(QStringLiteral("UPDATE COTRNMAST SET EXPIRYDATE = ?, "
                             "SECURITYNAME = COALESCE(INSTRUMENT_TYPE, '') || COALESCE(SYMBOL, '') || ? "

@@ -1,5 +1,5 @@
 #pragma once
-#include "riskdesk/desk.h"
+#include "foundation/context/desk.h"
 
 #include <QDate>
 #include <optional>

@@ -2,6 +2,7 @@
 
 #include "foundation/con3.h"
 #include "foundation/readhelpers.h"
+#include "riskdesk/cyclesql.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -17,26 +18,29 @@ const char* const kColumns =
 // A quantity or value summed; '13' rows are opening positions, every other
 // status (NULL included) a trade. The instrument type, symbol and expiry are
 // parts of the contract name, so grouping by the name groups by them; they
-// are carried along, not sorted on (the longest part of the work). The net
-// quantities keep the 4 decimals of a stored quantity: rounding the sum there
-// only takes off its binary error.
-QString sumsSql(const QString& where)
+// are carried along, not sorted on (the longest part of the work). The sums
+// are decimal (cyclesql.h): buys and sells of a contract cancel out exactly.
+QString sumsSql(const Con3& con, const QString& where)
 {
+    using cyclesql::total;
+    const QString q = QStringLiteral("t.TRN_QTY");
+    const QString p = QStringLiteral("t.TRADEPRICE");
+    const QString trade = QStringLiteral("CASE WHEN t.TRADESTATUS = '13' THEN 0 ELSE t.TRN_QTY END");
+    const QString bought = QStringLiteral("CASE WHEN t.TRADESTATUS = '13' OR t.TRN_QTY < 0 THEN 0 ELSE t.TRN_QTY END");
+    const QString boughtOrOpened = QStringLiteral("CASE WHEN t.TRN_QTY > 0 THEN t.TRN_QTY ELSE 0 END");
+    const QString sold = QStringLiteral("CASE WHEN t.TRADESTATUS = '13' OR t.TRN_QTY > 0 THEN 0 ELSE -t.TRN_QTY END");
+    const auto sum = [&](const QStringList& factors) {
+        return QStringLiteral("COALESCE(%1, 0)").arg(total(con, factors));
+    };
     return QStringLiteral(R"(
 SELECT t.EXCHANGE, t.CLIENTCODE, MIN(t.INSTRUMENT_TYPE), MIN(t.SYMBOL), MIN(t.EXPIRYDATE), t.SECURITYNAME,
        t.OPTIONTYPE, t.STRIKEPRICE, t.MULTIPLIER,
-       MAX(CASE WHEN t.TRADE_DATE = ? THEN 1 ELSE 0 END),
-       ROUND(COALESCE(SUM(t.TRN_QTY), 0) * 10000, 0) / 10000.0,
-       ROUND(COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0 ELSE t.TRN_QTY END), 0) * 10000, 0) / 10000.0,
-       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' OR t.TRN_QTY < 0 THEN 0 ELSE t.TRN_QTY END), 0),
-       COALESCE(SUM(CASE WHEN t.TRN_QTY > 0 THEN t.TRN_QTY * t.TRADEPRICE ELSE 0 END), 0),
-       COALESCE(SUM(t.TRN_QTY * t.TRADEPRICE), 0),
-       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' THEN 0 ELSE t.TRN_QTY * t.TRADEPRICE END), 0),
-       COALESCE(SUM(CASE WHEN t.TRADESTATUS = '13' OR t.TRN_QTY > 0 THEN 0 ELSE -t.TRN_QTY * t.TRADEPRICE END), 0)
+       MAX(CASE WHEN t.TRADE_DATE = ? THEN 1 ELSE 0 END), %1, %2, %3, %4, %5, %6, %7
 FROM COTRNMAST t
-WHERE t.TRADE_DATE <= ?%1
+WHERE t.TRADE_DATE <= ?%8
 GROUP BY t.SECURITYNAME, t.CLIENTCODE, t.EXCHANGE, t.OPTIONTYPE, t.STRIKEPRICE, t.MULTIPLIER)")
-        .arg(where.isEmpty() ? QString() : QStringLiteral(" AND ") + where);
+        .arg(sum({q}), sum({trade}), sum({bought}), sum({boughtOrOpened, p}), sum({q, p}), sum({trade, p}),
+             sum({sold, p}), where.isEmpty() ? QString() : QStringLiteral(" AND ") + where);
 }
 
 // Client codes that cut the clients into `slices` runs of about equal
@@ -80,7 +84,7 @@ void collectInSlices(Con3& con, const TradeSums& sums, const QDate& day, ReadHel
     std::vector<std::vector<QVariantList>> rows(static_cast<size_t>(slices));
     helpers.run(con.settings(), slices, [&](Con3& helper, int i) {
         QVariantList params{day, day};
-        const QString sql = sumsSql(sliceCondition(i, bounds, params));
+        const QString sql = sumsSql(helper, sliceCondition(i, bounds, params));
         QSqlQuery q = helper.prepare(sql);
         // Decimal values as their exact text, numbers of the file as they are.
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -127,7 +131,7 @@ TradeSums TradeSums::Collect(Con3& con, const QDate& day, ReadHelpers* helpers, 
         collectInSlices(con, sums, day, *helpers, bounds);
         tx.commit();
     } else {
-        con.exec(sums.into(QStringLiteral("INSERT INTO {SUMS} (%1) %2").arg(QLatin1String(kColumns), sumsSql({}))),
+        con.exec(sums.into(QStringLiteral("INSERT INTO {SUMS} (%1) %2").arg(QLatin1String(kColumns), sumsSql(con, {}))),
                  {day, day});
     }
     // Fresh statistics, so that the joins on it are planned for its real

@@ -170,7 +170,43 @@ void BM_PsqlCopy(benchmark::State& state)
     }
 }
 
+// The same 250,000 trades written in each MCX layout (the comma file through
+// the bulk loader, the alternative layout line by line), each the first
+// capture of a new desk: the line reader must keep within twice the comma
+// reader's time. Args: engine, layout (0 comma, 1 other).
+constexpr qint64 kLayoutLines = 250000;
+
+void BM_FirstCaptureOfLayout(benchmark::State& state)
+{
+    const bool other = state.range(1) == 1;
+    for (auto _ : state) {
+        benchsupport::TempDesk desk(QStringLiteral("bench_capture_layout"), engineOf(state));
+        QDir().mkpath(desk.path("loader"));
+        tradegen::insertMcxContracts(desk.con, day());
+        tradegen::insertClients(desk.con, day());
+        CaptureSettings settings;
+        settings.McxTradeFile = desk.path("mcx.txt");
+        settings.McxOtherFormat = other ? "Y" : "N";
+        settings.WorkDate = day().tradeDate;
+        settings.loaderFolder = desk.path("loader");
+        settings.McxMemberId = day().memberId;
+        settings.ProCode = "PRO";
+        tradegen::writeMcxLines(settings.McxTradeFile, day(), 0, kLayoutLines, false,
+                                other ? tradegen::McxLayout::Other : tradegen::McxLayout::Comma);
+        ::sync();
+        QElapsedTimer t;
+        t.start();
+        const CaptureResult r = capture::captureMcx(desk.con, settings);
+        state.SetIterationTime(benchsupport::secondsOf(t));
+        if (r.message)
+            state.SkipWithError(r.message->text.toStdString().c_str());
+        else if (r.copiedTrades != kLayoutLines)
+            state.SkipWithError("not every trade was copied");
+    }
+}
+
 BENCHMARK(BM_FirstCapture)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FirstCaptureOfLayout)->Args({0, 0})->Args({0, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ReReadNothingNew)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReReadThousandNew)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SqliteShellImport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -180,6 +216,7 @@ void registerPostgres()
     if (!benchsupport::postgresGiven())
         return;
     benchmark::RegisterBenchmark("BM_FirstCapture", BM_FirstCapture)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::RegisterBenchmark("BM_FirstCaptureOfLayout", BM_FirstCaptureOfLayout)->Args({1, 0})->Args({1, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
     benchmark::RegisterBenchmark("BM_ReReadNothingNew", BM_ReReadNothingNew)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("BM_ReReadThousandNew", BM_ReReadThousandNew)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("BM_PsqlCopy", BM_PsqlCopy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -200,6 +237,16 @@ int main(int argc, char** argv)
                 continue;
             std::printf("\nRatio to %s (%.3f s):\n", importName, importTime);
             benchsupport::printRatios(reporter.seconds, importTime, marker);
+        }
+        // The alternative layout against the comma file, per engine.
+        for (const char* engine : {"0", "1"}) {
+            const std::string prefix = std::string("BM_FirstCaptureOfLayout/") + engine + "/";
+            const std::string suffix = "/iterations:2/manual_time";
+            const double comma = reporter.secondsOf(prefix + "0" + suffix);
+            const double other = reporter.secondsOf(prefix + "1" + suffix);
+            if (comma > 0 && other > 0)
+                std::printf("\nMCX other layout / comma file, engine %s, %lld lines: %.3f s / %.3f s = %.2fx\n", engine,
+                            static_cast<long long>(kLayoutLines), other, comma, other / comma);
         }
     });
 }

@@ -7,12 +7,12 @@
 // database on PostgreSQL; the PostgreSQL half runs when KELVORA_TEST_PGHOST
 // names a server (KELVORA_TEST_PGPORT, _PGUSER, _PGDATABASE, _PGADMIN as the
 // tests take them).
+#include "bench/daystart/daystartbench.h"
 #include "bench/support/benchsupport.h"
 #include "daystart/depositstep.h"
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QSettings>
 #include <benchmark/benchmark.h>
@@ -183,7 +183,9 @@ void BM_LedgerGroupByAlone(benchmark::State& state)
     timed(state, [](Desk& desk) { benchmark::DoNotOptimize(desk.ledgerGroupByAlone()); });
 }
 
-void registerAll()
+} // namespace
+
+void registerDepositBenchmarks()
 {
     const bool postgres = benchsupport::postgresGiven();
     for (int engine = 0; engine <= (postgres ? 1 : 0); ++engine) {
@@ -199,12 +201,4 @@ void registerAll()
                 ->Iterations(5);
         }
     }
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    return benchsupport::runBenchmarks(argc, argv, registerAll);
 }

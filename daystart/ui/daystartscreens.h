@@ -1,6 +1,6 @@
 #pragma once
 
-class Main;
+class DeskContext;
 
-// Registers the day-start and data-refresh screens with the main window.
-void registerDayStartScreens(Main& main);
+// Registers the day-start and data-refresh screens with the desk.
+void registerDayStartScreens(DeskContext& desk);

@@ -31,7 +31,7 @@ QString mapBaseType(const QString& base)
         return QStringLiteral("VARCHAR(%1)").arg(m.captured(1));
     if (const auto m = number.match(base); m.hasMatch())
         return QStringLiteral("NUMERIC") + m.captured(1);
-    if (base == QLatin1String("DATE"))
+    if (base == QLatin1String("DATE") || base == QLatin1String("TIMESTAMP"))
         return base;
     throw DbError(QStringLiteral("Unknown column type: %1").arg(base));
 }

@@ -13,7 +13,8 @@ namespace schema {
 
 // The engine's SQL for a column declared in the original's notation:
 // VARCHAR2(n) -> VARCHAR(n), NUMBER(p,s) -> NUMERIC(p,s), NUMBER -> NUMERIC,
-// DATE -> DATE; a trailing DEFAULT clause is kept, PRIMARY KEY gets NOT NULL,
+// DATE -> DATE (a day), TIMESTAMP -> TIMESTAMP (a day and time, without
+// time zone); a trailing DEFAULT clause is kept, PRIMARY KEY gets NOT NULL,
 // and "ROWID" becomes the engine's own auto-numbered key.
 QString sqlType(const Con3& con, const QString& declared);
 

@@ -461,7 +461,8 @@ QList<Step> makeStartupUpgradeSteps()
 
 // The live-rate tables the feeder writes tick by tick through the update
 // procedure, one row per broadcast token. CALLPUT and STRIKE come last: older
-// tables got them after their creation.
+// tables got them after their creation. TRNDATE keeps the tick's time of day
+// too, which a DATE would lose on PostgreSQL.
 QList<Table> makeBroadcastTables()
 {
     return {
@@ -470,14 +471,14 @@ QList<Table> makeBroadcastTables()
           {"SYMBM", "VARCHAR2(10)"}, {"ASSSYMBMM", "VARCHAR2(10)"}, {"EXPDATE", "DATE"}, {"UNIT", "NUMBER(12)"},
           {"LOT", "NUMBER(12)"}, {"TICK", "NUMBER(11,4)"}, {"RATE", "NUMBER(11,4)"}, {"HIGH", "NUMBER(11,4)"},
           {"LOW", "NUMBER(11,4)"}, {"AVGRATE", "NUMBER(11,4)"}, {"TRDQTY", "NUMBER(12)"},
-          {"CLOSERATE", "NUMBER(11,4)"}, {"TRNDATE", "DATE"}, {"QTY", "NUMBER(10)"}, {"CASHRATE", "NUMBER(18,7)"},
+          {"CLOSERATE", "NUMBER(11,4)"}, {"TRNDATE", "TIMESTAMP"}, {"QTY", "NUMBER(10)"}, {"CASHRATE", "NUMBER(18,7)"},
           {"LTIME", "NUMBER(15)"}, {"CALLPUT", "VARCHAR2(2)"}, {"STRIKE", "NUMBER"}},
          {{"SECUMCX_idx", {"TOKEN"}}}},
         {"SECUNCDX",
          {{"TOKEN", "NUMBER(10)"}, {"ASSTOKEN", "NUMBER(5)"}, {"INSTRUMENT", "VARCHAR2(6)"},
           {"SYMBL", "VARCHAR2(10)"}, {"EXPDATE", "DATE"}, {"TICKSIZE", "NUMBER(5)"}, {"RATE", "NUMBER"},
           {"HIGH", "NUMBER(10,2)"}, {"LOW", "NUMBER(10,2)"}, {"AVGRATE", "NUMBER(10,2)"}, {"TRDQTY", "NUMBER(12)"},
-          {"CLOSERATE", "NUMBER(10,2)"}, {"TRNDATE", "DATE"}, {"LOT", "NUMBER"}, {"LTIME", "NUMBER"},
+          {"CLOSERATE", "NUMBER(10,2)"}, {"TRNDATE", "TIMESTAMP"}, {"LOT", "NUMBER"}, {"LTIME", "NUMBER"},
           {"CALLPUT", "VARCHAR2(2)"}, {"STRIKE", "NUMBER"}},
          {{"SECUNCDX_idx", {"TOKEN"}}}},
     };

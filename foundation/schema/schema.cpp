@@ -50,8 +50,9 @@ QList<SeedRow> viewGroup(const QString& firstName)
 // whether a failing statement ends the run (by throwing) or is only reported.
 class StepRunner {
 public:
-    StepRunner(Con3& con, std::function<void(const DbError&)> onFailure)
-        : m_con(con), m_onFailure(std::move(onFailure)) {}
+    StepRunner(Con3& con, std::function<void(const DbError&)> onFailure,
+               std::function<void(const QString&)> onTableCreated = {})
+        : m_con(con), m_onFailure(std::move(onFailure)), m_onTableCreated(std::move(onTableCreated)) {}
 
     void run(const Step& s)
     {
@@ -65,11 +66,19 @@ public:
             });
             if (!missing)
                 return;
+            // The table and its seed rows come together or not at all: a run
+            // stopped between them would leave a table (PARAMETER without
+            // its row) that no later run seeds.
             const Table& table = deskTable(s.table);
-            attempt([&] { m_con.exec(createTableSql(m_con, table)); });
-            // The seed rows belong to the creation, whether or not it worked.
-            for (const SeedRow& row : table.seeds)
-                attempt([&] { insertRow(m_con, table.name, row); });
+            attempt([&] {
+                Transaction tx(m_con);
+                m_con.exec(createTableSql(m_con, table));
+                if (m_onTableCreated)
+                    m_onTableCreated(table.name);
+                for (const SeedRow& row : table.seeds)
+                    insertRow(m_con, table.name, row);
+                tx.commit();
+            });
             return;
         }
         case Op::AddColumn:
@@ -125,6 +134,7 @@ private:
 
     Con3& m_con;
     std::function<void(const DbError&)> m_onFailure;
+    std::function<void(const QString&)> m_onTableCreated;
     bool m_previousAddRan = false;
 };
 
@@ -144,14 +154,18 @@ void markPrepared(Con3& con)
 
 } // namespace
 
-SchemaRunReport UpdateSchema(Con3& con, const std::function<void(const QString&)>& onError)
+SchemaRunReport UpdateSchema(Con3& con, const std::function<void(const QString&)>& onError,
+                             const std::function<void(const QString&)>& onTableCreated)
 {
     SchemaRunReport report;
-    StepRunner runner(con, [&](const DbError& e) {
-        report.errors << e.message();
-        if (onError)
-            onError(e.message());
-    });
+    StepRunner runner(
+        con,
+        [&](const DbError& e) {
+            report.errors << e.message();
+            if (onError)
+                onError(e.message());
+        },
+        onTableCreated);
     for (const Step& s : schemaRunSteps())
         runner.run(s);
     return report;
@@ -168,9 +182,8 @@ namespace {
 
 // Table, indexes and seed rows; the caller's transaction makes them come
 // together or not at all, so that a second call finishes what a failed one left.
-void createTableWithIndexes(Con3& con, const Table& table)
+void createIndexes(Con3& con, const Table& table)
 {
-    con.exec(createTableSql(con, table));
     for (const Index& index : table.indexes) {
         QStringList cols;
         for (const QString& c : index.columns)
@@ -178,6 +191,12 @@ void createTableWithIndexes(Con3& con, const Table& table)
         con.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                      .arg(Con3::checkedIdentifier(index.name), Con3::checkedIdentifier(table.name), cols.join(", ")));
     }
+}
+
+void createTableWithIndexes(Con3& con, const Table& table)
+{
+    con.exec(createTableSql(con, table));
+    createIndexes(con, table);
     for (const SeedRow& row : table.seeds)
         insertRow(con, table.name, row);
 }
@@ -199,7 +218,8 @@ void CreateBackOfficeTables(Con3& con)
 void CreateBroadcastTables(Con3& con)
 {
     for (const Table& table : broadcastTables()) {
-        if (TableExists(con, table.name) && ColumnExists(con, table.name, QStringLiteral("STRIKE")))
+        if (TableExists(con, table.name) && ColumnExists(con, table.name, QStringLiteral("STRIKE"))
+            && con.indexExists(table.name))
             continue;
         // Another desk may be making the same table: one at a time, and the
         // second finds it made.
@@ -216,19 +236,22 @@ void CreateBroadcastTables(Con3& con)
                     if (c.name == column)
                         con.addColumn(table.name, column, sqlType(con, c.type));
             }
+            // A table indexed on some other column keeps that index alone.
+            if (!con.indexExists(table.name))
+                createIndexes(con, table);
         }
         tx.commit();
     }
 }
 
-void PrepareDatabase(Con3& con)
+void PrepareDatabase(Con3& con, const std::function<void(const QString&)>& onTableCreated)
 {
     CreateBackOfficeTables(con);
     // On a new database the run meets NETPOS in its third step before its
     // fifth creates it, and the start-up adds file-path columns that the run
     // widens; the run that follows, as it would from the menu, completes both.
     // Only that last run's failures count.
-    UpdateSchema(con);
+    UpdateSchema(con, {}, onTableCreated);
     QStringList errors;
     try {
         StartupColumnUpgrades(con);

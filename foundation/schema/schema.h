@@ -15,8 +15,10 @@ struct SchemaRunReport {
 
 // The 29 ordered steps of the schema run. Never stops early; each failing statement
 // (dictionary queries included) is reported through onError (the screen shows it with
-// ShowErrMsg) and collected in the report.
-SchemaRunReport UpdateSchema(Con3& con, const std::function<void(const QString&)>& onError = {});
+// ShowErrMsg) and collected in the report. A table is created with its seed rows in one
+// transaction; onTableCreated runs between the two (tests stop the run there).
+SchemaRunReport UpdateSchema(Con3& con, const std::function<void(const QString&)>& onError = {},
+                             const std::function<void(const QString& table)>& onTableCreated = {});
 
 // The start-up column additions of the main window (throws DbError on the first failure:
 // at start-up that error is fatal).
@@ -27,8 +29,9 @@ void StartupColumnUpgrades(Con3& con);
 void CreateBackOfficeTables(Con3& con);
 
 // Creates the live-rate broadcast tables that are missing, with their token
-// indexes, and adds CALLPUT and STRIKE to an older table that lacks them. Safe
-// when two desks run it at once.
+// indexes, adds CALLPUT and STRIKE to an older table that lacks them and the
+// token index to one that has no index at all. Safe when two desks run it at
+// once.
 void CreateBroadcastTables(Con3& con);
 
 // A new installation: back-office tables, then UpdateSchema, then StartupColumnUpgrades
@@ -37,6 +40,6 @@ void CreateBroadcastTables(Con3& con);
 // the row that marks the database prepared. Every step is safe to repeat, so a
 // preparation stopped halfway is completed by the next one. Throws DbError listing the
 // failures when any statement failed (and then writes no mark).
-void PrepareDatabase(Con3& con);
+void PrepareDatabase(Con3& con, const std::function<void(const QString& table)>& onTableCreated = {});
 // True once a preparation has run to its end.
 bool IsDatabasePrepared(Con3& con);

@@ -46,13 +46,23 @@ void error(QWidget* parent, const QString& text)
     show(parent, QMessageBox::Information, QStringLiteral("Error"), text);
 }
 
-bool ask(QWidget* parent, const QString& title, const QString& text)
+bool ask(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)
+{
+    const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
+    if (handler())
+        return handler()({icon, shownTitle, text});
+    QMessageBox box(icon, shownTitle, text, QMessageBox::Yes | QMessageBox::No, parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool confirm(QWidget* parent, const QString& title, const QString& text)
 {
     const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
     if (handler())
         return handler()({QMessageBox::Question, shownTitle, text});
-    return QMessageBox::question(parent, shownTitle, text, QMessageBox::Yes | QMessageBox::No)
-           == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, shownTitle, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
 }
 
 } // namespace messages

@@ -16,7 +16,9 @@ void show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const Q
 void info(QWidget* parent, const QString& title, const QString& text);
 void error(QWidget* parent, const QString& text); // information icon, title "Error"
 // Yes/No question; true for Yes.
-bool ask(QWidget* parent, const QString& title, const QString& text);
+bool ask(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon = QMessageBox::Question);
+// OK/Cancel question; true for OK.
+bool confirm(QWidget* parent, const QString& title, const QString& text);
 
 // A box as it would have been shown.
 struct Box {

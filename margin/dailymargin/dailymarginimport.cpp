@@ -88,7 +88,9 @@ void insertRows(Con3& con, const std::vector<DailyMarginRow>& rows)
 }
 
 // The NCDEX exposure percentages of the latest margin date reach the NCDEX
-// exposure margin through COMTMPER, by symbol whatever the row's exchange.
+// exposure margin through COMTMPER, by symbol, onto the rows of NCDEX and
+// those without an exchange only: the MCX rows of the same symbol (from the
+// MCX percentage file) are the MCX exposure's and keep their percentages.
 // Where a symbol's expiries carry different percentages, the largest is
 // kept; an empty percentage changes nothing.
 void copyNcdexExposure(Con3& con)
@@ -101,15 +103,16 @@ void copyNcdexExposure(Con3& con)
     const QString latestRows = QStringLiteral(
         "FROM DLYMGN d WHERE d.EXCHANGE = 'NCDEX' AND d.MDATE = %1 AND d.EXPMARGIN IS NOT NULL")
                                    .arg(con.dateParameter());
+    const QString ncdexRow = QStringLiteral("(%1.EXCHANGE IS NULL OR %1.EXCHANGE = '' OR %1.EXCHANGE = 'NCDEX')");
     con.exec(QStringLiteral("INSERT INTO COMTMPER (INSTRUMENT, MTMVALPER) SELECT d.SYMBOL, MAX(d.EXPMARGIN) %1 "
-                            "AND NOT EXISTS (SELECT 1 FROM COMTMPER c WHERE c.INSTRUMENT = d.SYMBOL) "
+                            "AND NOT EXISTS (SELECT 1 FROM COMTMPER c WHERE c.INSTRUMENT = d.SYMBOL AND %2) "
                             "GROUP BY d.SYMBOL")
-                 .arg(latestRows),
+                 .arg(latestRows, ncdexRow.arg(QStringLiteral("c"))),
              {latest});
     con.exec(QStringLiteral("UPDATE COMTMPER SET MTMVALPER = (SELECT MAX(d.EXPMARGIN) %1 "
                             "AND d.SYMBOL = COMTMPER.INSTRUMENT) "
-                            "WHERE EXISTS (SELECT 1 %1 AND d.SYMBOL = COMTMPER.INSTRUMENT)")
-                 .arg(latestRows),
+                            "WHERE %2 AND EXISTS (SELECT 1 %1 AND d.SYMBOL = COMTMPER.INSTRUMENT)")
+                 .arg(latestRows, ncdexRow.arg(QStringLiteral("COMTMPER"))),
              {latest, latest});
 }
 

@@ -1,11 +1,12 @@
 #include "margin/ui/marginscreens.h"
 
+#include "foundation/context/ui/deskcontext.h"
 #include "margin/ui/expomgnper.h"
-#include "riskdesk/ui/mainwindow.h"
 
-void registerMarginScreens(Main& main)
+void registerMarginScreens(DeskContext& desk)
 {
-    main.registerScreen("ExpoMgnPer", [](Main& m, QWidget* parent) -> QDialog* {
-        return new ExpoMgnPer(m.connection(), m.refreshForWrites(), parent);
+    desk.registerScreen("ExpoMgnPer", {DeskMenu::Master, "Exposure Margin % Entry/Edit", "m_Expomgn", 40},
+                        [](DeskContext& d, QWidget* parent) -> QDialog* {
+        return new ExpoMgnPer(d.connection(), d.refreshForWrites(), parent);
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-class Main;
+class DeskContext;
 
-// The margin engine's screens, offered to the main window's menus.
-void registerMarginScreens(Main& main);
+// The margin engine's screens, offered to the desk's menus.
+void registerMarginScreens(DeskContext& desk);

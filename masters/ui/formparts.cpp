@@ -1,6 +1,7 @@
 #include "masters/ui/formparts.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,23 @@ QPushButton* formButton(const QString& name, const QString& caption, const QStri
     button->setToolTip(toolTip);
     button->setAutoDefault(false);
     return button;
+}
+
+bool formKey(QKeyEvent* event, const std::function<void()>& exit)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        if (exit)
+            exit();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
 }
 
 QLineEdit* minutesBox(const QString& name, QWidget* parent)

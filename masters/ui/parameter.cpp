@@ -9,7 +9,8 @@
 #include "foundation/ui/messages.h"
 #include "masters/parameterrow.h"
 #include "masters/settingsreload.h"
-#include "riskdesk/ui/mainwindow.h"
+#include "foundation/context/desk.h"
+#include "foundation/context/ui/deskcontext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,9 +79,9 @@ QString textOf(const QWidget* control)
 
 } // namespace
 
-Parameter::Parameter(Main& main, QWidget* parent)
+Parameter::Parameter(DeskContext& context, QWidget* parent)
     : QDialog(parent)
-    , m_main(main)
+    , m_context(context)
 {
     setObjectName("Parameter");
     setWindowTitle("Parameters");
@@ -257,7 +258,7 @@ void Parameter::Form_Load()
 
 void Parameter::fill()
 {
-    const ParameterTexts texts = ReadParameterTexts(m_main.connection());
+    const ParameterTexts texts = ReadParameterTexts(m_context.connection());
     for (const auto& [control, column] : m_columns) {
         const QString text = texts.value(column);
         if (auto* box = qobject_cast<QLineEdit*>(control))
@@ -276,7 +277,7 @@ void Parameter::refreshStatistics()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         for (const char* table : {"COTRNMAST", "CODAILYPRICE", "NETPOS"})
-            m_main.connection().exec(QStringLiteral("ANALYZE %1").arg(QLatin1String(table)));
+            m_context.connection().exec(QStringLiteral("ANALYZE %1").arg(QLatin1String(table)));
     } catch (const DbError& e) {
         ShowErrMsg(e.message(), parentWidget());
     }
@@ -303,7 +304,7 @@ void Parameter::Command1_Click()
     for (const auto& [control, column] : m_columns)
         texts[column] = textOf(control);
 
-    if (const auto problem = CheckParameterTexts(texts, ConnectionSettings::backOfficeLinkNames())) {
+    if (const auto problem = CheckParameterTexts(texts)) {
         messages::info(this, "Validate", problem->message);
         if (QWidget* control = controlOf(problem->column)) {
             control->setFocus();
@@ -312,23 +313,25 @@ void Parameter::Command1_Click()
         }
         return;
     }
-    const auto hold = holdRefreshForWrite(this, m_main.refreshForWrites(), QStringLiteral("save the parameters"));
+    const auto hold = holdRefreshForWrite(this, m_context.refreshForWrites(), QStringLiteral("save the parameters"));
     if (!hold)
         return;
     try {
-        SaveParameterTexts(m_main.connection(), texts);
+        SaveParameterTexts(m_context.connection(), texts);
     } catch (const DbError& e) {
         ShowErrMsg(e.message(), this);
         return;
     }
     messages::info(this, "Message", "Parameters Updated Successfully");
+    if (const auto notice = UnknownLinkNotice(texts, ConnectionSettings::backOfficeLinkNames()))
+        messages::show(this, QMessageBox::Warning, "Information", *notice);
 }
 
 void Parameter::Command2_Click()
 {
     try {
-        const ReloadedSettings r = ReadSettingsAgain(m_main.connection(), m_main.desk().settings);
-        m_main.applyReloadedSettings(r.settings, r.RealtimeFinancial, r.RefTime);
+        const ReloadedSettings r = ReadSettingsAgain(m_context.connection(), m_context.desk().settings);
+        m_context.applyReloadedSettings(r.settings, r.RealtimeFinancial, r.RefTime);
     } catch (const DbError& e) {
         // The settings in force stay as they were; the screen stays open so
         // that the stored row can be put right.

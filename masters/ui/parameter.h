@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-class Main;
+class DeskContext;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -20,7 +20,7 @@ class Parameter : public QDialog {
 public:
     // Reads the row into the controls and refreshes the statistics of the
     // busiest tables. Throws DbError when the row cannot be read.
-    explicit Parameter(Main& main, QWidget* parent = nullptr);
+    explicit Parameter(DeskContext& context, QWidget* parent = nullptr);
 
     // Handlers, public so that tests can run them.
     void Command1_Click(); // Save(F9)
@@ -83,6 +83,6 @@ private:
     void browse(QLineEdit* box, const QString& title, const QStringList& filters);
     QWidget* controlOf(const QString& column) const;
 
-    Main& m_main;
+    DeskContext& m_context;
     std::vector<std::pair<QWidget*, QString>> m_columns; // control -> PARAMETER column
 };

@@ -1,14 +1,16 @@
 #include "positions/ui/positionsscreens.h"
 
+#include "foundation/context/desk.h"
+#include "foundation/context/ui/deskcontext.h"
 #include "positions/ui/ps03imp.h"
-#include "riskdesk/ui/mainwindow.h"
 
-void registerPositionsScreens(Main& main)
+void registerPositionsScreens(DeskContext& desk)
 {
-    main.registerScreen("PS03Imp", [](Main& window, QWidget* parent) -> QDialog* {
+    desk.registerScreen("PS03Imp", {DeskMenu::Process, "Position File Import", "m_posimp", 50},
+                        [](DeskContext& d, QWidget* parent) -> QDialog* {
         PositionImportContext context;
-        context.ncdexMemberId = [&window] { return window.desk().settings.NcdexMemberId; };
-        context.refresh = window.refreshForWrites();
-        return new PS03Imp(window.connection(), context, parent);
+        context.ncdexMemberId = [&d] { return d.desk().settings.NcdexMemberId; };
+        context.refresh = d.refreshForWrites();
+        return new PS03Imp(d.connection(), context, parent);
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-class Main;
+class DeskContext;
 
-// Offers the position screens to the main window's menus.
-void registerPositionsScreens(Main& main);
+// Offers the position screens to the desk's menus.
+void registerPositionsScreens(DeskContext& desk);

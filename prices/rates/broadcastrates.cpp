@@ -77,22 +77,14 @@ std::vector<PriceRow> pricedRows(Con3& con, const BroadcastTable& t, const QStri
     return rows;
 }
 
-void deleteDayPrices(Con3& con, const QDate& workDate, const QString& exchange, const std::vector<PriceRow>& rows)
+// The day's prices of the series ticked, each by its full identity: the
+// prices of other series of the same contract name (MCX options of other
+// strikes), keyed in or imported, stay.
+void deleteDayPrices(Con3& con, const QDate& workDate, const std::vector<PriceRow>& rows)
 {
-    QStringList names;
+    QSqlQuery remove = prepareIdentityDelete(con);
     for (const PriceRow& r : rows)
-        if (!names.contains(r.contractName))
-            names << r.contractName;
-    constexpr qsizetype kChunk = 500;
-    for (qsizetype from = 0; from < names.size(); from += kChunk) {
-        const QStringList chunk = names.mid(from, kChunk);
-        QVariantList params{workDate, exchange};
-        for (const QString& n : chunk)
-            params << n;
-        con.exec(QStringLiteral("DELETE FROM CODAILYPRICE WHERE WDATE = ? AND EXCHANGE = ? AND CONTNAME IN (%1)")
-                     .arg(QStringList(QList<QString>(chunk.size(), QStringLiteral("?"))).join(", ")),
-                 params);
-    }
+        deleteIdentity(remove, workDate, priceIdentity(r.exchange, r.contractName, r.strike, r.optionType));
 }
 
 QString lastTickTime(Con3& con, const QString& exchange, const QDate& workDate)
@@ -124,7 +116,7 @@ RateMessages RateImport_BR(Con3& con, const QString& exchange, const QDate& work
         // until the next security import.
         con.exec(QStringLiteral("DELETE FROM %1 WHERE LTIME = 0").arg(t.table));
         const std::vector<PriceRow> rows = pricedRows(con, t, exchange);
-        deleteDayPrices(con, workDate, exchange, rows);
+        deleteDayPrices(con, workDate, rows);
         insertPrices(con, workDate, rows);
         tx.commit();
     } catch (const DbError& e) {

@@ -9,7 +9,7 @@
 #include "prices/contractfiles.h"
 #include "prices/securityfiles.h"
 #include "prices/ui/formkeys.h"
-#include "riskdesk/desk.h"
+#include "foundation/context/desk.h"
 
 #include <QCheckBox>
 #include <QComboBox>

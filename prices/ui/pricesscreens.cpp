@@ -1,9 +1,9 @@
 #include "prices/ui/pricesscreens.h"
 
+#include "foundation/context/ui/deskcontext.h"
 #include "prices/ui/clos_imp.h"
 #include "prices/ui/contimp.h"
 #include "prices/ui/rateentry.h"
-#include "riskdesk/ui/mainwindow.h"
 
 #include <memory>
 
@@ -29,18 +29,21 @@ QDialog* missingRatesScreen(Con3& con, const Desk& desk, const DeskRefresh& refr
     return rateEntryListing(con, desk, refresh, parent, &rateentry::Command1_Click);
 }
 
-void registerPricesScreens(Main& main)
+void registerPricesScreens(DeskContext& desk)
 {
-    main.registerScreen("contimp", [](Main& m, QWidget* parent) -> QDialog* {
-        return new contimp(m.connection(), m.desk(), m.refreshForWrites(), parent);
+    desk.registerScreen("contimp", {DeskMenu::Process, "Contract Master Import", "m_contimp", 30},
+                        [](DeskContext& d, QWidget* parent) -> QDialog* {
+        return new contimp(d.connection(), d.desk(), d.refreshForWrites(), parent);
     });
-    main.registerScreen("clos_imp", [](Main& m, QWidget* parent) -> QDialog* {
-        return new clos_imp(m.connection(), m.refreshForWrites(), parent);
+    desk.registerScreen("clos_imp", {DeskMenu::Process, "Closing Price Import", "import_sm2", 60},
+                        [](DeskContext& d, QWidget* parent) -> QDialog* {
+        return new clos_imp(d.connection(), d.refreshForWrites(), parent);
     });
-    main.registerScreen("rateentry", [](Main& m, QWidget* parent) {
-        return storedRatesScreen(m.connection(), m.desk(), m.refreshForWrites(), parent);
+    desk.registerScreen("rateentry", {DeskMenu::Master, "Closing Rate Entry", "clent", 50},
+                        [](DeskContext& d, QWidget* parent) {
+        return storedRatesScreen(d.connection(), d.desk(), d.refreshForWrites(), parent);
     });
-    main.registerScreen(kMissingRatesForm, [](Main& m, QWidget* parent) {
-        return missingRatesScreen(m.connection(), m.desk(), m.refreshForWrites(), parent);
+    desk.setClosingRateEntry([](DeskContext& d, QWidget* parent) {
+        return missingRatesScreen(d.connection(), d.desk(), d.refreshForWrites(), parent);
     });
 }

@@ -9,7 +9,7 @@
 #include "prices/contractname.h"
 #include "prices/fieldvalues.h"
 #include "prices/keyedrates.h"
-#include "riskdesk/desk.h"
+#include "foundation/context/desk.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -36,9 +36,10 @@ Add_Mar::Add_Mar(Con3& con, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void Add_Mar::Form_Load(const QString& exchange, const QString& symbol, const QString& client)
+void Add_Mar::Form_Load(const QString& exchange, const QString& symbol, const QString& client,
+                        const QDate& workDate)
 {
-    m_model->setRows(ReadAddMarginDetails(m_con, exchange, symbol, client));
+    m_model->setRows(ReadAddMarginDetails(m_con, exchange, symbol, client, workDate));
 }
 
 QString Add_Mar::text(int column, int row) const

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QDialog>
 
 class Con3;
@@ -13,8 +14,9 @@ class Add_Mar : public QDialog {
 public:
     Add_Mar(Con3& con, QWidget* parent = nullptr);
 
-    // Lists the rates of `exchange` and `symbol` for `client`. Throws DbError.
-    void Form_Load(const QString& exchange, const QString& symbol, const QString& client);
+    // Lists the rates of `exchange` and `symbol` charged to `client` as of
+    // the working date. Throws DbError.
+    void Form_Load(const QString& exchange, const QString& symbol, const QString& client, const QDate& workDate);
 
     QString text(int column, int row) const;
     GridModel* model() const { return m_model; }

@@ -6,7 +6,7 @@
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/refreshhold.h"
-#include "riskdesk/parameters.h"
+#include "foundation/context/parameters.h"
 
 #include <QDoubleValidator>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
+#include "foundation/context/edition.h"
 #include "foundation/gridrows.h"
-#include "riskdesk/edition.h"
 
 #include <QWidget>
 

@@ -48,6 +48,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 #include <memory>
 
 #ifndef KELVORA_REVISION
@@ -101,12 +102,34 @@ QHBoxLayout* rowOf(QWidget* panel)
 // One menu item: where it sits, its name and caption, and the form it shows
 // (none for the commands that do their own work).
 struct Main::MenuCommand {
-    const char* bar;
+    DeskMenu menu;
+    int position; // in its menu; the bar's own menus are 10, 20 and 30
     const char* name;
     const char* caption;
     const char* form;
     bool modal;
 };
+
+namespace {
+
+// Items keep their menu's order as screens register: each carries its position.
+const char* const kPosition = "deskMenuPosition";
+
+void insertAt(QWidget* menu, QAction* action, int position)
+{
+    action->setProperty(kPosition, position);
+    QAction* before = nullptr;
+    for (QAction* existing : menu->actions()) {
+        const QVariant at = existing->property(kPosition);
+        if (at.isValid() && at.toInt() > position) {
+            before = existing;
+            break;
+        }
+    }
+    menu->insertAction(before, action);
+}
+
+} // namespace
 
 Main::Main(QWidget* parent)
     : QMainWindow(parent)
@@ -321,63 +344,58 @@ QWidget* Main::buildTabs()
 
 void Main::buildMenus()
 {
+    // The window's own commands, and the items of screens not built yet
+    // (greyed until one registers); every other screen brings its item
+    // with its place when it registers.
+    using enum DeskMenu;
     static const MenuCommand items[] = {
-        {"m_master", "m_clientmaster", "Client Master", "ClientMaster", true},
-        {"m_master", "m_parameters", "Parameters", "Parameter", false},
-        {"m_master", "m_cruser", "UserID Maintenance", "cruser", true},
-        {"m_master", "m_Expomgn", "Exposure Margin % Entry/Edit", "ExpoMgnPer", true},
-        {"m_master", "clent", "Closing Rate Entry", "rateentry", true},
-        {"m_master", "m_marginbenmst", "Symbol Master(Margin Benefit)", "MarginBenMaster", true},
-        {"m_master", "smsgt", "SMS GateWay Setting", "FrmSMSGatewayset", true},
-        {"m_process", "m_daystart", "Day Start", "DayStart", true},
-        {"m_process", "trded", "Trade Edit", "tradedit", true},
-        {"m_process", "m_contimp", "Contract Master Import", "contimp", true},
-        {"m_process", "m_UserImp", "UserID File Import", "frmbrimp", true},
-        {"m_process", "m_posimp", "Position File Import", "PS03Imp", true},
-        {"m_process", "import_sm2", "Closing Price Import", "clos_imp", true},
-        {"m_process", "m_riskparam", "Risk Parametes Import", "FrmRiskParamFile", true},
-        {"m_process", "m_finimp", "Financial Import", "finImp", false},
-        {"m_process", "m_Expomgnimp", "Exposure Margin % Import", "ExpoMgnImp", true},
-        {"m_process", "m_margimp", "DLYMGN Import", "margimp", true},
-        {"m_process", "smssend", "SMS Send", "ReportMsg_Send", true},
-        {"m_process", "m_update", "Start Update", nullptr, true},
-        {"m_reports", "m_netpos", "Net Position", "conetpos", false},
-        {"m_reports", "m_drcrlist", "Debtor/Creditor List", "DRCRList", true},
-        {"m_reports", "m_comp_margin", "Comparative Margin Report", "Comp_Margin", true},
-        {"m_reports", "m_symbolwisemargin", "Symbolwise/ClientWise Margin", "SymbolClientMargin", true},
-        {"m_reports", "Symmarg", "Symbol Wise Margin", "SPAN_PER1", true},
-        {"m_reports", "m_expalert", "Expiry Alert", "ExpAlert", true},
-        {"m_reports", "m_turnover_detail", "Turnover Report", "Turnover_Detail", true},
-        {"m_reports", "m_depmgn", "Deposit Margin Report", "Dep_mgn", true},
-        {nullptr, "m_dataref", "Data Refresh", "Data_Ref", true},
-        {nullptr, "dbback", "DataBase Backup", "backup", true},
-        {nullptr, "m_custom_view", "Customize View", "Custom_View", true},
-        {nullptr, "m_query_bld", "&Query", nullptr, true},
-        {nullptr, "m_dpttable", "Drop Temporary Tables", nullptr, true},
-        {nullptr, "symb_net", "Symbolwise Net Position", nullptr, true},
-        {nullptr, "m_oblfutopt", "Obligation Fut/Opt", "FUT_OPT_OBLI", true},
-        {nullptr, "m_exit", "&Exit", nullptr, true},
+        {Master, 10, "m_clientmaster", "Client Master", "ClientMaster", true},
+        {Master, 30, "m_cruser", "UserID Maintenance", "cruser", true},
+        {Master, 70, "smsgt", "SMS GateWay Setting", "FrmSMSGatewayset", true},
+        {Process, 10, "m_daystart", "Day Start", "DayStart", true},
+        {Process, 20, "trded", "Trade Edit", "tradedit", true},
+        {Process, 40, "m_UserImp", "UserID File Import", "frmbrimp", true},
+        {Process, 110, "smssend", "SMS Send", "ReportMsg_Send", true},
+        {Process, 120, "m_update", "Start Update", nullptr, true},
+        {Reports, 10, "m_netpos", "Net Position", "conetpos", false},
+        {Reports, 20, "m_drcrlist", "Debtor/Creditor List", "DRCRList", true},
+        {Reports, 30, "m_comp_margin", "Comparative Margin Report", "Comp_Margin", true},
+        {Reports, 40, "m_symbolwisemargin", "Symbolwise/ClientWise Margin", "SymbolClientMargin", true},
+        {Reports, 70, "m_turnover_detail", "Turnover Report", "Turnover_Detail", true},
+        {Reports, 80, "m_depmgn", "Deposit Margin Report", "Dep_mgn", true},
+        {Bar, 40, "m_dataref", "Data Refresh", "Data_Ref", true},
+        {Bar, 50, "dbback", "DataBase Backup", "backup", true},
+        {Bar, 60, "m_custom_view", "Customize View", "Custom_View", true},
+        {Bar, 70, "m_query_bld", "&Query", nullptr, true},
+        {Bar, 80, "m_dpttable", "Drop Temporary Tables", nullptr, true},
+        {Bar, 90, "symb_net", "Symbolwise Net Position", nullptr, true},
+        {Bar, 100, "m_oblfutopt", "Obligation Fut/Opt", "FUT_OPT_OBLI", true},
+        {Bar, 110, "m_exit", "&Exit", nullptr, true},
     };
 
     QMenuBar* bar = menuBar();
-    auto barMenu = [bar, this](const char* name, const QString& caption) {
-        QMenu* menu = bar->addMenu(caption);
+    int barPosition = 0;
+    auto barMenu = [bar, &barPosition](const char* name, const QString& caption) {
+        auto* menu = new QMenu(caption, bar);
         menu->setObjectName(name);
         menu->menuAction()->setObjectName(QStringLiteral("%1_bar").arg(QLatin1String(name)));
+        insertAt(bar, menu->menuAction(), barPosition += 10);
         return menu;
     };
     m_master = barMenu("m_master", "&Master");
     m_process = barMenu("m_process", "&Process");
     m_reports = barMenu("m_reports", "&Reports");
-    const QMap<QString, QMenu*> menus{{"m_master", m_master}, {"m_process", m_process}, {"m_reports", m_reports}};
 
     for (const MenuCommand& item : items) {
-        QAction* action = item.bar ? menus[item.bar]->addAction(item.caption) : bar->addAction(item.caption);
+        QWidget* menu = menuOf(item.menu);
+        auto* action = new QAction(item.caption, menu);
         action->setObjectName(item.name);
+        insertAt(menu, action, item.position);
         if (item.form) {
             const QString form = item.form;
             const bool modal = item.modal;
             m_itemForms[action] = {form};
+            m_screenModal[form] = modal;
             connect(action, &QAction::triggered, this, [this, form, modal] { showScreen(form, modal); });
         }
     }
@@ -397,10 +415,85 @@ void Main::buildMenus()
     updateMenuStates();
 }
 
-void Main::registerScreen(const QString& formName, ScreenFactory factory)
+QWidget* Main::menuOf(DeskMenu menu)
+{
+    switch (menu) {
+    case DeskMenu::Master:
+        return m_master;
+    case DeskMenu::Process:
+        return m_process;
+    case DeskMenu::Reports:
+        return m_reports;
+    case DeskMenu::Help:
+        if (!m_help) {
+            // After every other item of the bar, as is usual.
+            m_help = new QMenu(QStringLiteral("&Help"), menuBar());
+            m_help->setObjectName("m_help");
+            m_help->menuAction()->setObjectName("m_help_bar");
+            insertAt(menuBar(), m_help->menuAction(), std::numeric_limits<int>::max());
+        }
+        return m_help;
+    case DeskMenu::Bar:
+    case DeskMenu::None:
+        break;
+    }
+    return menuBar();
+}
+
+void Main::registerScreen(const QString& formName, const ScreenPlace& place, ScreenFactory factory)
 {
     m_screens[formName] = std::move(factory);
+    if (place.menu != DeskMenu::None)
+        placeMenuItem(formName, place);
+    else if (!m_screenModal.contains(formName))
+        m_screenModal[formName] = place.modal;
     updateMenuStates();
+}
+
+void Main::placeMenuItem(const QString& formName, const ScreenPlace& place)
+{
+    QAction* action = place.objectName.isEmpty() ? nullptr : findChild<QAction*>(place.objectName);
+    if (action) {
+        disconnect(action, &QAction::triggered, this, nullptr);
+    } else {
+        QWidget* menu = menuOf(place.menu);
+        action = new QAction(menu);
+        action->setObjectName(place.objectName);
+        insertAt(menu, action, place.position);
+    }
+    if (!place.caption.isEmpty())
+        action->setText(place.caption);
+    m_itemForms[action] = {formName};
+    m_screenModal[formName] = place.modal;
+    const bool modal = place.modal;
+    connect(action, &QAction::triggered, this, [this, formName, modal] { showScreen(formName, modal); });
+}
+
+bool Main::screenAvailable(const QString& formName) const
+{
+    if (!m_screens.contains(formName))
+        return false;
+    for (auto it = m_itemForms.cbegin(); it != m_itemForms.cend(); ++it) {
+        if (!it.value().contains(formName))
+            continue;
+        const auto* menu = qobject_cast<const QMenu*>(it.key()->parent());
+        if (!it.key()->isEnabled() || (menu && !menu->isEnabled()))
+            return false;
+    }
+    return true;
+}
+
+bool Main::openScreen(const QString& formName)
+{
+    if (!screenAvailable(formName))
+        return false;
+    showScreen(formName, m_screenModal.value(formName, true));
+    return true;
+}
+
+void Main::setClosingRateEntry(ScreenFactory factory)
+{
+    m_closingRateEntry = std::move(factory);
 }
 
 void Main::updateMenuStates()
@@ -835,7 +928,7 @@ void Main::Grid3_DblClick(int column, int row)
     SYM = m_drillDown->marginText(2, row);
     Add_Mar details(m_con, this);
     showAsked([&] {
-        details.Form_Load(EXCH, SYM, Text4->text());
+        details.Form_Load(EXCH, SYM, Text4->text(), dates::fromDmy(m_desk.WorkDate).value_or(QDate::currentDate()));
         details.exec();
     });
 }
@@ -907,10 +1000,9 @@ bool Main::showClosingRateEntry()
     // The closing-rate entry form as the prices register it for the cycle:
     // listing the traded contracts still without a price. A list that cannot
     // be read ends the cycle under its step.
-    const auto factory = m_screens.constFind(QStringLiteral("rateentry.Command1_Click"));
-    if (factory == m_screens.cend())
+    if (!m_closingRateEntry)
         return false;
-    const std::unique_ptr<QDialog> screen((*factory)(*this, this));
+    const std::unique_ptr<QDialog> screen(m_closingRateEntry(*this, this));
     if (!screen)
         return false;
     withTimerHeld([&] { screen->exec(); });

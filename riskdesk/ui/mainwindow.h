@@ -1,10 +1,11 @@
 #pragma once
 #include "foundation/con3.h"
+#include "foundation/context/desk.h"
+#include "foundation/context/ui/deskcontext.h"
 #include "foundation/ui/login.h"
 #include "foundation/ui/refreshhold.h"
 #include "riskdesk/countdown.h"
 #include "riskdesk/cycleworker.h"
-#include "riskdesk/desk.h"
 #include "riskdesk/refreshcycle.h"
 #include "prices/rates/liveworkbook.h"
 
@@ -42,14 +43,10 @@ struct DeskStart;
 // and the program-wide values, asks for the login, counts down to each
 // refresh and has the refresh cycle run on its worker (CycleWorker), and its
 // menus open every other screen. It answers the cycle's RefreshHost calls on
-// its own thread.
-class Main : public QMainWindow, public RefreshHost {
+// its own thread. Screens see it only as their DeskContext.
+class Main : public QMainWindow, public RefreshHost, public DeskContext {
     Q_OBJECT
 public:
-    // Prepares and returns a screen that a menu item shows (the window shows
-    // it modally or not, as the item says).
-    using ScreenFactory = std::function<QDialog*(Main& main, QWidget* parent)>;
-
     explicit Main(QWidget* parent = nullptr);
     ~Main() override;
 
@@ -62,17 +59,17 @@ public:
     // What a login unlocks.
     void applyLogin(login::Outcome outcome);
 
-    // A screen that a later part of the desk provides, under its form name;
-    // enables the menu items that show it.
-    void registerScreen(const QString& formName, ScreenFactory factory);
-
-    // Puts settings read again from PARAMETER in force (the parameter
-    // screen's Exit) and counts down to the next refresh from the interval.
+    // DeskContext
+    using DeskContext::registerScreen;
+    void registerScreen(const QString& formName, const ScreenPlace& place, ScreenFactory factory) override;
+    bool screenAvailable(const QString& formName) const override;
+    bool openScreen(const QString& formName) override;
     void applyReloadedSettings(const DeskSettings& settings, const QString& realtimeFinancial,
-                               double refTimeMinutes);
-
-    Con3& connection() { return m_con; }
-    Desk& desk() { return m_desk; }
+                               double refTimeMinutes) override;
+    void setClosingRateEntry(ScreenFactory factory) override;
+    Con3& connection() override { return m_con; }
+    Desk& desk() override { return m_desk; }
+    QWidget* window() override { return this; }
     RefreshCountdown& refreshCountdown() { return m_countdown; }
     bool BroadcastReading() const { return m_broadcastReading; }
     // The live-rate workbook attached at start-up (price mode "Y").
@@ -109,7 +106,7 @@ public:
     bool refreshCycleWriting() const { return refreshCycleRunning() && !m_worker->waitingOnWindow(); }
     // The refresh as a screen that writes sees it: its timer, whether the
     // cycle is writing, and the gate that keeps cycles out of its writes.
-    DeskRefresh refreshForWrites()
+    DeskRefresh refreshForWrites() override
     {
         return {DataTimer, [this] { return refreshCycleWriting(); }, m_gate};
     }
@@ -248,6 +245,10 @@ private:
     // The live rates asked for by the tab or the search box; a failure shows the error box.
     void showLiveRatesAsked();
     void showScreen(const QString& formName, bool modal);
+    // Gives the screen the item of its place, made where the place says
+    // unless the menus already hold an item of that name.
+    void placeMenuItem(const QString& formName, const ScreenPlace& place);
+    QWidget* menuOf(DeskMenu menu);
     void updateMenuStates();
     void endProgram();
     void finishEnding();
@@ -272,6 +273,9 @@ private:
     bool m_countdownDue = false; // the countdown reached zero: set it again after the cycle
     bool m_checkingDate = false;
     QMap<QString, ScreenFactory> m_screens;
+    QMap<QString, bool> m_screenModal; // as its item shows it
+    ScreenFactory m_closingRateEntry;
+    QMenu* m_help = nullptr;
     QMap<QString, QPointer<QDialog>> m_modeless;
     QMap<QAction*, QStringList> m_itemForms;
 };

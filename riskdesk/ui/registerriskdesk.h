@@ -1,6 +1,6 @@
 #pragma once
 
-class Main;
+class DeskContext;
 
-// The main window's own forms that its menus show: the expiry alert.
-void registerRiskDeskScreens(Main& main);
+// The main window's own forms that the menus show: the expiry alert.
+void registerRiskDeskScreens(DeskContext& desk);

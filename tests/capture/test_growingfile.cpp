@@ -136,6 +136,24 @@ TEST_P(GrowingFileTest, EveryChangeOfTheFileGivesWhatAWholeReadGives)
     }
 }
 
+// A writer rewrites the file in place while a run reads it: a trade put
+// before the last line the run read. The run's mark is of what it read, so
+// the next run finds the file changed, reads it whole, and stores the trade.
+TEST_P(GrowingFileTest, AFileRewrittenDuringTheRunIsReadWholeNextTime)
+{
+    for (const Layout& l : kLayouts) {
+        SCOPED_TRACE(l.name);
+        freshDay(l);
+        write(l, file(l, {1, 2, 3}));
+        settings.fileReadHook = [&] { write(l, file(l, {1, 2, 9, 3})); };
+        EXPECT_EQ(run(l).copiedTrades, 3);
+        settings.fileReadHook = {};
+        EXPECT_EQ(run(l).copiedTrades, 1);
+        EXPECT_EQ(tradeCount(l.exchange), 4);
+        EXPECT_EQ(run(l).copiedTrades, 0);
+    }
+}
+
 TEST_P(GrowingFileTest, AGrownFileIsReadOnlyFromWhereTheLastRunStopped)
 {
     const Layout& mcx = kLayouts[0];

@@ -1,4 +1,4 @@
-#include "riskdesk/desk.h"
+#include "foundation/context/desk.h"
 #include "riskdesk/ui/dmarcode.h"
 #include "riskdesk/ui/mainwindow.h"
 #include "riskdesk/refreshcycle.h"

@@ -281,21 +281,26 @@ TEST_P(DailyMarginImport, NewerNcdexWorkbookTakesFuturesRowsOnly)
                            "GUARSEED|2024-01-20|2024-01-05|FUTCOM|10|4|1|14|0.5|0.5|0|0|0|0|-|-"}));
 }
 
+// The copy reaches the rows of NCDEX and those without an exchange; the
+// MCX percentage file's rows of the same symbol keep theirs, which the MCX
+// exposure reads, and a symbol that has only such rows gets a row of its own.
 TEST_P(DailyMarginImport, NcdexExposurePercentagesReachTheExposureTable)
 {
     addPercent("CASTOR", 0, 9, "MCX", QDate(2024, 1, 20)); // a row of the MCX percentage file
     addPercent("CASTOR", 5, 9);                            // a row typed on the entry screen
     addPercent("JEERA", 3, 2);
+    addPercent("ZINC", 0, 7, "MCX", QDate(2024, 1, 20));
     const QString path = workbookOf(
         "ncdex.xlsx",
         {kNcdexHeading, ncdexSheetRow("05-01-2024", "FUTCOM", "CASTOR", QDate(2024, 1, 20), 3.0),
          ncdexSheetRow("05-01-2024", "FUTCOM", "CASTOR", QDate(2024, 2, 20), 4.0),
          ncdexSheetRow("04-01-2024", "FUTCOM", "CASTOR", QDate(2024, 3, 20), 8.0), // an older margin date
          ncdexSheetRow("05-01-2024", "FUTCOM", "GUARSEED", QDate(2024, 1, 20), 5.0),
-         ncdexSheetRow("05-01-2024", "FUTCOM", "JEERA", QDate(2024, 1, 20), QVariant())});
+         ncdexSheetRow("05-01-2024", "FUTCOM", "JEERA", QDate(2024, 1, 20), QVariant()),
+         ncdexSheetRow("05-01-2024", "FUTCOM", "ZINC", QDate(2024, 1, 20), 2.0)});
     run(path, DailyMarginLayout::NcdexWorkbook);
-    EXPECT_EQ(percents(), QStringList({"CASTOR|0|4|MCX|2024-01-20", "CASTOR|5|4|-|-", "GUARSEED|-|5|-|-",
-                                       "JEERA|3|2|-|-"}));
+    EXPECT_EQ(percents(), QStringList({"CASTOR|0|9|MCX|2024-01-20", "CASTOR|5|4|-|-", "GUARSEED|-|5|-|-",
+                                       "JEERA|3|2|-|-", "ZINC|-|2|-|-", "ZINC|0|7|MCX|2024-01-20"}));
 
     // The older comma file copies the same way.
     run(textFile("MARGIN_06012024.csv", {"h", "1,FUTCOM,GUARSEED,20-01-2024,10,6,2,17,1,1.5,0.5,0.75"}),

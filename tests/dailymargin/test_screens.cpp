@@ -7,10 +7,9 @@
 #include "margin/dailymargin/ui/margimp.h"
 #include "margin/dailymargin/ui/registerdailymargin.h"
 #include "margin/dailymargin/ui/span_per1.h"
-#include "riskdesk/ui/mainwindow.h"
 #include "tests/dailymargin/perlotfixture.h"
-#include "tests/riskdesk/deskfixture.h"
 #include "tests/support/boxrecorder.h"
+#include "tests/support/testdeskcontext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -534,49 +533,62 @@ TEST_P(PerLotScreen, FailuresAreReportedAndNothingLooksDone)
     EXPECT_TRUE(second->isVisible());
 }
 
-// ---- the main window's menus ----
+// ---- the desk's menus ----
 
-class DailyMarginMenus : public DeskTest {};
+class DailyMarginMenus : public DailyMarginTest {};
 INSTANTIATE_DB_TEST(DailyMarginMenus);
 
-TEST_P(DailyMarginMenus, RegisteredScreensOpenFromTheMenus)
+TEST_P(DailyMarginMenus, ScreensRegisterAtTheirPlacesAndHoldTheDesksRefresh)
 {
-    Main w;
-    ASSERT_TRUE(w.Form_Load(settings()));
-    for (const char* item : {"m_marginbenmst", "m_Expomgnimp", "m_margimp", "Symmarg"})
-        EXPECT_FALSE(w.findChild<QAction*>(item)->isEnabled()) << item;
-    registerDailyMarginScreens(w);
-    for (const char* item : {"m_marginbenmst", "m_Expomgnimp", "m_margimp", "Symmarg"})
-        EXPECT_TRUE(w.findChild<QAction*>(item)->isEnabled()) << item;
+    TestDeskContext desk(con);
+    registerDailyMarginScreens(desk);
+    const std::pair<const char*, DeskMenu> places[] = {{"m_marginbenmst", DeskMenu::Master},
+                                                       {"m_Expomgnimp", DeskMenu::Process},
+                                                       {"m_margimp", DeskMenu::Process},
+                                                       {"Symmarg", DeskMenu::Reports}};
+    const QStringList forms{"MarginBenMaster", "ExpoMgnImp", "margimp", "SPAN_PER1"};
+    for (int i = 0; i < forms.size(); ++i)
+        EXPECT_EQ(desk.makeAt(forms[i], places[i].second, places[i].first)->objectName(), forms[i]);
 
-    // The import screen holds the main window's own refresh timer.
+    // The import screen holds the desk's own refresh timer.
     const QString file = tempPath("DAILYMARGIN05012024.csv");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("h\nGOLD,05-02-2024,4.5,1,,,,,2,3\n");
     f.close();
-    w.DataTimer->start();
-    QString opened;
+    desk.refreshTimer.start();
+    const auto made = desk.make("margimp");
+    auto* screen = qobject_cast<margimp*>(made.get());
+    ASSERT_NE(screen, nullptr);
+    screen->Combo1->setCurrentText("TAVRO");
+    screen->Text1->setText(file);
     std::vector<bool> runningWhileWriting;
-    QTimer::singleShot(0, [&] {
-        auto* screen = qobject_cast<margimp*>(QApplication::activeModalWidget());
-        if (!screen)
-            return;
-        opened = screen->objectName();
-        screen->Combo1->setCurrentText("TAVRO");
-        screen->Text1->setText(file);
-        QObject::connect(screen->Text2, &QLineEdit::textChanged,
-                         [&](const QString& t) {
-                             if (!t.isEmpty())
-                                 runningWhileWriting.push_back(w.DataTimer->isActive());
-                         });
-        BoxRecorder boxes;
-        screen->Command1_Click();
-        screen->reject();
+    QObject::connect(screen->Text2, &QLineEdit::textChanged, [&](const QString& t) {
+        if (!t.isEmpty())
+            runningWhileWriting.push_back(desk.refreshTimer.isActive());
     });
-    w.findChild<QAction*>("m_margimp")->trigger();
-    EXPECT_EQ(opened, "margimp");
+    BoxRecorder boxes;
+    screen->Command1_Click();
     EXPECT_EQ(runningWhileWriting, std::vector<bool>({false}));
-    EXPECT_TRUE(w.DataTimer->isActive());
+    EXPECT_TRUE(desk.refreshTimer.isActive());
     EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM DLYMGN WHERE EXCHANGE = 'TAVRO'").toInt(), 1);
+}
+
+TEST_P(DailyMarginMenus, TheReportOpensThePercentagesWhileTheUserMay)
+{
+    TestDeskContext desk(con);
+    registerDailyMarginScreens(desk);
+    const auto report = [&desk] {
+        return std::unique_ptr<SPAN_PER1>(static_cast<SPAN_PER1*>(desk.make("SPAN_PER1").release()));
+    };
+    EXPECT_FALSE(report()->marper->isEnabled()); // no percentage screen registered
+
+    desk.registerScreen("ExpoMgnPer", [](DeskContext&, QWidget* parent) { return new QDialog(parent); });
+    auto open = report();
+    ASSERT_TRUE(open->marper->isEnabled());
+    open->marper->trigger();
+    EXPECT_EQ(desk.opened, QStringList{"ExpoMgnPer"});
+
+    desk.closedToUser << "ExpoMgnPer"; // view-only closes the Master menu
+    EXPECT_FALSE(report()->marper->isEnabled());
 }

@@ -1,8 +1,8 @@
 #include "daystart/ui/daystartscreens.h"
 #include "daystart/ui/finimp.h"
 #include "foundation/con3.h"
-#include "riskdesk/ui/mainwindow.h"
 #include "tests/daystart/depositfixture.h"
+#include "tests/support/testdeskcontext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -127,20 +127,11 @@ TEST_P(FinImpTest, EscClosesTheScreen)
     EXPECT_FALSE(screen.isVisible());
 }
 
-TEST_P(FinImpTest, TheFinancialImportMenuItemOpensItModeless)
+TEST_P(FinImpTest, TheFinancialImportItemShowsItModeless)
 {
-    con.exec("UPDATE PARAMETER SET MCXENABLE = 'N'");
-    auto main = std::make_unique<Main>();
-    registerDayStartScreens(*main);
-    ASSERT_TRUE(main->Form_Load(settings()));
-    main->applyLogin(login::Outcome::UserLogin);
-    QAction* item = main->findChild<QAction*>("m_finimp");
-    ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(item->isEnabled());
-    item->trigger();
-    auto* screen = main->findChild<finImp*>("finImp");
-    ASSERT_NE(screen, nullptr);
-    EXPECT_TRUE(screen->isVisible());
-    EXPECT_FALSE(screen->isModal());
-    screen->close();
+    TestDeskContext desk(con);
+    registerDayStartScreens(desk);
+    const auto screen = desk.makeAt("finImp", DeskMenu::Process, "m_finimp", false);
+    EXPECT_NE(qobject_cast<finImp*>(screen.get()), nullptr);
+    EXPECT_EQ(screen->parentWidget(), desk.window());
 }

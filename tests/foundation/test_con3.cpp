@@ -212,6 +212,58 @@ TEST_P(Con3Test, RoundingIsDecimalOnBothEngines)
     EXPECT_TRUE(con.scalar("SELECT " + con.roundedExpr("NULL", 2)).isNull());
 }
 
+// Figures computed from decimals round on their decimal values, the same on
+// both engines: binary arithmetic leaves the cancellation error of large
+// values (226.345 - 226 is 0.34499999999999886), which no rounding of the
+// result takes off, so SQLite computes these on the decimals its values stand
+// for, as the server's NUMERIC does.
+TEST_P(Con3Test, DecimalArithmeticRoundsHalfWaysOnBothEngines)
+{
+    con.exec("CREATE TABLE FIGURES (ID INTEGER, A NUMERIC(14,4), B NUMERIC(14,4), Q NUMERIC(15,4))");
+    struct Case {
+        QString expr;
+        double a;
+        double b;
+        double q;
+        int places;
+        double want;
+    };
+    const QString avgRate = con.decimalQuotient(
+        con.decimalDifference(con.decimalProduct({"Q", "A"}), con.decimalProduct({"1900", "B"})),
+        con.decimalDifference("Q", "1900"));
+    const Case cases[] = {
+        {con.decimalDifference("A", "B"), 226.345, 226, 0, 2, 0.35},
+        {con.decimalDifference("B", "A"), 226.345, 226, 0, 2, -0.35},
+        {con.decimalDifference("A", "B"), 1000000000.005, 1000000000, 0, 2, 0.01},
+        {avgRate, 540.87, 535.18, 1700, 2, 486.82},                          // -97,363 / -200
+        {con.decimalProduct({"Q", con.decimalDifference("A", "B")}), 226.345, 226, 3, 2, 1.04}, // 1.035
+        {con.decimalAddition({"A", "B", "0.045"}), 0.1, 0.2, 0, 2, 0.35},
+        {con.decimalQuotient(con.decimalProduct({"A", "100"}), "Q"), 4.35, 0, 8, 2, 54.38},   // 54.375
+        {con.decimalQuotient("A", "Q"), 69, 0, 200, 2, 0.35},
+        {con.decimalQuotient("A", "Q"), 2, 0, 3, 4, 0.6667},
+        {con.decimalDifference("A", "B"), 0.004, 0.0049, 0, 3, -0.001},   // -0.0009
+    };
+    int id = 0;
+    for (const Case& c : cases)
+        con.exec("INSERT INTO FIGURES (ID, A, B, Q) VALUES (?, ?, ?, ?)", {++id, c.a, c.b, c.q});
+    id = 0;
+    for (const Case& c : cases) {
+        const QVariant got =
+            con.scalar("SELECT " + con.roundedExpr(c.expr, c.places) + " FROM FIGURES WHERE ID = ?", {++id});
+        EXPECT_DOUBLE_EQ(got.toDouble(), c.want) << c.expr.toStdString() << " of " << c.a << ", " << c.b << ", " << c.q;
+    }
+
+    // Summed over rows: a sale at 226 against a purchase at 226.345.
+    con.exec("CREATE TABLE TRADES (Q NUMERIC(15,4), P NUMERIC(14,4))");
+    con.exec("INSERT INTO TRADES VALUES (1, 226.345)");
+    con.exec("INSERT INTO TRADES VALUES (-1, 226)");
+    con.exec("INSERT INTO TRADES VALUES (NULL, 5)");
+    EXPECT_DOUBLE_EQ(con.scalar("SELECT " + con.roundedExpr(con.decimalSum({"Q", "P"}), 2) + " FROM TRADES").toDouble(),
+                     0.35);
+    EXPECT_TRUE(con.scalar("SELECT " + con.decimalSum({"Q"}) + " FROM TRADES WHERE 1 = 0").isNull());
+    EXPECT_TRUE(con.scalar("SELECT " + con.decimalProduct({"Q", "P"}) + " FROM TRADES WHERE Q IS NULL").isNull());
+}
+
 TEST_P(Con3Test, AlterColumnTypeAndAddColumn)
 {
     con.exec("CREATE TABLE T4 (A VARCHAR(5))");

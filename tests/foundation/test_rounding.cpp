@@ -1,4 +1,5 @@
 #include "foundation/functions.h"
+#include "foundation/decimal.h"
 #include "foundation/rounding.h"
 
 #include <gtest/gtest.h>
@@ -96,4 +97,27 @@ TEST(Rounding, SameUnderADecimalCommaLocale)
         EXPECT_DOUBLE_EQ(rounding::halfAwayFromZero(c.x, c.places), c.away) << c.x << " under " << comma.name();
         EXPECT_DOUBLE_EQ(rounding::halfToEven(c.x, c.places), c.even) << c.x << " under " << comma.name();
     }
+}
+
+// The decimal a double stands for, and exact arithmetic on it.
+TEST(Decimal, ArithmeticOnTheDecimalsDoublesStandFor)
+{
+    using decimal::fromDouble;
+    const auto value = [](const std::optional<decimal::Number>& n) { return n ? decimal::toDouble(*n) : -999.0; };
+    EXPECT_EQ(fromDouble(226.345)->scale, 3);
+    EXPECT_EQ(fromDouble(0.1 + 0.2)->scale, 1); // 0.30000000000000004 stands for 0.3
+    EXPECT_EQ(fromDouble(1e20)->scale, 0);
+    EXPECT_FALSE(fromDouble(std::numeric_limits<double>::infinity()).has_value());
+    EXPECT_DOUBLE_EQ(value(decimal::subtract(*fromDouble(226.345), *fromDouble(226))), 0.345);
+    EXPECT_EQ(rounding::halfAwayFromZero(value(decimal::subtract(*fromDouble(226.345), *fromDouble(226))), 2), 0.35);
+    EXPECT_DOUBLE_EQ(value(decimal::multiply(*fromDouble(1700), *fromDouble(540.87))), 919479);
+    EXPECT_DOUBLE_EQ(value(decimal::divide(*fromDouble(-97363), *fromDouble(-200))), 486.815);
+    EXPECT_DOUBLE_EQ(value(decimal::divide(*fromDouble(2), *fromDouble(3))), 2.0 / 3.0);
+    EXPECT_FALSE(decimal::divide(*fromDouble(1), *fromDouble(0)).has_value());
+    EXPECT_DOUBLE_EQ(value(decimal::fromText(" -12.50 ")), -12.5);
+    EXPECT_DOUBLE_EQ(value(decimal::fromText("3e-2")), 0.03);
+    EXPECT_FALSE(decimal::fromText("12x").has_value());
+    // 38 digits hold the result, or there is none.
+    const decimal::Number big{(__int128(1) << 100), 0};
+    EXPECT_FALSE(decimal::multiply(big, big).has_value());
 }

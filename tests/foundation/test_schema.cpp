@@ -249,6 +249,26 @@ TEST_P(SchemaTest, SeedRowsOnlyWhenTheRunCreatesTheTable)
     EXPECT_EQ(con.scalar("SELECT MIN(FIELDINDEX) FROM CUSTOM_VIEW").toInt(), 16);
 }
 
+// A first start stopped between the creation of a table and its seed rows
+// (the process killed there) leaves no table behind: the next start makes
+// it again, with its row, and the desk starts.
+TEST_P(SchemaTest, AStopBetweenATableAndItsSeedRowsIsRedoneByTheNextRun)
+{
+    struct Stopped {};
+    const auto stopAtParameter = [](const QString& created) {
+        if (created == "PARAMETER")
+            throw Stopped{};
+    };
+    EXPECT_THROW(PrepareDatabase(con, stopAtParameter), Stopped);
+    EXPECT_FALSE(IsDatabasePrepared(con));
+    EXPECT_FALSE(con.inTransaction());
+    con.close();
+    con.open(settings());
+    ASSERT_NO_THROW(PrepareDatabase(con));
+    EXPECT_EQ(count(con, "PARAMETER"), 1);
+    EXPECT_EQ(count(con, "CUSTOM_VIEW"), 30);
+}
+
 TEST_P(SchemaTest, ClientGridGroupsAreDecidedByTheirFirstName)
 {
     PrepareDatabase(con);

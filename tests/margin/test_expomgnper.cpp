@@ -2,9 +2,9 @@
 #include "margin/exposurepercenttable.h"
 #include "margin/ui/expomgnper.h"
 #include "margin/ui/marginscreens.h"
-#include "riskdesk/ui/mainwindow.h"
 #include "tests/margin/marginfixture.h"
 #include "tests/support/boxrecorder.h"
+#include "tests/support/testdeskcontext.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -130,6 +130,29 @@ TEST_P(ExpoMgnPerTest, AddAndDeleteRows)
     EXPECT_EQ(table(), (QStringList{"SILVER|0|4|2024-02-20", "SILVER|0|6|2024-03-20", "zinc|5|0|"}));
 }
 
+// Typed numbers are stored as the columns (NUMERIC(14,4)) keep them, on both
+// engines alike, so that the exposure margin is the same on either; a value
+// too large for its column is refused, naming it.
+TEST_P(ExpoMgnPerTest, TypedNumbersAreStoredToTheColumnsScale)
+{
+    BoxRecorder boxes;
+    ExpoMgnPer screen(con);
+    type(screen, 0, Grid::Lotsize, "12.34565");
+    type(screen, 0, Grid::MtmPercent, "1.082478");
+    screen.Command1->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Message");
+    EXPECT_EQ(table()[0], "GOLD|12.3457|1.0825|");
+
+    const QStringList before = table();
+    type(screen, 3, Grid::MtmPercent, "123456789012");
+    screen.Command1->click();
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].title, "Error");
+    EXPECT_TRUE(boxes.boxes[1].text.contains("COMTMPER.MTMVALPER")) << boxes.boxes[1].text.toStdString();
+    EXPECT_EQ(table(), before);
+}
+
 // A refused statement saves nothing, shows the error and keeps the removals.
 TEST_P(ExpoMgnPerTest, RefusedSaveChangesNothing)
 {
@@ -211,12 +234,10 @@ TEST(CellNumber, LeadingNumberWithBlanksIgnored)
         EXPECT_DOUBLE_EQ(margin::cellNumber(c.text), c.value) << c.text;
 }
 
-TEST(MarginScreens, MenuItemOpensOnceRegistered)
+TEST_P(ExpoMgnPerTest, RegistersUnderMaster)
 {
-    Main window;
-    QAction* item = window.findChild<QAction*>("m_Expomgn");
-    ASSERT_NE(item, nullptr);
-    EXPECT_FALSE(item->isEnabled());
-    registerMarginScreens(window);
-    EXPECT_TRUE(item->isEnabled());
+    TestDeskContext desk(con);
+    registerMarginScreens(desk);
+    const auto screen = desk.makeAt("ExpoMgnPer", DeskMenu::Master, "m_Expomgn");
+    EXPECT_NE(qobject_cast<ExpoMgnPer*>(screen.get()), nullptr);
 }

@@ -88,6 +88,19 @@ TEST_P(MarginPassTest, ExposureModesPerExchange)
     }
 }
 
+// The NCDEX exposure takes the symbol's first percentage that is not a row of
+// the MCX percentage file: those rows keep the MCX exposure's own percentages
+// (the NCDEX copy leaves them alone), whatever order they were stored in.
+TEST_P(MarginPassTest, NcdexExposureSkipsTheMcxFilesRows)
+{
+    con.exec("DELETE FROM COMTMPER WHERE INSTRUMENT = 'SOYBEAN'");
+    addPercent("SOYBEAN", 9, "MCX", feb());
+    addPercent("SOYBEAN", 4);
+    RunMarginPass(con, passSettings("2"));
+    EXPECT_EQ(symbolMargins(), sorted({"C1|GOLD|MCX|2600.00|1000.00|150.00|-",
+                                       "C1|SOYBEAN|NCDEX|368.00|1608.00|0.00|-"}));
+}
+
 // A platform row is priced from the platform's own positions and trades with
 // the NCDEX parameters: the NCDEX long 10 and the platform long 3 lots are each
 // charged once, on their own row.
@@ -157,6 +170,23 @@ TEST_P(MarginPassTest, PairBenefitOncePerClient)
                                "C1|MCX|GOLDM|2024-02-20|N|-20.00", "C1|NCDEX|SOYBEAN|2024-02-20|N|-",
                                "C1|NCDEX|SOYBEAN|2024-03-20|N|-"}));
     }
+}
+
+// The placed lots are stored on each row as placed: a future and an option
+// of one expiry each keep their own, within their own lots. Long 3 GOLD
+// futures and 2 calls in February, short 1 in March, against short 45 GOLDM
+// at 1:10: P = 4; the February future takes 3, the call 1, March 0.
+TEST_P(MarginPassTest, PlacedLotsAreStoredRowByRow)
+{
+    addPosition(option("MCX", "GOLD", feb(), "CE", 62000, 20, 2));
+    addPosition(future("MCX", "GOLDM", feb(), -45, -45));
+    addRisk(kMcxTable, futuresRisk("GOLDM", feb(), {10, -10}));
+    addPair("MCX", "GOLD", 1, "GOLDM", 10);
+    RunMarginPass(con, passSettings("1"));
+    EXPECT_EQ(benefitMarks(), sorted({"C1|MCX|GOLD|2024-02-20|N|1.00", "C1|MCX|GOLD|2024-02-20|N|3.00",
+                                      "C1|MCX|GOLD|2024-03-20|N|0.00", "C1|MCX|GOLDM|2024-02-20|N|-40.00",
+                                      "C1|NCDEX|SOYBEAN|2024-02-20|N|-", "C1|NCDEX|SOYBEAN|2024-03-20|N|-"}));
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM NETPOS WHERE INSTRUMENT_TYPE = 'OPTFUT' AND MGN_QTY = 1").toInt(), 1);
 }
 
 // Each exchange may store a pair with a ratio of its own (or its symbols the

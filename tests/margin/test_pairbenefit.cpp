@@ -124,3 +124,17 @@ TEST(PairBenefit, SymbolInTwoPairs)
     runPair(book, rows, BenefitPair{"GOLD", "SILVER", 1});
     EXPECT_EQ(placed(book), (std::vector<QString>{"1", "2", "-10", "-2"}));
 }
+
+// Each update is of the visited row alone, so that no row carries more lots
+// than it holds: of P = 4, the 1-lot future takes 1, then the options of the
+// same expiry by strike and option type take 2 and 1, and the last gets 0.
+TEST(PairBenefit, EachRowTakesNoMoreThanItsOwnLots)
+{
+    std::vector<Position> book{option("MCX", "GOLD", feb(), "PE", 62000, 30, 3),
+                               option("MCX", "GOLD", feb(), "CE", 62000, 30, 3),
+                               option("MCX", "GOLD", feb(), "CE", 61000, 20, 2), future("MCX", "GOLD", feb(), 10, 1),
+                               future("MCX", "GOLDM", feb(), -40, -40)};
+    std::vector<SymbolMarginRow> rows;
+    runPair(book, rows, goldPair);
+    EXPECT_EQ(placed(book), (std::vector<QString>{"0", "1", "2", "1", "-40"}));
+}

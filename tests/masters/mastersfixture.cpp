@@ -2,8 +2,7 @@
 
 #include "foundation/schema/schema.h"
 #include "masters/parameterrow.h"
-#include "masters/ui/mastersscreens.h"
-#include "riskdesk/ui/mainwindow.h"
+#include "tests/support/testdeskcontext.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -74,10 +73,9 @@ void MastersTest::writeLinks(const QStringList& names)
     ini.sync();
 }
 
-std::unique_ptr<Main> MastersTest::startMain()
+std::unique_ptr<TestDeskContext> MastersTest::startDesk()
 {
-    auto main = std::make_unique<Main>();
-    registerMastersScreens(*main);
-    EXPECT_TRUE(main->Form_Load(settings()));
-    return main;
+    auto desk = std::make_unique<TestDeskContext>(con);
+    desk->loadSettings();
+    return desk;
 }

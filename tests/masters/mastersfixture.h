@@ -8,7 +8,7 @@
 #include <memory>
 #include <ostream>
 
-class Main;
+class TestDeskContext;
 class QFileDialog;
 
 // Readable failures for texts.
@@ -38,6 +38,6 @@ protected:
     // lists them.
     void writeLinks(const QStringList& names);
 
-    // The main window started on this database, its screens registered.
-    std::unique_ptr<Main> startMain();
+    // A desk context on this database with the stored settings in force.
+    std::unique_ptr<TestDeskContext> startDesk();
 };

@@ -84,7 +84,6 @@ TEST_P(ParameterRowTest, ChecksInOrder)
         std::vector<std::pair<const char*, QString>> changes;
         std::optional<ParameterProblem> expected;
     };
-    const QStringList links{"BOffice", "ARCHIVE"};
     const std::vector<Case> cases{
         {{}, std::nullopt},
         // Only the first missing required value is reported.
@@ -101,9 +100,8 @@ TEST_P(ParameterRowTest, ChecksInOrder)
         {{{"DIVI_BY", ""}}, ParameterProblem{"DIVI_BY", "Span Division by must be a Positive Number!"}},
         {{{"DIVI_BY", "X"}}, ParameterProblem{"DIVI_BY", "Span Division by must be a Positive Number!"}},
         {{{"DIVI_BY", "4"}}, std::nullopt},
-        {{{"COM_LINK", "NOSUCH"}}, ParameterProblem{"COM_LINK", "Backoffice Link Name is not a Known Connection!"}},
-        {{{"COM_LINK", "BOFFICE"}}, std::nullopt},
-        {{{"COM_LINK", "archive"}}, std::nullopt},
+        // Any link name: the row is every desk's (UnknownLinkNotice).
+        {{{"COM_LINK", "NOSUCH"}}, std::nullopt},
     };
     for (const Case& c : cases) {
         ParameterTexts t = validTexts();
@@ -113,7 +111,7 @@ TEST_P(ParameterRowTest, ChecksInOrder)
             trace += std::string(column) + "=" + text.toStdString() + " ";
         }
         SCOPED_TRACE(trace);
-        const auto problem = CheckParameterTexts(t, links);
+        const auto problem = CheckParameterTexts(t);
         ASSERT_EQ(problem.has_value(), c.expected.has_value());
         if (problem) {
             EXPECT_EQ(problem->column, c.expected->column);
@@ -127,10 +125,10 @@ TEST_P(ParameterRowTest, RefusedOrFailedSaveStoresNothing)
     ParameterTexts t = validTexts();
     t["TRADEFILE"] = "/new/trade.csv";
 
-    // Refused by the checks: a link the desk does not know.
-    t["COM_LINK"] = "NOSUCH";
+    // Refused by the checks.
+    t["REFTIME"] = "0";
     EXPECT_THROW(SaveParameterTexts(con, t), DbError);
-    writeLinks({"NOSUCH"});
+    t["REFTIME"] = "2";
     EXPECT_NO_THROW(SaveParameterTexts(con, t));
     EXPECT_EQ(parameter("TRADEFILE").toString(), "/new/trade.csv");
 
@@ -140,6 +138,39 @@ TEST_P(ParameterRowTest, RefusedOrFailedSaveStoresNothing)
     EXPECT_THROW(SaveParameterTexts(con, t), DbError);
     EXPECT_EQ(parameter("TRADEFILE").toString(), "/new/trade.csv");
     EXPECT_FALSE(con.inTransaction());
+}
+
+// One PARAMETER row serves every desk of the database, and the desks list
+// their back-office connections each in its own local settings: a desk
+// without the entry still saves, and is told it cannot reach the link.
+TEST_P(ParameterRowTest, ALinkThisDeskDoesNotListIsSavedWithANotice)
+{
+    ParameterTexts t = validTexts();
+    t["COM_LINK"] = "NOSUCH";
+    EXPECT_NO_THROW(SaveParameterTexts(con, t));
+    EXPECT_EQ(parameter("COM_LINK").toString(), "NOSUCH");
+    const QStringList links{"BOffice", "ARCHIVE"};
+    const auto notice = UnknownLinkNotice(t, links);
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_TRUE(notice->contains("NOSUCH"));
+    for (const char* known : {"BOFFICE", "archive", ""}) {
+        t["COM_LINK"] = known;
+        EXPECT_FALSE(UnknownLinkNotice(t, links).has_value()) << known;
+    }
+}
+
+// Typed numbers are stored as their columns keep them, on both engines.
+TEST_P(ParameterRowTest, NumbersAreStoredToTheirColumnsScale)
+{
+    ParameterTexts t = validTexts();
+    t["REFTIME"] = "0.505";   // NUMBER(5,2)
+    t["TRADETIME"] = "2.25";  // NUMBER(3,1)
+    SaveParameterTexts(con, t);
+    EXPECT_DOUBLE_EQ(parameter("REFTIME").toDouble(), 0.51);
+    EXPECT_DOUBLE_EQ(parameter("TRADETIME").toDouble(), 2.3);
+    t["TRADETIME"] = "100";
+    EXPECT_THROW(SaveParameterTexts(con, t), DbError);
+    EXPECT_DOUBLE_EQ(parameter("TRADETIME").toDouble(), 2.3);
 }
 
 TEST_P(ParameterRowTest, NoRowIsReportedNotInvented)

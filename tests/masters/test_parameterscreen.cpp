@@ -1,9 +1,8 @@
 #include "foundation/con3.h"
+#include "foundation/context/desk.h"
 #include "masters/ui/parameter.h"
-#include "riskdesk/ui/mainwindow.h"
 #include "tests/masters/mastersfixture.h"
-#include "tests/riskdesk/cyclewait.h"
-#include "tools/tradegen/mcxtradefile.h"
+#include "tests/support/testdeskcontext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,9 +67,9 @@ INSTANTIATE_DB_TEST(ParameterScreenTest);
 
 TEST_P(ParameterScreenTest, AllNullRowShowsTheDefaults)
 {
-    auto main = startMain();
+    auto desk = startDesk();
     clearScreenColumns();
-    Parameter screen(*main);
+    Parameter screen(*desk);
     EXPECT_EQ(screen.windowTitle(), "Parameters");
     for (QLineEdit* box : screen.findChildren<QLineEdit*>()) {
         if (!box->objectName().isEmpty()) {
@@ -99,49 +98,48 @@ TEST_P(ParameterScreenTest, SaveThenExitPutsTheStoredRowInForce)
     struct Setting {
         const char* control;
         QString value;
-        std::function<QVariant(Main&)> inForce;
+        std::function<QVariant(TestDeskContext&)> inForce;
         QVariant expected;
     };
-    const auto s = [](Main& m) -> const DeskSettings& { return m.desk().settings; };
+    const auto s = [](TestDeskContext& d) -> const DeskSettings& { return d.desk().settings; };
     const std::vector<Setting> table{
-        {"Text1", "/data/MCX/Trade.csv", [&](Main& m) { return s(m).McxTradeFile; }, "/data/MCX/Trade.csv"},
-        {"Text6", "/data/ncdex/trade.txt", [&](Main& m) { return s(m).NcdexTradeFile; }, "/data/ncdex/trade.txt"},
-        {"Text2", "/data/MCX/Rate.csv", [&](Main& m) { return s(m).McxPriceFile; }, "/data/MCX/Rate.csv"},
-        {"Text7", "/data/ncdex/rate.txt", [&](Main& m) { return s(m).NcdexPriceFile; }, "/data/ncdex/rate.txt"},
-        {"Text11", "/data/Tavro/T.txt", [&](Main& m) { return s(m).TavroTradeFile; }, "/data/Tavro/T.txt"},
-        {"Text10", "/data/Tavro/R.txt", [&](Main& m) { return s(m).TavroPriceFile; }, "/data/Tavro/R.txt"},
-        {"Combo3", "0.5", [](Main& m) { return m.refreshCountdown().value(); }, 30},
-        {"Text3", "PRO1", [&](Main& m) { return s(m).ProCode; }, "PRO1"},
-        {"Combo10", "N", [&](Main& m) { return s(m).McxEnabled; }, "N"},
-        {"Text4", "M100", [&](Main& m) { return s(m).McxMemberId; }, "M100"},
-        {"Combo5", "Y", [&](Main& m) { return s(m).NcdexEnabled; }, "Y"},
-        {"Text8", "N200", [&](Main& m) { return s(m).NcdexMemberId; }, "N200"},
-        {"Combo11", "Y", [&](Main& m) { return s(m).TavroEnabled; }, "Y"},
-        {"Text5", "05-03-2024", [&](Main& m) { return s(m).PrevCloseDate; }, "05-03-2024"},
-        {"Combo6", "3", [&](Main& m) { return s(m).ExpoMarginMode; }, "3"},
-        {"Text13", "28-03-2024", [&](Main& m) { return s(m).OldExpiry; }, "28-03-2024"},
-        {"Text14", "25-04-2024", [&](Main& m) { return s(m).NewExpiry; }, "25-04-2024"},
-        {"Combo12", "Y", [&](Main& m) { return s(m).AddMarginOnNet; }, "Y"},
-        {"Combo13", "Y", [&](Main& m) { return s(m).McxOtherFormat; }, "Y"},
-        {"Combo15", "2", [&](Main& m) { return s(m).DivideBy; }, "2"},
-        {"Combo9", "I", [&](Main& m) { return s(m).McxPriceMode; }, "I"},
-        {"Combo4", "Y", [](Main& m) { return m.Check1->isChecked(); }, true},
-        {"Combo4", "Y", [&](Main& m) { return s(m).UserIdWiseImport; }, true},
-        {"Combo7", "Y", [&](Main& m) { return s(m).CtclIdFlag; }, "Y"},
-        {"Text9", "BOFFICE", [&](Main& m) { return s(m).ComLink; }, "BOFFICE"},
-        {"Combo14", "Y", [&](Main& m) { return s(m).BroadcastRates; }, "Y"},
-        {"Combo16", "Y", [&](Main& m) { return s(m).MultiplyBy; }, "Y"},
-        {"Combo17", "Y", [](Main& m) { return m.desk().RealtimeFinancial; }, "Y"},
-        {"Combo18", "Y", [&](Main& m) { return s(m).NcdexSpread; }, "Y"},
+        {"Text1", "/data/MCX/Trade.csv", [&](TestDeskContext& d) { return s(d).McxTradeFile; }, "/data/MCX/Trade.csv"},
+        {"Text6", "/data/ncdex/trade.txt", [&](TestDeskContext& d) { return s(d).NcdexTradeFile; }, "/data/ncdex/trade.txt"},
+        {"Text2", "/data/MCX/Rate.csv", [&](TestDeskContext& d) { return s(d).McxPriceFile; }, "/data/MCX/Rate.csv"},
+        {"Text7", "/data/ncdex/rate.txt", [&](TestDeskContext& d) { return s(d).NcdexPriceFile; }, "/data/ncdex/rate.txt"},
+        {"Text11", "/data/Tavro/T.txt", [&](TestDeskContext& d) { return s(d).TavroTradeFile; }, "/data/Tavro/T.txt"},
+        {"Text10", "/data/Tavro/R.txt", [&](TestDeskContext& d) { return s(d).TavroPriceFile; }, "/data/Tavro/R.txt"},
+        {"Combo3", "0.5", [](TestDeskContext& d) { return QVariant(d.reloadedRefTime.value_or(-1)); }, 0.5},
+        {"Text3", "PRO1", [&](TestDeskContext& d) { return s(d).ProCode; }, "PRO1"},
+        {"Combo10", "N", [&](TestDeskContext& d) { return s(d).McxEnabled; }, "N"},
+        {"Text4", "M100", [&](TestDeskContext& d) { return s(d).McxMemberId; }, "M100"},
+        {"Combo5", "Y", [&](TestDeskContext& d) { return s(d).NcdexEnabled; }, "Y"},
+        {"Text8", "N200", [&](TestDeskContext& d) { return s(d).NcdexMemberId; }, "N200"},
+        {"Combo11", "Y", [&](TestDeskContext& d) { return s(d).TavroEnabled; }, "Y"},
+        {"Text5", "05-03-2024", [&](TestDeskContext& d) { return s(d).PrevCloseDate; }, "05-03-2024"},
+        {"Combo6", "3", [&](TestDeskContext& d) { return s(d).ExpoMarginMode; }, "3"},
+        {"Text13", "28-03-2024", [&](TestDeskContext& d) { return s(d).OldExpiry; }, "28-03-2024"},
+        {"Text14", "25-04-2024", [&](TestDeskContext& d) { return s(d).NewExpiry; }, "25-04-2024"},
+        {"Combo12", "Y", [&](TestDeskContext& d) { return s(d).AddMarginOnNet; }, "Y"},
+        {"Combo13", "Y", [&](TestDeskContext& d) { return s(d).McxOtherFormat; }, "Y"},
+        {"Combo15", "2", [&](TestDeskContext& d) { return s(d).DivideBy; }, "2"},
+        {"Combo9", "I", [&](TestDeskContext& d) { return s(d).McxPriceMode; }, "I"},
+        {"Combo4", "Y", [&](TestDeskContext& d) { return s(d).UserIdWiseImport; }, true},
+        {"Combo7", "Y", [&](TestDeskContext& d) { return s(d).CtclIdFlag; }, "Y"},
+        {"Text9", "BOFFICE", [&](TestDeskContext& d) { return s(d).ComLink; }, "BOFFICE"},
+        {"Combo14", "Y", [&](TestDeskContext& d) { return s(d).BroadcastRates; }, "Y"},
+        {"Combo16", "Y", [&](TestDeskContext& d) { return s(d).MultiplyBy; }, "Y"},
+        {"Combo17", "Y", [](TestDeskContext& d) { return d.desk().RealtimeFinancial; }, "Y"},
+        {"Combo18", "Y", [&](TestDeskContext& d) { return s(d).NcdexSpread; }, "Y"},
     };
     writeLinks({"BOFFICE"});
     setParameter("MCX_DEPOSIT", 1250.5);
     setParameter("NCDEX_USED_DEPOSIT", 3);
     setParameter("GRID1_WIDTH", 15000);
-    auto main = startMain();
-    const QString trade = main->desk().settings.McxTradeFile;
+    auto desk = startDesk();
+    const QString trade = desk->desk().settings.McxTradeFile;
     BoxRecorder boxes;
-    Parameter screen(*main);
+    Parameter screen(*desk);
     for (const Setting& row : table)
         setControl(screen, row.control, row.value);
     // Kept in the row only.
@@ -154,7 +152,7 @@ TEST_P(ParameterScreenTest, SaveThenExitPutsTheStoredRowInForce)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].title, "Message");
     EXPECT_EQ(boxes.boxes[0].text, "Parameters Updated Successfully");
-    EXPECT_EQ(main->desk().settings.McxTradeFile, trade) << "Save alone changes nothing in force";
+    EXPECT_EQ(desk->desk().settings.McxTradeFile, trade) << "Save alone changes nothing in force";
     EXPECT_DOUBLE_EQ(parameter("TRADETIME").toDouble(), 3);
     EXPECT_DOUBLE_EQ(parameter("RATETIME").toDouble(), 10);
     EXPECT_EQ(parameter("TMEMBERID").toString(), "T300");
@@ -166,47 +164,39 @@ TEST_P(ParameterScreenTest, SaveThenExitPutsTheStoredRowInForce)
     screen.Command2->click();
     EXPECT_FALSE(screen.isVisible());
     for (const Setting& row : table)
-        EXPECT_EQ(row.inForce(*main), row.expected) << row.control;
-    main->DataTimer_Timer();
-    EXPECT_EQ(main->Label14->text(), "Next Import will start in: 29");
+        EXPECT_EQ(row.inForce(*desk), row.expected) << row.control;
     EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
 TEST_P(ParameterScreenTest, ExitWithoutSaveDropsTheEditsAndRestartsTheCountdown)
 {
-    for (const char* company : {"Kelvora", "YDK PORTFOLIO LTD"}) {
-        SCOPED_TRACE(company);
-        con.exec("UPDATE PARA SET COMPANY = ? WHERE EXCHANGE = 'NCDEX'", {QString(company)});
-        setParameter("TRADEFILE", "/stored/Trade.csv");
-        setParameter("USERIDIMP", QVariant());
-        auto main = startMain();
-        main->refreshCountdown().set(7);
-        main->Check1->setChecked(true);
-        Parameter screen(*main);
-        screen.Text1->setText("/typed/not/saved.csv");
-        screen.Combo3->setCurrentText("5");
-        screen.Command2->click();
-        EXPECT_EQ(main->desk().settings.McxTradeFile, "/stored/Trade.csv");
-        EXPECT_EQ(main->refreshCountdown().value(), 120); // REFTIME 2 as stored, 60 s a minute
-        EXPECT_FALSE(main->Check1->isChecked());
-    }
+    setParameter("TRADEFILE", "/stored/Trade.csv");
+    setParameter("USERIDIMP", QVariant());
+    auto desk = startDesk();
+    desk->desk().settings.UserIdWiseImport = true;
+    Parameter screen(*desk);
+    screen.Text1->setText("/typed/not/saved.csv");
+    screen.Combo3->setCurrentText("5");
+    screen.Command2->click();
+    EXPECT_EQ(desk->desk().settings.McxTradeFile, "/stored/Trade.csv");
+    EXPECT_EQ(desk->reloadedRefTime, 2.0); // REFTIME as stored
+    EXPECT_FALSE(desk->desk().settings.UserIdWiseImport);
 }
 
 TEST_P(ParameterScreenTest, EscExitsAndTheCloseBoxDoesNotReload)
 {
-    auto main = startMain();
+    auto desk = startDesk();
     {
-        Parameter screen(*main);
+        Parameter screen(*desk);
         showActive(screen);
-        main->refreshCountdown().set(7);
         screen.close();
-        EXPECT_EQ(main->refreshCountdown().value(), 7);
+        EXPECT_FALSE(desk->reloadedRefTime);
     }
-    Parameter screen(*main);
+    Parameter screen(*desk);
     showActive(screen);
     screen.Text4->setFocus();
     QTest::keyClick(screen.Text4, Qt::Key_Escape);
-    EXPECT_EQ(main->refreshCountdown().value(), 120);
+    EXPECT_EQ(desk->reloadedRefTime, 2.0);
     EXPECT_FALSE(screen.isVisible());
 }
 
@@ -221,11 +211,10 @@ TEST_P(ParameterScreenTest, RequiredValuesAndDecidedChecks)
         {{{"Text1", ""}, {"Text2", ""}, {"Text3", ""}}, "Trade File Path is Missing!", "Text1"},
         {{{"Text2", ""}, {"Text3", ""}}, "Rate File Path is Missing!", "Text2"},
         {{{"Text3", ""}}, "PRO Code is Missing!", "Text3"},
-        {{{"Text9", "NOSUCH"}}, "Backoffice Link Name is not a Known Connection!", "Text9"},
     };
     setParameter("DIVI_BY", 0);
-    auto main = startMain();
-    Parameter screen(*main);
+    auto desk = startDesk();
+    Parameter screen(*desk);
     showActive(screen);
     // A stored value the list does not offer is shown, and Save refuses it.
     EXPECT_EQ(screen.Combo15->currentText(), "0");
@@ -260,18 +249,29 @@ TEST_P(ParameterScreenTest, RequiredValuesAndDecidedChecks)
     writeLinks({"BOffice"});
     screen.Text9->setFocus();
     QTest::keyClicks(screen.Text9, "boffice");
+    {
+        BoxRecorder boxes;
+        screen.Command1->click();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Parameters Updated Successfully");
+        EXPECT_EQ(parameter("COM_LINK").toString(), "BOFFICE");
+        EXPECT_EQ(parameter("DIVI_BY").toInt(), 2);
+    }
+    // A link this desk does not list (another desk may): saved, with a notice.
+    setControl(screen, "Text9", "NOSUCH");
     BoxRecorder boxes;
     screen.Command1->click();
-    ASSERT_EQ(boxes.boxes.size(), 1u);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].text, "Parameters Updated Successfully");
-    EXPECT_EQ(parameter("COM_LINK").toString(), "BOFFICE");
-    EXPECT_EQ(parameter("DIVI_BY").toInt(), 2);
+    EXPECT_EQ(boxes.boxes[1].title, "Information");
+    EXPECT_TRUE(boxes.boxes[1].text.contains("NOSUCH"));
+    EXPECT_EQ(parameter("COM_LINK").toString(), "NOSUCH");
 }
 
 TEST_P(ParameterScreenTest, KeysAndDateBoxes)
 {
-    auto main = startMain();
-    Parameter screen(*main);
+    auto desk = startDesk();
+    Parameter screen(*desk);
     showActive(screen);
 
     // Paths keep the case typed; codes and the link name turn to capitals.
@@ -330,7 +330,7 @@ TEST_P(ParameterScreenTest, KeysAndDateBoxes)
     EXPECT_TRUE(parameter("PCLOSDATE").isNull());
     EXPECT_EQ(parameter("TRADEFILE").toString(), "/tmp/Trade File.csv");
     screen.Command2->click();
-    EXPECT_EQ(main->desk().settings.PrevCloseDate, "");
+    EXPECT_EQ(desk->desk().settings.PrevCloseDate, "");
 }
 
 TEST_P(ParameterScreenTest, BrowseButtonsFillTheirBoxes)
@@ -339,8 +339,8 @@ TEST_P(ParameterScreenTest, BrowseButtonsFillTheirBoxes)
     QDir().mkpath(folder);
     for (const char* name : {"a.txt", "B.TXT", "c.csv"})
         touch(folder + "/" + name);
-    auto main = startMain();
-    Parameter screen(*main);
+    auto desk = startDesk();
+    Parameter screen(*desk);
     screen.Text1->setText(folder + "/missing.txt");
 
     QString title;
@@ -385,8 +385,8 @@ TEST_P(ParameterScreenTest, BrowseButtonsFillTheirBoxes)
 TEST_P(ParameterScreenTest, FailuresAreShownAndChangeNothing)
 {
     setParameter("TRADEFILE", "/stored/Trade.csv");
-    auto main = startMain();
-    Parameter screen(*main);
+    auto desk = startDesk();
+    Parameter screen(*desk);
     screen.Text1->setText("/new/Trade.csv");
     con.exec("ALTER TABLE PARAMETER DROP COLUMN NCDEX_SPREAD");
     BoxRecorder boxes;
@@ -397,70 +397,21 @@ TEST_P(ParameterScreenTest, FailuresAreShownAndChangeNothing)
 
     // The reload cannot read the row either: the settings in force stay,
     // and so does the screen.
-    main->refreshCountdown().set(7);
     screen.show();
     screen.Command2->click();
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[1].title, "Error");
     EXPECT_TRUE(screen.isVisible());
-    EXPECT_EQ(main->desk().settings.McxTradeFile, "/stored/Trade.csv");
-    EXPECT_EQ(main->refreshCountdown().value(), 7);
-}
-
-TEST_P(ParameterScreenTest, MenuShowsOneModelessScreen)
-{
-    auto main = startMain();
-    QAction* item = main->findChild<QAction*>("m_parameters");
-    ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(item->isEnabled());
-    item->trigger();
-    auto screens = main->findChildren<Parameter*>();
-    ASSERT_EQ(screens.size(), 1);
-    EXPECT_TRUE(screens[0]->isVisible());
-    EXPECT_FALSE(screens[0]->isModal());
-    screens[0]->Text1->setText("/typed/Trade.csv");
-    item->trigger();
-    EXPECT_EQ(main->findChildren<Parameter*>().size(), 1);
-    EXPECT_EQ(screens[0]->Text1->text(), "/typed/Trade.csv");
-    screens[0]->Command2->click();
-    EXPECT_TRUE(waitFor([&] { return main->findChildren<Parameter*>().isEmpty(); }));
-}
-
-TEST_P(ParameterScreenTest, NewcomerSetsTheTradeFileAndTheNextRefreshCapturesIt)
-{
-    tradegen::McxDay day;
-    day.tradeDate = QDate::currentDate();
-    day.clients = 30;
-    day.contracts = 10;
-    day.userIds = 5;
-    tradegen::insertMcxContracts(con, day);
-    tradegen::insertClients(con, day);
-    const QString file = tempPath("Trades Today.CSV");
-    tradegen::writeMcxLines(file, day, 0, 200);
-
-    auto main = startMain();
-    BoxRecorder boxes;
-    {
-        Parameter screen(*main);
-        screen.Text1->setText(file);
-        setControl(screen, "Combo10", "Y");
-        screen.Text4->setText(day.memberId);
-        screen.Command1->click();
-        screen.Command2->click();
-    }
-    ASSERT_TRUE(refreshNow(*main));
-    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM COTRNMAST WHERE EXCHANGE = 'MCX'").toInt(), 200);
-    // The refresh then reports what it could not find (the rate workbook, the day's prices).
-    ASSERT_FALSE(boxes.boxes.empty());
-    EXPECT_EQ(boxes.boxes[0].text, "Parameters Updated Successfully");
+    EXPECT_EQ(desk->desk().settings.McxTradeFile, "/stored/Trade.csv");
+    EXPECT_FALSE(desk->reloadedRefTime);
 }
 
 TEST_P(ParameterScreenTest, StatisticsThatCannotBeRefreshedDoNotKeepTheScreenShut)
 {
-    auto main = startMain();
+    auto desk = startDesk();
     con.exec("DROP TABLE NETPOS");
     BoxRecorder boxes;
-    Parameter screen(*main);
+    Parameter screen(*desk);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].title, "Error");
     EXPECT_EQ(screen.Text3->text(), "PRO");

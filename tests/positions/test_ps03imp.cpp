@@ -2,9 +2,9 @@
 #include "foundation/workdays.h"
 #include "positions/ui/positionsscreens.h"
 #include "positions/ui/ps03imp.h"
-#include "riskdesk/ui/mainwindow.h"
 #include "tests/positions/positionsfixture.h"
 #include "tests/support/boxrecorder.h"
+#include "tests/support/testdeskcontext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace positions;
 
@@ -252,27 +253,38 @@ TEST_P(PositionScreenTest, EnterMovesOnAndPressesNothing)
     EXPECT_EQ(count(), 0);
 }
 
-TEST_P(PositionScreenTest, MenuItemOpensTheScreen)
+TEST_P(PositionScreenTest, TheProcessMenuShowsTheScreenModally)
 {
-    qputenv("KELVORA_SETTINGS", tempPath("kelvora.ini").toUtf8());
-    con.exec("UPDATE PARAMETER SET MCXENABLE = 'N'");
-    Main w;
-    registerPositionsScreens(w);
-    ASSERT_TRUE(w.Form_Load(settings()));
-    QAction* item = w.findChild<QAction*>("m_posimp");
-    ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(item->isEnabled());
+    TestDeskContext desk(con);
+    registerPositionsScreens(desk);
+    const auto made = desk.makeAt("PS03Imp", DeskMenu::Process, "m_posimp");
+    auto* screen = qobject_cast<PS03Imp*>(made.get());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->windowTitle(), "Position File Import");
 
-    QString opened;
-    QTimer::singleShot(0, [&opened] {
-        if (auto* screen = qobject_cast<PS03Imp*>(QApplication::activeModalWidget())) {
-            opened = screen->windowTitle();
-            screen->Command3->click();
-        }
-    });
-    item->trigger();
-    EXPECT_EQ(opened, "Position File Import");
-    qunsetenv("KELVORA_SETTINGS");
+    // The desk's write guard: refused while a cycle runs; otherwise the
+    // refresh timer is held while the rows are written.
+    screen->DTP1->setDate(fileDate());
+    screen->DTP1_LostFocus();
+    screen->Text1->setText(writeFile("mcx.csv", {mcxPositionLine()}));
+    desk.refreshTimer.start();
+    desk.cycleRunning = true;
+    Answering boxes;
+    screen->Command2->click();
+    EXPECT_EQ(boxes.texts(),
+              QStringList{"Information: A refresh is under way: import the positions again when it has finished."});
+    EXPECT_EQ(count(), 0);
+
+    boxes.boxes.clear();
+    desk.cycleRunning = false;
+    std::vector<bool> runningWhileWriting;
+    QObject::connect(screen->Text2, &QLineEdit::textChanged,
+                     [&] { runningWhileWriting.push_back(desk.refreshTimer.isActive()); });
+    screen->Command2->click();
+    EXPECT_EQ(boxes.texts(), QStringList{"Message: Position File Imported"});
+    EXPECT_FALSE(runningWhileWriting.empty());
+    EXPECT_EQ(std::count(runningWhileWriting.begin(), runningWhileWriting.end(), true), 0);
+    EXPECT_TRUE(desk.refreshTimer.isActive());
 }
 
 TEST_P(PositionScreenTest, RefusedImportLeavesTheLastCount)

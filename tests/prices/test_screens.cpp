@@ -3,9 +3,9 @@
 #include "prices/ui/contimp.h"
 #include "prices/ui/pricesscreens.h"
 #include "prices/ui/rateentry.h"
-#include "riskdesk/desk.h"
-#include "riskdesk/ui/mainwindow.h"
+#include "foundation/context/desk.h"
 #include "tests/prices/pricesfixture.h"
+#include "tests/support/testdeskcontext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -246,34 +246,27 @@ TEST_P(ScreensTest, RateEntryKeepsTheCursorInTheKeyedColumns)
     EXPECT_EQ(g->currentColumn(), rateentry::Exchange);
 }
 
-TEST_P(ScreensTest, TheMenusOpenThePricesScreens)
+TEST_P(ScreensTest, TheMenusAndTheCycleOpenThePricesScreens)
 {
-    qputenv("KELVORA_SETTINGS", tempPath("kelvora.ini").toUtf8());
-    con.exec("UPDATE PARAMETER SET MCXENABLE = 'N'");
     addPrice(QDate::currentDate(), "MCX", "FUTCOMGOLD05FEB2024", 0, "FF", 62000, QDate(2024, 2, 5));
     addTrade(QDate::currentDate(), "MCX", "FUTCOMSILVER05FEB2024", QDate(2024, 2, 5));
-    Main w;
-    ASSERT_TRUE(w.Form_Load(settings()));
-    for (const char* item : {"m_contimp", "import_sm2", "clent"})
-        EXPECT_FALSE(w.findChild<QAction*>(item)->isEnabled()) << item;
-    registerPricesScreens(w);
-    for (const char* item : {"m_contimp", "import_sm2", "clent"})
-        EXPECT_TRUE(w.findChild<QAction*>(item)->isEnabled()) << item;
+    TestDeskContext desk(con);
+    desk.loadSettings();
+    registerPricesScreens(desk);
+    const std::tuple<const char*, DeskMenu, const char*> places[] = {
+        {"contimp", DeskMenu::Process, "m_contimp"},
+        {"clos_imp", DeskMenu::Process, "import_sm2"},
+        {"rateentry", DeskMenu::Master, "clent"},
+    };
+    for (const auto& [form, menu, item] : places)
+        EXPECT_EQ(desk.makeAt(form, menu, item)->objectName(), form);
 
     // "Closing Rate Entry" lists the stored prices; the cycle's form the missing ones.
-    QStringList shown;
-    const auto readAndClose = [&shown] {
-        auto* form = qobject_cast<rateentry*>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
-        shown << form->Grid1->item(0, rateentry::Symbol)->text();
-        form->reject();
-    };
-    QTimer::singleShot(0, &w, readAndClose);
-    w.findChild<QAction*>("clent")->trigger();
-    EXPECT_EQ(shown, QStringList{"GOLD"});
-    std::unique_ptr<QDialog> missing(missingRatesScreen(w.connection(), w.desk(), w.refreshForWrites(), &w));
+    const auto stored = desk.make("rateentry");
+    EXPECT_EQ(static_cast<rateentry*>(stored.get())->Grid1->item(0, rateentry::Symbol)->text(), "GOLD");
+    ASSERT_TRUE(desk.closingRateEntry);
+    std::unique_ptr<QDialog> missing(desk.closingRateEntry(desk, desk.window()));
     EXPECT_EQ(static_cast<rateentry*>(missing.get())->Grid1->item(0, rateentry::Symbol)->text(), "SILVER");
-    qunsetenv("KELVORA_SETTINGS");
 }
 
 TEST_P(ScreensTest, TheFolderButtonsKeepTheLastChoiceWhenCancelled)

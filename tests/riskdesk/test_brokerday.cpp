@@ -1,6 +1,6 @@
+#include "foundation/context/desk.h"
 #include "foundation/readhelpers.h"
 #include "margin/marginpass.h"
-#include "riskdesk/desk.h"
 #include "riskdesk/livemargin.h"
 #include "riskdesk/netposition.h"
 #include "riskdesk/newclients.h"

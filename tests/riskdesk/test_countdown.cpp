@@ -1,5 +1,5 @@
 #include "riskdesk/countdown.h"
-#include "riskdesk/edition.h"
+#include "foundation/context/edition.h"
 
 #include <gtest/gtest.h>
 

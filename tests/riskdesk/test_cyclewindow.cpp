@@ -92,7 +92,7 @@ TEST_P(CycleWindowTest, MissingPricesOpenTheClosingRateEntry)
     EXPECT_TRUE(boxes.boxes[0].text.startsWith("No closing price of"));
 
     int shown = 0;
-    w.registerScreen("rateentry.Command1_Click", [&shown](Main&, QWidget* parent) {
+    w.setClosingRateEntry([&shown](DeskContext&, QWidget* parent) {
         ++shown;
         auto* form = new QDialog(parent);
         QTimer::singleShot(0, form, &QDialog::accept);

@@ -270,8 +270,11 @@ TEST_P(DrillDownTest, AdditionalMarginDoubleClickOpensTheRates)
         row["MDATE"] = marginDate;
         insertRow("DLYMGN", row);
     };
+    // The rows the position build charges are listed: of the latest margin
+    // date, the one whose rates add up highest.
     rate(kFeb, QDate(2024, 1, 4), {{"ADDMARGL", 5}, {"ADDMARGS", 6}, {"CASHMGNLNG", 7}, {"TENMGN", QVariant()}});
     rate(kFeb, QDate(2024, 1, 5), {{"ADDMARGL", QVariant()}, {"ADDMARGS", 1}, {"DLYMARGIN", 2}, {"TENMGN", 3}});
+    rate(kFeb, QDate(2024, 1, 5), {{"ADDMARGS", 4}});
     rate(kMar, QDate(2024, 1, 5), {{"ADDMARGL", 8}, {"CASHMGNSHORT", 9}});
     insertRow("DLYMGN", {{"EXCHANGE", "MCX"}, {"SYMBOL", "JEERA"}, {"EXPIRYDATE", kFeb}, {"ADDMARGL", 99}});
     auto w = startMain();
@@ -288,16 +291,15 @@ TEST_P(DrillDownTest, AdditionalMarginDoubleClickOpensTheRates)
                                         EXPECT_EQ(form.windowTitle(), "Add Margin Details");
                                         EXPECT_EQ(w->EXCH, "NCDEX");
                                         EXPECT_EQ(w->SYM, "JEERA");
-                                        ASSERT_EQ(form.model()->rowCount(), 3);
+                                        ASSERT_EQ(form.model()->rowCount(), 2);
                                         QStringList rows;
-                                        for (int r = 1; r <= 3; ++r) {
+                                        for (int r = 1; r <= 2; ++r) {
                                             QStringList cells;
                                             for (int c = 1; c <= 8; ++c)
                                                 cells << form.text(c, r);
                                             rows << cells.join('|');
                                         }
                                         QStringList expected{"C1||1||0|2|3|29-02-2024",
-                                                             "C1|5|6|7|0|0|0|29-02-2024",
                                                              "C1|8|||9|0|0|28-03-2024"};
                                         rows.sort();
                                         expected.sort();

@@ -130,9 +130,10 @@ TEST_P(ExpiryAlertTest, TwelveDatesFillThirteenRowsAndTheReportsMenuOpensTheForm
     for (int d = 1; d <= 12; ++d)
         addAlert(QDate(2024, d, 1));
     auto w = startMain();
-    QAction* item = w->findChild<QAction*>("m_expalert");
-    EXPECT_FALSE(item->isEnabled());
+    EXPECT_EQ(w->findChild<QAction*>("m_expalert"), nullptr);
     registerRiskDeskScreens(*w);
+    QAction* item = w->findChild<QAction*>("m_expalert");
+    ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled());
     EXPECT_TRUE(whileModal<ExpAlert>([&] { item->trigger(); },
                                      [](ExpAlert& form) {

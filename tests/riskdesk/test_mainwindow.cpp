@@ -1,14 +1,17 @@
+#include "app/screens.h"
 #include "foundation/connectionsettings.h"
 #include "foundation/ui/capsedit.h"
 #include "foundation/ui/firstuser.h"
 #include "foundation/userlogin.h"
 #include "foundation/ui/deskgrid.h"
 #include "foundation/ui/gridmodel.h"
+#include "masters/ui/parameter.h"
 #include "riskdesk/ui/exceededpanel.h"
 #include "riskdesk/ui/mainwindow.h"
 #include "tests/riskdesk/cyclewait.h"
 #include "tests/riskdesk/displayfixture.h"
 #include "tests/riskdesk/deskfixture.h"
+#include "tools/tradegen/mcxtradefile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -130,43 +134,206 @@ TEST_P(MainWindowTest, StartupLaysOutTheWindow)
     EXPECT_NE(w->findChild<QTimer*>("DataTimer"), nullptr);
 }
 
-TEST_P(MainWindowTest, MenusCarryEveryCaption)
+namespace {
+
+// A menu's items as the user sees them: object name and caption, in order.
+QStringList itemsOf(const QWidget* menu)
+{
+    QStringList items;
+    for (const QAction* action : menu->actions())
+        items << action->objectName() + "|" + action->text();
+    return items;
+}
+
+} // namespace
+
+TEST_P(MainWindowTest, MenusOfTheWholeDeskComeFromTheRegistry)
 {
     auto w = startMain();
-    const std::pair<const char*, const char*> items[] = {
-        {"m_clientmaster", "Client Master"}, {"m_parameters", "Parameters"}, {"m_cruser", "UserID Maintenance"},
-        {"m_Expomgn", "Exposure Margin % Entry/Edit"}, {"clent", "Closing Rate Entry"},
-        {"m_marginbenmst", "Symbol Master(Margin Benefit)"}, {"smsgt", "SMS GateWay Setting"},
-        {"m_daystart", "Day Start"}, {"trded", "Trade Edit"}, {"m_contimp", "Contract Master Import"},
-        {"m_UserImp", "UserID File Import"}, {"m_posimp", "Position File Import"},
-        {"import_sm2", "Closing Price Import"}, {"m_riskparam", "Risk Parametes Import"},
-        {"m_finimp", "Financial Import"}, {"m_Expomgnimp", "Exposure Margin % Import"},
-        {"m_margimp", "DLYMGN Import"}, {"smssend", "SMS Send"}, {"m_update", "Start Update"},
-        {"m_netpos", "Net Position"}, {"m_drcrlist", "Debtor/Creditor List"},
-        {"m_comp_margin", "Comparative Margin Report"}, {"m_symbolwisemargin", "Symbolwise/ClientWise Margin"},
-        {"Symmarg", "Symbol Wise Margin"}, {"m_expalert", "Expiry Alert"}, {"m_turnover_detail", "Turnover Report"},
-        {"m_depmgn", "Deposit Margin Report"}, {"m_dataref", "Data Refresh"}, {"dbback", "DataBase Backup"},
-        {"m_custom_view", "Customize View"}, {"m_query_bld", "&Query"}, {"m_dpttable", "Drop Temporary Tables"},
-        {"symb_net", "Symbolwise Net Position"}, {"m_oblfutopt", "Obligation Fut/Opt"}, {"m_exit", "&Exit"},
-    };
-    for (const auto& [name, caption] : items) {
-        const QAction* action = w->findChild<QAction*>(name);
-        ASSERT_NE(action, nullptr) << name;
-        EXPECT_EQ(action->text(), caption) << name;
-        // Only the commands that need no later screen work yet.
-        const bool works = QByteArray(name) == "m_update" || QByteArray(name) == "m_exit";
-        EXPECT_EQ(action->isEnabled(), works) << name;
-    }
-    EXPECT_EQ(w->m_master->title(), "&Master");
-    EXPECT_EQ(w->m_process->title(), "&Process");
-    EXPECT_EQ(w->m_reports->title(), "&Reports");
+    // Before any screen registers: the window's own commands and the
+    // greyed items of screens not built yet.
+    for (const char* name : {"m_clientmaster", "m_drcrlist", "m_dataref", "m_oblfutopt", "symb_net"})
+        EXPECT_FALSE(w->findChild<QAction*>(name)->isEnabled()) << name;
+    for (const char* name : {"m_update", "m_exit"})
+        EXPECT_TRUE(w->findChild<QAction*>(name)->isEnabled()) << name;
+    EXPECT_EQ(w->findChild<QAction*>("m_parameters"), nullptr);
 
-    w->registerScreen("DRCRList", [](Main&, QWidget* parent) { return new QDialog(parent); });
+    registerAllScreens(*w);
+    EXPECT_EQ(itemsOf(w->menuBar()),
+              QStringList({"m_master_bar|&Master", "m_process_bar|&Process", "m_reports_bar|&Reports",
+                           "m_dataref|Data Refresh", "dbback|DataBase Backup", "m_custom_view|Customize View",
+                           "m_query_bld|&Query", "m_dpttable|Drop Temporary Tables",
+                           "symb_net|Symbolwise Net Position", "m_oblfutopt|Obligation Fut/Opt", "m_exit|&Exit"}));
+    EXPECT_EQ(itemsOf(w->m_master),
+              QStringList({"m_clientmaster|Client Master", "m_parameters|Parameters",
+                           "m_cruser|UserID Maintenance", "m_Expomgn|Exposure Margin % Entry/Edit",
+                           "clent|Closing Rate Entry", "m_marginbenmst|Symbol Master(Margin Benefit)",
+                           "smsgt|SMS GateWay Setting", "m_impsett|Import Settings",
+                           "m_timesett|Change Time Setting", "m_brokslab|Client Brokerage Slabs",
+                           "m_clnt_export|Client Master Export", "m_clnt_import|Client Master Import"}));
+    EXPECT_EQ(itemsOf(w->m_process),
+              QStringList({"m_daystart|Day Start", "trded|Trade Edit", "m_contimp|Contract Master Import",
+                           "m_UserImp|UserID File Import", "m_posimp|Position File Import",
+                           "import_sm2|Closing Price Import", "m_riskparam|Risk Parametes Import",
+                           "m_finimp|Financial Import", "m_Expomgnimp|Exposure Margin % Import",
+                           "m_margimp|DLYMGN Import", "smssend|SMS Send", "m_update|Start Update"}));
+    EXPECT_EQ(itemsOf(w->m_reports),
+              QStringList({"m_netpos|Net Position", "m_drcrlist|Debtor/Creditor List",
+                           "m_comp_margin|Comparative Margin Report",
+                           "m_symbolwisemargin|Symbolwise/ClientWise Margin", "Symmarg|Symbol Wise Margin",
+                           "m_expalert|Expiry Alert", "m_turnover_detail|Turnover Report",
+                           "m_depmgn|Deposit Margin Report"}));
+    // Every screen built opens from its item; the others stay greyed.
+    const QStringList greyed{"m_cruser", "smsgt", "m_daystart", "trded", "m_UserImp",
+                             "smssend", "m_netpos", "m_drcrlist", "m_comp_margin", "m_symbolwisemargin",
+                             "m_turnover_detail", "m_depmgn", "dbback", "m_custom_view",
+                             "m_query_bld", "m_dpttable", "symb_net", "m_oblfutopt"};
+    for (QWidget* menu : std::initializer_list<QWidget*>{w->m_master, w->m_process, w->m_reports, w->menuBar()}) {
+        for (const QAction* action : menu->actions()) {
+            if (!action->menu()) {
+                EXPECT_EQ(action->isEnabled(), !greyed.contains(action->objectName()))
+                    << action->objectName().toStdString();
+            }
+        }
+    }
+
+    // A placeholder's screen, once built, takes its greyed item.
+    w->registerScreen("DRCRList", [](DeskContext&, QWidget* parent) { return new QDialog(parent); });
     EXPECT_TRUE(w->findChild<QAction*>("m_drcrlist")->isEnabled());
-    w->registerScreen("ScripwiseNetPosYDK", [](Main&, QWidget* parent) { return new QDialog(parent); });
+    w->registerScreen("ScripwiseNetPosYDK", [](DeskContext&, QWidget* parent) { return new QDialog(parent); });
     EXPECT_FALSE(w->findChild<QAction*>("symb_net")->isEnabled()); // this firm is not a YDK edition
-    w->registerScreen("ScripwiseNetPos", [](Main&, QWidget* parent) { return new QDialog(parent); });
+    w->registerScreen("ScripwiseNetPos", [](DeskContext&, QWidget* parent) { return new QDialog(parent); });
     EXPECT_TRUE(w->findChild<QAction*>("symb_net")->isEnabled());
+}
+
+TEST_P(MainWindowTest, TheSettingsFormsOpenFromMaster)
+{
+    auto w = startMain();
+    registerAllScreens(*w);
+    for (const char* item : {"m_impsett", "m_timesett"}) {
+        SCOPED_TRACE(item);
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal->objectName() + "|" + modal->windowTitle();
+                static_cast<QDialog*>(modal)->reject();
+            }
+        });
+        w->findChild<QAction*>(item)->trigger();
+        EXPECT_EQ(opened, QByteArray(item) == "m_impsett" ? "imp_sett|Import Settings"
+                                                           : "time_sett|Change Time Setting");
+    }
+}
+
+TEST_P(MainWindowTest, ScreensRegisterAtTheirPlaceAndOpenOneAnother)
+{
+    auto w = startMain();
+    int built = 0;
+    const auto dialog = [&built](DeskContext& desk, QWidget* parent) {
+        EXPECT_EQ(parent, desk.window());
+        ++built;
+        auto* form = new QDialog(parent);
+        QTimer::singleShot(0, form, &QDialog::accept);
+        return form;
+    };
+    w->registerScreen("Between", {DeskMenu::Reports, "Between", "m_between", 25}, dialog);
+    w->registerScreen("Last", {DeskMenu::Reports, "Last", "m_last", 1000}, dialog);
+    w->registerScreen("About", {DeskMenu::Help, "&About", "m_about", 10}, dialog);
+    w->registerScreen("NoItem", dialog);
+    const QStringList reports = itemsOf(w->m_reports);
+    EXPECT_EQ(reports.indexOf("m_between|Between"), reports.indexOf("m_drcrlist|Debtor/Creditor List") + 1);
+    EXPECT_EQ(reports.last(), "m_last|Last");
+    EXPECT_EQ(itemsOf(w->menuBar()).last(), "m_help_bar|&Help");
+    EXPECT_EQ(itemsOf(w->findChild<QMenu*>("m_help")), QStringList{"m_about|&About"});
+
+    EXPECT_TRUE(w->openScreen("NoItem"));
+    EXPECT_TRUE(w->openScreen("Between"));
+    EXPECT_EQ(built, 2);
+    EXPECT_FALSE(w->openScreen("NotRegistered"));
+
+    // View-only closes Master and Process, and their screens with them.
+    w->registerScreen("OnMaster", {DeskMenu::Master, "On Master", "m_onmaster", 5}, dialog);
+    EXPECT_TRUE(w->screenAvailable("OnMaster"));
+    w->applyLogin(login::Outcome::DefaultLogin);
+    EXPECT_FALSE(w->screenAvailable("OnMaster"));
+    EXPECT_FALSE(w->openScreen("OnMaster"));
+    EXPECT_TRUE(w->screenAvailable("Between"));
+    EXPECT_EQ(built, 2);
+}
+
+TEST_P(MainWindowTest, ReloadedSettingsTakeEffectInTheWindow)
+{
+    for (const char* company : {"Kelvora", "YDK PORTFOLIO LTD"}) {
+        SCOPED_TRACE(company);
+        setCompany(company);
+        auto w = startMain();
+        w->refreshCountdown().set(7);
+        DeskSettings settings = w->desk().settings;
+        settings.McxTradeFile = "/reloaded/Trade.csv";
+        settings.UserIdWiseImport = true;
+        w->applyReloadedSettings(settings, "Y", 0.5);
+        EXPECT_EQ(w->desk().settings.McxTradeFile, "/reloaded/Trade.csv");
+        EXPECT_EQ(w->desk().RealtimeFinancial, "Y");
+        EXPECT_TRUE(w->Check1->isChecked());
+        EXPECT_EQ(w->refreshCountdown().value(), 30);
+        w->DataTimer_Timer();
+        EXPECT_EQ(w->Label14->text(), "Next Import will start in: 29");
+        settings.UserIdWiseImport = false;
+        w->applyReloadedSettings(settings, "N", 2);
+        EXPECT_FALSE(w->Check1->isChecked());
+        EXPECT_EQ(w->refreshCountdown().value(), 120);
+    }
+}
+
+TEST_P(MainWindowTest, TheParameterScreenIsShownOnceAndModeless)
+{
+    auto w = startMain();
+    registerAllScreens(*w);
+    QAction* item = w->findChild<QAction*>("m_parameters");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    auto screens = w->findChildren<Parameter*>();
+    ASSERT_EQ(screens.size(), 1);
+    EXPECT_TRUE(screens[0]->isVisible());
+    EXPECT_FALSE(screens[0]->isModal());
+    screens[0]->Text1->setText("/typed/Trade.csv");
+    item->trigger();
+    EXPECT_EQ(w->findChildren<Parameter*>().size(), 1);
+    EXPECT_EQ(screens[0]->Text1->text(), "/typed/Trade.csv");
+    screens[0]->Command2->click();
+    EXPECT_TRUE(waitFor([&] { return w->findChildren<Parameter*>().isEmpty(); }));
+}
+
+TEST_P(MainWindowTest, NewcomerSetsTheTradeFileAndTheNextRefreshCapturesIt)
+{
+    qputenv("XDG_DATA_HOME", tempPath("data").toUtf8());
+    tradegen::McxDay day;
+    day.tradeDate = QDate::currentDate();
+    day.clients = 30;
+    day.contracts = 10;
+    day.userIds = 5;
+    tradegen::insertMcxContracts(con, day);
+    tradegen::insertClients(con, day);
+    const QString file = tempPath("Trades Today.CSV");
+    tradegen::writeMcxLines(file, day, 0, 200);
+
+    auto w = startMain();
+    BoxRecorder boxes;
+    {
+        Parameter screen(*w);
+        screen.Text1->setText(file);
+        screen.Combo10->setCurrentText("Y");
+        screen.Text4->setText(day.memberId);
+        screen.Command1->click();
+        screen.Command2->click();
+    }
+    ASSERT_TRUE(refreshNow(*w));
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM COTRNMAST WHERE EXCHANGE = 'MCX'").toInt(), 200);
+    // The refresh then reports what it could not find (the rate workbook, the day's prices).
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes[0].text, "Parameters Updated Successfully");
+    qunsetenv("XDG_DATA_HOME");
 }
 
 TEST_P(MainWindowTest, MissingCompanyRowEndsTheStart)
@@ -343,7 +510,7 @@ TEST_P(MainWindowTest, DefaultLoginIsViewOnly)
     EXPECT_FALSE(w->m_process->menuAction()->isEnabled());
     EXPECT_TRUE(w->m_reports->isEnabled());
     EXPECT_TRUE(w->DataTimer->isActive());
-    auto dialog = [](Main&, QWidget* parent) { return new QDialog(parent); };
+    auto dialog = [](DeskContext&, QWidget* parent) { return new QDialog(parent); };
     w->registerScreen("Data_Ref", dialog);
     w->registerScreen("Custom_View", dialog);
     w->registerScreen("backup", dialog);
@@ -430,7 +597,7 @@ TEST_P(MainWindowTest, QueryBuilderStopsTheTimerWhileOpen)
     w->applyLogin(login::Outcome::UserLogin);
     bool timerWhileOpen = true;
     Main* main = w.get();
-    w->registerScreen("querybld", [&timerWhileOpen, main](Main&, QWidget* parent) {
+    w->registerScreen("querybld", [&timerWhileOpen, main](DeskContext&, QWidget* parent) {
         auto* dialog = new QDialog(parent);
         QTimer::singleShot(0, dialog, [&timerWhileOpen, main, dialog] {
             timerWhileOpen = main->DataTimer->isActive();

@@ -265,10 +265,18 @@ TEST_P(NetPositionTest, AdditionalMarginOnTheNetIsChargedOnce)
     addTrade({.client = "C2", .qty = 200, .price = 590, .multiplier = 10});
     addTrade({.client = "C2", .expiry = mar(), .qty = -200, .price = 600, .multiplier = 10});
     // C3: options only, the call and the put of one strike: the call (first by
-    // strike, then option type) carries the short net of -30.
+    // option type, then strike) carries the short net of -30.
     addTrade({.client = "C3", .instrument = "OPTFUT", .symbol = "SILVER", .qty = -60, .price = 55, .strike = 700,
               .optionType = "PE"});
     addTrade({.client = "C3", .instrument = "OPTFUT", .symbol = "SILVER", .qty = 30, .price = 45, .strike = 700,
+              .optionType = "CE"});
+    // C4: no future either; the call of the higher strike comes first, by
+    // option type before strike, and carries the net of -30.
+    addClient("C4");
+    addPrice("MCX", silverOpt, feb(), 35, day(), 600, "PE");
+    addTrade({.client = "C4", .instrument = "OPTFUT", .symbol = "SILVER", .qty = -60, .price = 30, .strike = 600,
+              .optionType = "PE"});
+    addTrade({.client = "C4", .instrument = "OPTFUT", .symbol = "SILVER", .qty = 30, .price = 45, .strike = 700,
               .optionType = "CE"});
     NetPositionOptions o;
     o.addMarginOnNet = true;
@@ -283,4 +291,52 @@ TEST_P(NetPositionTest, AdditionalMarginOnTheNetIsChargedOnce)
     // 30 x 2% x 50 x 1.
     EXPECT_EQ(num(position("C3", "OPTFUT", "SILVER", feb(), 700, "CE"), "ADDMARGIN"), 30);
     EXPECT_TRUE(isNull(position("C3", "OPTFUT", "SILVER", feb(), 700, "PE"), "ADDMARGIN"));
+    // 30 x 2% x 50 x 1 on the call.
+    EXPECT_EQ(num(position("C4", "OPTFUT", "SILVER", feb(), 700, "CE"), "ADDMARGIN"), 30);
+    EXPECT_TRUE(isNull(position("C4", "OPTFUT", "SILVER", feb(), 600, "PE"), "ADDMARGIN"));
+}
+
+// Several daily-margin rows of the latest margin date: a position is charged
+// by one whole row, never by the highest rate of each column taken apart:
+// the row whose rates add up highest, then the higher rates in the order the
+// table lists its rate columns (ADDMARGL first).
+TEST_P(NetPositionTest, RepeatedDailyMarginRowsChargeOneWholeRow)
+{
+    addClient("C1");
+    addClient("C2");
+    const QString gold = addContract("MCX", "FUTCOM", "GOLD", feb(), 1);
+    addPrice("MCX", gold, feb(), 1000);
+    addDailyMargin("MCX", "GOLD", feb(), day(), {{"ADDMARGL", 5}, {"ADDMARGS", 1}});                // adds up to 6
+    addDailyMargin("MCX", "GOLD", feb(), day(), {{"ADDMARGL", 2}, {"ADDMARGS", 6}});                // 8
+    addDailyMargin("MCX", "GOLD", feb(), day(), {{"ADDMARGL", 3}, {"ADDMARGS", 4}, {"TENMGN", 1}}); // 8, ADDMARGL 3
+    addTrade({.client = "C1", .qty = 100, .price = 990});
+    addTrade({.client = "C2", .qty = -100, .price = 990});
+    build();
+    // Long: (3 + 1)% of 100,000; short: (4 + 1)%.
+    EXPECT_EQ(num(position("C1", "FUTCOM", "GOLD", feb()), "ADDMARGIN"), 4000);
+    EXPECT_EQ(num(position("C2", "FUTCOM", "GOLD", feb()), "ADDMARGIN"), 5000);
+}
+
+// Figures are rounded from their decimal values on both engines: binary
+// arithmetic makes 226.345 - 226 0.34499999999999886 and the average of two
+// large opposite values 486.81499999..., which rounded down a cent.
+TEST_P(NetPositionTest, HalfCentFiguresRoundAsDecimals)
+{
+    addClient("C1");
+    const QString gold = addContract("MCX", "FUTCOM", "GOLD", feb(), 1);
+    addPrice("MCX", gold, feb(), 226.345);
+    addTrade({.qty = 1, .price = 226});
+    const QString zinc = addContract("MCX", "FUTCOM", "ZINC", feb(), 1);
+    addPrice("MCX", zinc, feb(), 500);
+    addTrade({.symbol = "ZINC", .qty = 1700, .price = 540.87});
+    addTrade({.symbol = "ZINC", .qty = -1900, .price = 535.18});
+    build();
+    const QVariantMap g = position("C1", "FUTCOM", "GOLD", feb());
+    EXPECT_DOUBLE_EQ(num(g, "MTM"), 0.35);
+    EXPECT_DOUBLE_EQ(num(g, "CLOSE_RATE"), 226.35);
+    const QVariantMap z = position("C1", "FUTCOM", "ZINC", feb());
+    EXPECT_EQ(num(z, "NET_QTY"), -200);
+    EXPECT_DOUBLE_EQ(num(z, "AVGRATE"), 486.82);   // -97,363 / -200 = 486.815
+    EXPECT_DOUBLE_EQ(num(z, "NET_VALUE"), -97363);
+    EXPECT_DOUBLE_EQ(num(z, "MTM"), -2637);        // -200 x 500 + 97,363
 }

@@ -1,5 +1,5 @@
 #include "foundation/con3.h"
-#include "riskdesk/parameters.h"
+#include "foundation/context/parameters.h"
 #include "tests/riskdesk/deskfixture.h"
 
 #include <functional>

@@ -1,3 +1,4 @@
+#include "riskdesk/netposition.h"
 #include "riskdesk/newclients.h"
 #include "riskdesk/pricegaps.h"
 #include "riskdesk/rollover.h"
@@ -14,26 +15,54 @@ INSTANTIATE_DB_TEST(PriceGapTest);
 TEST_P(PriceGapTest, RollOverRenamesTradesContractsAndPrices)
 {
     const QDate moved(2024, 2, 6);
-    addContract("MCX", "FUTCOM", "GOLD", feb(), 100, 10);
-    const QString oldName = contract("FUTCOM", "GOLD", feb());
-    const QString option = contract("OPTFUT", "GOLD", feb());
-    addTrade({.qty = 100, .price = 60000, .multiplier = QVariant()});
-    addPrice("MCX", oldName, feb(), 61000, day().addDays(-1));
-    addPrice("MCX", option, feb(), 500, day(), 62000, "CE");
-    addPrice("MCX", contract("FUTCOM", "GOLD", moved), moved, 61100); // imported for the new date
-
+    const QString newName = contract("FUTCOM", "GOLD", moved);
     for (bool copyCnew : {true, false}) {
+        con.exec("DELETE FROM COTRNMAST");
+        con.exec("DELETE FROM COCONTRACTS");
+        con.exec("DELETE FROM CODAILYPRICE");
+        addContract("MCX", "FUTCOM", "GOLD", feb(), 100, 10);
+        addTrade({.qty = 100, .price = 60000, .multiplier = QVariant()});
+        addPrice("MCX", contract("FUTCOM", "GOLD", feb()), feb(), 61000, day().addDays(-1));
+        addPrice("MCX", contract("OPTFUT", "GOLD", feb()), feb(), 500, day(), 62000, "CE");
+        addPrice("MCX", newName, moved, 61100); // imported for the new date
+
         RollOverExpiry(con, "05-02-2024", "06-02-2024", copyCnew);
         EXPECT_EQ(row("COTRNMAST", "1 = 1")["SECURITYNAME"].toString(), "FUTCOMGOLD06FEB2024");
         EXPECT_EQ(num(row("COTRNMAST", "1 = 1"), "MULTIPLIER"), 10); // the contract's, under its new name
         EXPECT_EQ(row("COCONTRACTS", "1 = 1")["CONTNAME"].toString(), "FUTCOMGOLD06FEB2024");
         EXPECT_EQ(count("COCONTRACTS", "EXPIRYDATE = ?", {moved}), 1);
         EXPECT_EQ(count("CODAILYPRICE", "EXPIRYDATE = ?", {feb()}), 0);
-        EXPECT_EQ(count("CODAILYPRICE", "CONTNAME = 'OPTFUTGOLD06FEB2024' AND STRIKEPRICE = 62000"), copyCnew ? 1 : 0);
-        // "Copy CNEW" keeps what was stored for the new date; cleared, every
-        // price of the new date goes, the ones just rolled over included.
-        EXPECT_EQ(count("CODAILYPRICE"), copyCnew ? 3 : 0) << copyCnew;
+        EXPECT_EQ(count("CODAILYPRICE", "CONTNAME = 'OPTFUTGOLD06FEB2024' AND STRIKEPRICE = 62000"), 1);
+        // "Copy CNEW" keeps what was stored for the new date; cleared, the
+        // old expiry's prices take the place of the new one's.
+        EXPECT_EQ(count("CODAILYPRICE", "CLOSPRICE = 61100"), copyCnew ? 1 : 0) << copyCnew;
+        EXPECT_EQ(count("CODAILYPRICE"), copyCnew ? 3 : 2) << copyCnew;
     }
+}
+
+// The dates stay set from one cycle to the next: once nothing of the old
+// expiry is left to rename, the new expiry's prices of later imports and of
+// the closing-rate form stay, and its positions keep their value.
+TEST_P(PriceGapTest, RollOverKeepsTheNewExpirysPricesOnceNothingIsLeftToRename)
+{
+    const QDate moved(2024, 2, 6);
+    const QString newName = contract("FUTCOM", "GOLD", moved);
+    addClient("C1");
+    addContract("MCX", "FUTCOM", "GOLD", feb(), 100, 10);
+    addTrade({.qty = 100, .price = 600, .multiplier = 10});
+    addPrice("MCX", contract("FUTCOM", "GOLD", feb()), feb(), 590, day().addDays(-1));
+    RollOverExpiry(con, "05-02-2024", "06-02-2024", false);
+
+    addPrice("MCX", newName, moved, 610); // the next cycle's import, or a keyed rate
+    RollOverExpiry(con, "05-02-2024", "06-02-2024", false);
+    EXPECT_EQ(count("CODAILYPRICE", "WDATE = ? AND CONTNAME = ? AND CLOSPRICE = 610", {day(), newName}), 1);
+    EXPECT_EQ(count("CODAILYPRICE", "CONTNAME = ? AND CLOSPRICE = 590", {newName}), 1);
+    EXPECT_TRUE(MissingPrices(con, day()).isEmpty());
+    NetPositionOptions o;
+    o.workDate = day();
+    BuildNetPositions(con, o);
+    // 100 units bought at 600, valued at 610 with multiplier 10.
+    EXPECT_EQ(num(position("C1", "FUTCOM", "GOLD", moved), "MTM"), 10000);
 }
 
 TEST_P(PriceGapTest, RollOverIsAllOrNothing)

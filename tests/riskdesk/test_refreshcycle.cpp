@@ -1,7 +1,7 @@
 #include "foundation/con3.h"
+#include "foundation/context/desk.h"
 #include "positions/positionimport.h"
 #include "riskdesk/cycleworker.h"
-#include "riskdesk/desk.h"
 #include "riskdesk/refreshcycle.h"
 #include "tests/riskdesk/cyclefixture.h"
 #include "tools/tradegen/mcxtradefile.h"
@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSettings>
 #include <QTest>
 #include <QThread>
 #include <functional>
@@ -227,6 +228,44 @@ TEST_P(RefreshCycleTest, AStoppedCycleEndsAfterItsStep)
     EXPECT_EQ(count("PARTYMST", "PAR_CODE = 'NEW1'"), end.stepNo == "5" ? 1 : 0);
     EXPECT_EQ(count("NETPOS"), 0);
     EXPECT_TRUE(host.events.empty());
+}
+
+// Price mode "I" with "Copy CNEW" ticked: the day's prices are those of the
+// price table of the link cnew, named among the local settings' back-office
+// connections like every link; here an embedded file beside the desk's,
+// whatever the desk's engine.
+TEST_P(RefreshCycleTest, CopyCnewTakesThePricesOverTheLink)
+{
+    const tradegen::McxDay d = smallDay();
+    {
+        Con3 cnew;
+        ConnectionSettings s;
+        s.sqlitePath = tempPath("cnew.db");
+        cnew.open(s);
+        cnew.exec("CREATE TABLE CODAILYPRICE (WDATE DATE, EXCHANGE VARCHAR(10), CONTNAME VARCHAR(30), "
+                  "STRIKEPRICE NUMERIC(14,2), OPTIONTYPE VARCHAR(2), CLOSPRICE NUMERIC(14,4), EXPIRYDATE DATE, "
+                  "UM VARCHAR(1), CODE NUMERIC(10))");
+        for (const tradegen::Contract& c : tradegen::contracts(d))
+            cnew.exec("INSERT INTO CODAILYPRICE (WDATE, EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE, CLOSPRICE, "
+                      "EXPIRYDATE) VALUES (?, 'MCX', ?, 0, 'FF', 1000, ?)",
+                      {day(), c.name(), c.expiry});
+    }
+    {
+        QSettings ini(qEnvironmentVariable("KELVORA_SETTINGS"), QSettings::IniFormat);
+        ini.setValue("links/CNEW/engine", "sqlite");
+        ini.setValue("links/CNEW/file", tempPath("cnew.db"));
+    }
+    addPrice("MCX", "FUTCOMLEAD05FEB2024", feb(), 5); // replaced by the copy
+    RecordingHost host(desk);
+    host.boxes.copyCnew = true;
+    host.boxes.activeClientsOnly = false;
+    run(host);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.events, (std::vector<QString>{"capture MCX", "timer 5", "display 22"}));
+    EXPECT_EQ(count("CODAILYPRICE"), d.contracts);
+    EXPECT_EQ(count("CODAILYPRICE", "CONTNAME = 'FUTCOMLEAD05FEB2024'"), 0);
+    EXPECT_NEAR(con.scalar("SELECT SUM(MTM) FROM NETPOS").toDouble(),
+                con.scalar("SELECT SUM(TRN_QTY * (1000 - TRADEPRICE)) FROM COTRNMAST").toDouble(), 0.01 * 200);
 }
 
 TEST_P(RefreshCycleTest, MissingPricesAreReportedUntilTheRateFormIsThere)

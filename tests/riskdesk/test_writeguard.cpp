@@ -1,8 +1,10 @@
+#include "daystart/ui/data_ref.h"
 #include "daystart/ui/finimp.h"
 #include "foundation/ui/capsedit.h"
 #include "margin/dailymargin/ui/marginbenmaster.h"
 #include "margin/riskfiles/ui/frmriskparamfile.h"
 #include "margin/ui/expomgnper.h"
+#include "masters/ui/clientmaster.h"
 #include "masters/ui/impsett.h"
 #include "masters/ui/parameter.h"
 #include "masters/ui/timesett.h"
@@ -179,6 +181,16 @@ protected:
                  QObject::connect(static_cast<PS03Imp*>(s)->Text2, &QLineEdit::textChanged, s, [during] { during(); },
                                   Qt::SingleShotConnection);
              }},
+            {"Client Master", "save the client",
+             [](Main& w) { return std::unique_ptr<QDialog>(std::make_unique<ClientMaster>(w.connection(), w.refreshForWrites(), &w)); },
+             [](QDialog* s, Main&) { static_cast<ClientMaster*>(s)->Command1_Click(); }},
+            // Last: its wipe empties the day's tables.
+            {"Data Refresh", "start the data refresh",
+             [](Main& w) {
+                 return std::unique_ptr<QDialog>(std::make_unique<Data_Ref>(w.connection(), w.refreshForWrites(),
+                                                                            QDate::currentDate(), &w));
+             },
+             [](QDialog* s, Main&) { static_cast<Data_Ref*>(s)->Command1_Click(); }},
         };
     }
 };

@@ -3,10 +3,9 @@
 #include "margin/riskfiles/riskimport.h"
 #include "margin/riskfiles/ui/frmriskparamfile.h"
 #include "margin/riskfiles/ui/registerriskfiles.h"
-#include "riskdesk/ui/mainwindow.h"
-#include "tests/riskdesk/deskfixture.h"
 #include "tests/riskfiles/riskfilesfixture.h"
 #include "tests/support/boxrecorder.h"
+#include "tests/support/testdeskcontext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -352,29 +351,11 @@ TEST_P(RiskParamScreenTest, CancelledDialogLeavesItsLastFileName)
     EXPECT_EQ(fresh.Text1->text(), "");
 }
 
-class RiskParamMenuTest : public DeskTest {};
-INSTANTIATE_DB_TEST(RiskParamMenuTest);
-
-TEST_P(RiskParamMenuTest, ProcessMenuOpensTheScreenModally)
+TEST_P(RiskParamScreenTest, TheProcessMenuShowsTheScreenModally)
 {
-    BoxRecorder rec;
-    Main w;
-    ASSERT_TRUE(w.Form_Load(settings()));
-    QAction* item = w.findChild<QAction*>("m_riskparam");
-    ASSERT_TRUE(item);
-    EXPECT_FALSE(item->isEnabled());
-    registerRiskFileScreens(w);
-    EXPECT_TRUE(item->isEnabled());
-    QString seen;
-    QTimer driver;
-    driver.setInterval(20);
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        if (auto* form = qobject_cast<FrmRiskParamFile*>(QApplication::activeModalWidget())) {
-            seen = form->windowTitle();
-            form->Command2->click();
-        }
-    });
-    driver.start();
-    item->trigger();
-    EXPECT_EQ(seen, "Files Import");
+    TestDeskContext desk(con);
+    registerRiskFileScreens(desk);
+    const auto screen = desk.makeAt("FrmRiskParamFile", DeskMenu::Process, "m_riskparam");
+    ASSERT_NE(qobject_cast<FrmRiskParamFile*>(screen.get()), nullptr);
+    EXPECT_EQ(screen->windowTitle(), "Files Import");
 }

@@ -138,24 +138,32 @@ void insertTrades(Con3& con, const PositionsDay& day)
 
 void buildPositions(Con3& con, const PositionsDay& day)
 {
+    // Figures rounded to their columns as the position build rounds them,
+    // the same on both engines; options are valued at a premium of 3 % of
+    // the contract's price.
+    const auto money = [&con](const QString& expr) { return con.roundedExpr(expr, 2); };
+    const QString expo = con.decimalProduct({"N", "M", "R"});
+    const QString sql = QStringLiteral(
+        "INSERT INTO NETPOS (EXCHANGE, CODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, "
+        "NET_QTY, NET_VALUE, CLOSE_RATE, EXPO, MULTIPLIER, LOTSIZE, MKTLOT, ADDMARGIN, BEN_FLAG) "
+        "SELECT EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, N, %1, "
+        "R, %2, M, LOT, CASE WHEN EXCHANGE = 'NCDEX' THEN N ELSE %3 END, "
+        "CASE WHEN N = 0 THEN NULL ELSE %4 END, 'N' FROM ("
+        "SELECT t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, "
+        "COALESCE(t.OPTIONTYPE, 'FF') AS OPTIONTYPE, t.STRIKEPRICE, %5 AS N, "
+        "%6 AS V, c.COMULTIPLIER AS M, c.MKTLOT * 1.0 AS LOT, "
+        "CASE WHEN t.INSTRUMENT_TYPE LIKE 'OPT%' THEN %7 ELSE c.CONTCLOSPRICE END AS R "
+        "FROM COTRNMAST t JOIN COCONTRACTS c ON c.EXCHANGE = t.EXCHANGE AND c.CONTNAME = t.SECURITYNAME "
+        "WHERE t.TRADE_DATE <= ? AND t.EXPIRYDATE >= ? "
+        "GROUP BY t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE, "
+        "t.STRIKEPRICE, c.COMULTIPLIER, c.MKTLOT, c.CONTCLOSPRICE) P")
+                            .arg(money("V"), money(expo), con.roundedExpr(con.decimalQuotient("N", "LOT"), 0),
+                                 money(con.decimalProduct({"ABS(" + expo + ")", "0.01"})),
+                                 con.decimalSum({"t.TRN_QTY"}), con.decimalSum({"t.TRN_QTY", "t.TRADEPRICE"}),
+                                 money(con.decimalProduct({"c.CONTCLOSPRICE", "0.03"})));
     Transaction tx(con);
     con.exec("DELETE FROM NETPOS");
-    // Options are valued at a premium of 3 % of the contract's price.
-    con.exec("INSERT INTO NETPOS (EXCHANGE, CODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, "
-             "NET_QTY, NET_VALUE, CLOSE_RATE, EXPO, MULTIPLIER, LOTSIZE, MKTLOT, ADDMARGIN, BEN_FLAG) "
-             "SELECT EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, N, V, "
-             "R, ROUND(N * M * R, 2), M, LOT, CASE WHEN EXCHANGE = 'NCDEX' THEN N ELSE ROUND(N / LOT) END, "
-             "CASE WHEN N = 0 THEN NULL ELSE ROUND(ABS(N * M * R) * 0.01, 2) END, 'N' FROM ("
-             "SELECT t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, "
-             "COALESCE(t.OPTIONTYPE, 'FF') AS OPTIONTYPE, t.STRIKEPRICE, SUM(t.TRN_QTY) AS N, "
-             "SUM(t.TRN_QTY * t.TRADEPRICE) AS V, c.COMULTIPLIER AS M, c.MKTLOT * 1.0 AS LOT, "
-             "CASE WHEN t.INSTRUMENT_TYPE LIKE 'OPT%' THEN ROUND(c.CONTCLOSPRICE * 0.03, 2) "
-             "ELSE c.CONTCLOSPRICE END AS R "
-             "FROM COTRNMAST t JOIN COCONTRACTS c ON c.EXCHANGE = t.EXCHANGE AND c.CONTNAME = t.SECURITYNAME "
-             "WHERE t.TRADE_DATE <= ? AND t.EXPIRYDATE >= ? "
-             "GROUP BY t.EXCHANGE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE, "
-             "t.STRIKEPRICE, c.COMULTIPLIER, c.MKTLOT, c.CONTCLOSPRICE) P",
-             {day.workDate, day.workDate});
+    con.exec(sql, {day.workDate, day.workDate});
     tx.commit();
 }
 

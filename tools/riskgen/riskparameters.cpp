@@ -1,10 +1,12 @@
 #include "tools/riskgen/riskparameters.h"
 
+#include "foundation/columnscale.h"
 #include "foundation/con3.h"
 #include "tools/gensupport/seededrandom.h"
 
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
@@ -116,20 +118,39 @@ void insertRiskParameters(Con3& con, const RiskDay& day)
     const auto tableOf = [&](const QString& exchange) -> RiskTable& {
         return exchange == QLatin1String("MCX") ? mcx : ncdex;
     };
+    // Numbers as their columns keep them, so that both engines hold the same.
+    const ColumnScale percentColumns(con, QStringLiteral("COMTMPER"));
+    const ColumnScale dailyColumns(con, QStringLiteral("DLYMGN"));
     QSqlQuery percent = con.prepare("INSERT INTO COMTMPER (INSTRUMENT, LOTSIZE, MTMVALPER, EXCHANGE, EXPIRYDATE) "
                                     "VALUES (?, 0, ?, ?, ?)");
     QSqlQuery daily = con.prepare("INSERT INTO DLYMGN (MDATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, INITMARGIN, "
                                   "EXPMARGIN, PREEXP, TOTMARGIN, ADDMARGL, ADDMARGS, CASHMGNLNG, CASHMGNSHORT, "
                                   "EXCHANGE, DLYMARGIN, TENMGN, ELM_LONG, ELM_SHORT) "
                                   "VALUES (?, 'FUTCOM', ?, ?, ?, ?, 0, ?, ?, ?, 0, 0, ?, 0, 0, ?, ?)");
+    // One daily-margin row per exchange, symbol, expiry and margin date: a
+    // contract's futures and options share it, and a day that has its own
+    // rows (the broker day's) keeps them.
+    QSet<QString> dailyKeys;
+    {
+        QSqlQuery q = con.exec("SELECT EXCHANGE, SYMBOL, EXPIRYDATE FROM DLYMGN WHERE MDATE = ?", {day.workDate});
+        while (q.next())
+            dailyKeys.insert(q.value(0).toString() + '|' + q.value(1).toString() + '|'
+                             + Con3::toDate(q.value(2)).toString(Qt::ISODate));
+    }
 
     for (const Contract& c : contracts) {
         const QString key = c.exchange + c.symbol + c.expiry.toString(Qt::ISODate);
         const double price = c.price > 0 ? c.price : std::round(100 + 9900 * unit(day.seed, key));
         const double exposure = 1 + 2 * unit(day.seed, key + "E");
         const double init = 4 + 6 * unit(day.seed, key + "I");
-        Con3::execPrepared(daily, {day.workDate, c.symbol, c.expiry, init, exposure, init + 3, 0.5, 0.5, c.exchange,
-                                   0.25, 0.25});
+        const QString dailyKey = c.exchange + '|' + c.symbol + '|' + c.expiry.toString(Qt::ISODate);
+        if (!dailyKeys.contains(dailyKey)) {
+            dailyKeys.insert(dailyKey);
+            const auto rate = [&](const char* column, double value) { return dailyColumns(column, value); };
+            Con3::execPrepared(daily, {day.workDate, c.symbol, c.expiry, rate("INITMARGIN", init),
+                                       rate("EXPMARGIN", exposure), rate("TOTMARGIN", init + 3), 0.5, 0.5, c.exchange,
+                                       0.25, 0.25});
+        }
         if (!c.type.startsWith(QLatin1String("FUT")))
             continue;
         RiskTable& t = tableOf(c.exchange);
@@ -142,7 +163,7 @@ void insertRiskParameters(Con3& con, const RiskDay& day)
         t.writer.row(t.exchange, day.workDate, "C", c.symbol, "FUT", 0, c.expiry, 0, 1.0, 0.0, QString(),
                      scenarios(range, range * 0.1));
         if (c.exchange == QLatin1String("MCX"))
-            Con3::execPrepared(percent, {c.symbol, exposure, "MCX", c.expiry});
+            Con3::execPrepared(percent, {c.symbol, percentColumns("MTMVALPER", exposure), "MCX", c.expiry});
     }
     for (auto it = mcx.symbols.cbegin(); it != mcx.symbols.cend(); ++it) {
         mcx.writer.row("MCX", day.workDate, "C", it.key(), "OPT", it.value(), {}, 0, 1.0, 0.0, QString());
@@ -153,7 +174,8 @@ void insertRiskParameters(Con3& con, const RiskDay& day)
         ncdex.writer.row("NCDEX", day.workDate, "C", it.key(), "OPT", it.value(), {}, 0, 1.0, 0.0, QString());
         ncdex.writer.row("NCDEX", day.workDate, "S", it.key(), "FUT", 0, {}, 2 + 10 * unit(day.seed, it.key() + "S"),
                          0.0, 0.0, QString());
-        Con3::execPrepared(percent, {it.key(), 2 + 3 * unit(day.seed, it.key() + "E"), QVariant(), QDate()});
+        Con3::execPrepared(percent, {it.key(), percentColumns("MTMVALPER", 2 + 3 * unit(day.seed, it.key() + "E")),
+                                     QVariant(), QDate()});
     }
 
     // One row per option series traded, the first of a symbol's portfolio

@@ -11,9 +11,11 @@ class Con3;
 //   contract, an option series row per traded series, a physical price and a
 //   spread (or short-option-minimum) rate per symbol;
 //   COMTMPER: MCX percentages per contract, NCDEX percentages per symbol;
-//   DLYMGN: the daily rates of every contract;
+//   DLYMGN: the daily rates of every exchange, symbol and expiry that has
+//   none of the working date yet, one row each;
 //   MARGINBENMST: `benefitPairs` pairs of neighbouring MCX symbols.
-// The tables must exist; their earlier rows stay.
+// Numbers are rounded to their columns' scale. The tables must exist; their
+// earlier rows stay.
 namespace riskgen {
 
 struct RiskDay {

@@ -73,7 +73,21 @@ int userOfClient(const McxDay& day, int client)
     return client % std::max(1, day.userIds);
 }
 
-QByteArray mcxLine(const McxDay& day, qint64 index)
+namespace {
+
+// What line `index` of the day trades, whatever the layout it is written in.
+struct Trade {
+    const Contract* contract = nullptr;
+    int client = 0;
+    bool own = false;
+    QString userId;
+    bool buy = false;
+    int qty = 0;
+    double price = 0;
+    int seconds = 0; // from midnight
+};
+
+Trade tradeOf(const McxDay& day, qint64 index)
 {
     static thread_local QVector<Contract> cache;
     static thread_local quint64 cacheKey = 0;
@@ -84,22 +98,36 @@ QByteArray mcxLine(const McxDay& day, qint64 index)
     }
 
     gensupport::SeededRandom rnd(day.seed, quint64(index));
+    Trade t;
     const int contract = rnd.below(day.contracts);
-    const int client = rnd.below(day.clients);
-    const bool own = day.ownTradeEvery > 0 && index % day.ownTradeEvery == day.ownTradeEvery - 1;
-    const int user = userOfClient(day, client);
-    const bool buy = rnd.below(2) == 0;
-    const int qty = 1 + rnd.below(50);
-    const double price = basePrice(day, contract) * (0.99 + double(rnd.below(2001)) / 100000.0);
+    t.client = rnd.below(day.clients);
+    t.own = day.ownTradeEvery > 0 && index % day.ownTradeEvery == day.ownTradeEvery - 1;
+    t.userId = userId(day, userOfClient(day, t.client));
+    t.buy = rnd.below(2) == 0;
+    t.qty = 1 + rnd.below(50);
+    t.price = basePrice(day, contract) * (0.99 + double(rnd.below(2001)) / 100000.0);
     // Trading runs from 09:00 to 23:30; later lines never carry an earlier time.
-    const int seconds = std::min(9 * 3600 + int(index / 12), 23 * 3600 + 30 * 60);
-    const QString stamp = dates::format(day.tradeDate, "dd MON yyyy")
-                          + QStringLiteral(" %1:%2:%3")
-                                .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                                .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                                .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    const Contract& c = cache[contract];
-    const QString uid = userId(day, user);
+    t.seconds = std::min(9 * 3600 + int(index / 12), 23 * 3600 + 30 * 60);
+    t.contract = &cache[contract];
+    return t;
+}
+
+QString timeText(int seconds)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QByteArray mcxLine(const McxDay& day, qint64 index)
+{
+    const Trade t = tradeOf(day, index);
+    const Contract& c = *t.contract;
+    const QString stamp = dates::format(day.tradeDate, "dd MON yyyy") + QLatin1Char(' ') + timeText(t.seconds);
+    const QString& uid = t.userId;
 
     QStringList f;
     f.reserve(36);
@@ -113,11 +141,11 @@ QByteArray mcxLine(const McxDay& day, qint64 index)
       << "1" << "N" << "N" << ""                              // 10 - 13
       << uid                                                  // 14 user id
       << "0"                                                  // 15
-      << (buy ? "1" : "2")                                    // 16 side
-      << QString::number(qty)                                 // 17 quantity in contracts
-      << QString::number(price, 'f', 2)                       // 18 price
+      << (t.buy ? "1" : "2")                                  // 16 side
+      << QString::number(t.qty)                               // 17 quantity in contracts
+      << QString::number(t.price, 'f', 2)                     // 18 price
       << "N"                                                  // 19
-      << (own ? day.memberId : clientId(day, client))         // 20 client id
+      << (t.own ? day.memberId : clientId(day, t.client))     // 20 client id
       << day.memberId                                         // 21 trading member id
       << "" << "" << ""                                       // 22 - 24
       << stamp << stamp                                       // 25, 26
@@ -130,15 +158,35 @@ QByteArray mcxLine(const McxDay& day, qint64 index)
     return f.join(',').toLatin1();
 }
 
-void writeMcxLines(const QString& path, const McxDay& day, qint64 first, qint64 count, bool append)
+QByteArray mcxOtherLine(const McxDay& day, qint64 index)
 {
+    const Trade t = tradeOf(day, index);
+    const Contract& c = *t.contract;
+    QStringList f(25);
+    f[0] = QString::number(1000000000LL + index);                         // trade number
+    f[3] = c.instrumentType;
+    f[5] = c.expiryText;
+    f[8] = c.symbol;
+    f[13] = t.own ? day.memberId : clientId(day, t.client);               // client id, also the user id
+    f[14] = t.buy ? QStringLiteral("1") : QStringLiteral("2");            // side
+    f[15] = QString::number(t.qty);                                       // contracts
+    f[16] = QString::number(t.price, 'f', 2);                             // price
+    f[23] = dates::format(day.tradeDate, "MON DD YYYY") + QLatin1Char(' ') + timeText(t.seconds);
+    f[24] = QString::number(170000000000LL + index / 2);                  // order number
+    return f.join(',').toLatin1();
+}
+
+void writeMcxLines(const QString& path, const McxDay& day, qint64 first, qint64 count, bool append,
+                   McxLayout layout)
+{
+    const auto lineOf = layout == McxLayout::Comma ? mcxLine : mcxOtherLine;
     QFile file(path);
     if (!file.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
     QByteArray block;
     block.reserve(1 << 20);
     for (qint64 i = first; i < first + count; ++i) {
-        block += mcxLine(day, i);
+        block += lineOf(day, i);
         block += '\n';
         if (block.size() > (1 << 20) - 512) {
             file.write(block);

@@ -39,9 +39,16 @@ int userOfClient(const McxDay& day, int client);
 
 // Line `index` (0-based) of the day's trade file, without its line end.
 QByteArray mcxLine(const McxDay& day, qint64 index);
+// The same trade in the exchange's alternative layout (futures lines of 25
+// fields, the client id standing for the user id).
+QByteArray mcxOtherLine(const McxDay& day, qint64 index);
+
+enum class McxLayout { Comma, Other };
+
 // Writes lines [first, first + count) to `path`; appends when `append`.
 // Throws std::runtime_error when the file cannot be written.
-void writeMcxLines(const QString& path, const McxDay& day, qint64 first, qint64 count, bool append = false);
+void writeMcxLines(const QString& path, const McxDay& day, qint64 first, qint64 count, bool append = false,
+                   McxLayout layout = McxLayout::Comma);
 
 // Masters the capture needs for the day: one COCONTRACTS row per contract
 // (exchange "MCX") and one PARTYMST row per client. Rows already stored are

@@ -1,45 +1,47 @@
 #include "margin/dailymargin/ui/registerdailymargin.h"
 
+#include "foundation/context/ui/deskcontext.h"
 #include "margin/dailymargin/ui/expomgnimp.h"
 #include "margin/dailymargin/ui/marginbenmaster.h"
 #include "margin/dailymargin/ui/margimp.h"
 #include "margin/dailymargin/ui/span_per1.h"
-#include "riskdesk/ui/mainwindow.h"
-
-#include <QAction>
-#include <QMenu>
 
 namespace {
 
-// The exposure-percentage screen as the Master menu shows it, while that
-// menu is open to the user (view-only mode closes it).
-std::function<void()> percentageScreen(Main& m)
+// The exposure-percentage screen, while the user may open it (view-only
+// mode closes the Master menu).
+std::function<void()> percentageScreen(DeskContext& desk)
 {
-    QAction* item = m.findChild<QAction*>(QStringLiteral("m_Expomgn"));
-    if (!item || !item->isEnabled() || !m.m_master->isEnabled())
+    const QString form = QStringLiteral("ExpoMgnPer");
+    if (!desk.screenAvailable(form))
         return {};
-    return [item] { item->trigger(); };
+    return [&desk, form] { desk.openScreen(form); };
 }
 
 } // namespace
 
-void registerDailyMarginScreens(Main& main)
+void registerDailyMarginScreens(DeskContext& desk)
 {
-    main.registerScreen(QStringLiteral("MarginBenMaster"), [](Main& m, QWidget* parent) -> QDialog* {
-        auto* form = new MarginBenMaster(m.connection(), m.refreshForWrites(), parent);
+    desk.registerScreen(QStringLiteral("MarginBenMaster"),
+                        {DeskMenu::Master, "Symbol Master(Margin Benefit)", "m_marginbenmst", 60},
+                        [](DeskContext& d, QWidget* parent) -> QDialog* {
+        auto* form = new MarginBenMaster(d.connection(), d.refreshForWrites(), parent);
         form->Form_Load();
         return form;
     });
-    main.registerScreen(QStringLiteral("ExpoMgnImp"), [](Main& m, QWidget* parent) -> QDialog* {
-        return new ExpoMgnImp(m.connection(), m.refreshForWrites(), parent);
+    desk.registerScreen(QStringLiteral("ExpoMgnImp"), {DeskMenu::Process, "Exposure Margin % Import", "m_Expomgnimp", 90},
+                        [](DeskContext& d, QWidget* parent) -> QDialog* {
+        return new ExpoMgnImp(d.connection(), d.refreshForWrites(), parent);
     });
-    main.registerScreen(QStringLiteral("margimp"), [](Main& m, QWidget* parent) -> QDialog* {
-        auto* form = new margimp(m.connection(), m.refreshForWrites(), parent);
+    desk.registerScreen(QStringLiteral("margimp"), {DeskMenu::Process, "DLYMGN Import", "m_margimp", 100},
+                        [](DeskContext& d, QWidget* parent) -> QDialog* {
+        auto* form = new margimp(d.connection(), d.refreshForWrites(), parent);
         form->Form_Load();
         return form;
     });
-    main.registerScreen(QStringLiteral("SPAN_PER1"), [](Main& m, QWidget* parent) -> QDialog* {
-        auto* form = new SPAN_PER1(m.connection(), percentageScreen(m), parent);
+    desk.registerScreen(QStringLiteral("SPAN_PER1"), {DeskMenu::Reports, "Symbol Wise Margin", "Symmarg", 50},
+                        [](DeskContext& d, QWidget* parent) -> QDialog* {
+        auto* form = new SPAN_PER1(d.connection(), percentageScreen(d), parent);
         form->Form_Load();
         return form;
     });

@@ -1,7 +1,7 @@
 #pragma once
 
-class Main;
+class DeskContext;
 
 // The daily-margin and exposure-percentage imports, the margin-benefit pair
 // master and the per-lot margin report, under their form names.
-void registerDailyMarginScreens(Main& main);
+void registerDailyMarginScreens(DeskContext& desk);

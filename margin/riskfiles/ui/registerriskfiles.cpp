@@ -1,12 +1,15 @@
 #include "margin/riskfiles/ui/registerriskfiles.h"
 
+#include "foundation/context/desk.h"
+#include "foundation/context/ui/deskcontext.h"
 #include "margin/riskfiles/ui/frmriskparamfile.h"
-#include "riskdesk/ui/mainwindow.h"
 
-void registerRiskFileScreens(Main& main)
+void registerRiskFileScreens(DeskContext& desk)
 {
-    main.registerScreen(QStringLiteral("FrmRiskParamFile"), [](Main& m, QWidget* parent) -> QDialog* {
-        auto* form = new FrmRiskParamFile(m.connection(), m.desk().WorkDate, m.refreshForWrites(), parent);
+    desk.registerScreen(QStringLiteral("FrmRiskParamFile"),
+                        {DeskMenu::Process, "Risk Parametes Import", "m_riskparam", 70},
+                        [](DeskContext& d, QWidget* parent) -> QDialog* {
+        auto* form = new FrmRiskParamFile(d.connection(), d.desk().WorkDate, d.refreshForWrites(), parent);
         form->Form_Load();
         return form;
     });

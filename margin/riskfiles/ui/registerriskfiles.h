@@ -1,6 +1,6 @@
 #pragma once
 
-class Main;
+class DeskContext;
 
 // The risk-parameter and MG13 import screen, under its form name.
-void registerRiskFileScreens(Main& main);
+void registerRiskFileScreens(DeskContext& desk);

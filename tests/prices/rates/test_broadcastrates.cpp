@@ -73,6 +73,27 @@ TEST_P(BroadcastRates, PricedRowsReplaceTheDaysPricesOfTheirContracts)
     EXPECT_EQ(mcxRows(), 5);
 }
 
+// MCX options of one symbol and expiry share one contract name: a tick of
+// one series replaces that series' price only, keyed rates of the other
+// strikes and sides included.
+TEST_P(BroadcastRates, ATickReplacesThePriceOfItsOwnSeriesOnly)
+{
+    const QDate feb(2024, 2, 5);
+    const QString name = "OPTFUTGOLD05FEB2024";
+    addMcx(1, "OPTFUT", "GOLD", feb, 900, tickAt(mcxEpoch, QTime(10, 0)), 62000, "CE");
+    addPrice(workDate(), "MCX", name, 850, 62000, "CE");
+    addPrice(workDate(), "MCX", name, 400, 63000, "CE");
+    addPrice(workDate(), "MCX", name, 300, 62000, "PE");
+    addPrice(workDate(), "MCX", name, 350, 62000, QVariant()); // no option type: not the tick's series
+    EXPECT_TRUE(RateImport_BR(con, "MCX", workDate()).isEmpty());
+    EXPECT_EQ(prices(), (QStringList{
+                            "MCX|OPTFUTGOLD05FEB2024|62000|-|350|-",
+                            "MCX|OPTFUTGOLD05FEB2024|62000|CE|900|2024-02-05",
+                            "MCX|OPTFUTGOLD05FEB2024|62000|PE|300|-",
+                            "MCX|OPTFUTGOLD05FEB2024|63000|CE|400|-",
+                        }));
+}
+
 TEST_P(BroadcastRates, NcdexRowsAndTheOptionTypeOfAFuture)
 {
     addNcdex(7, "JEERA", QDate(2024, 2, 20), 24500, tickAt(ncdexEpoch, QTime(11, 0)));

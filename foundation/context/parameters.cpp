@@ -1,4 +1,4 @@
-#include "riskdesk/parameters.h"
+#include "foundation/context/parameters.h"
 
 #include "foundation/con3.h"
 #include "foundation/dates.h"

@@ -1,12 +1,13 @@
 #pragma once
-#include "riskdesk/edition.h"
-#include "riskdesk/parameters.h"
+#include "foundation/context/edition.h"
+#include "foundation/context/parameters.h"
 
 #include <QString>
 
 // The values the start-up fixes for the whole run, the settings the parameter
 // screen can reload, and the refresh step under way. The main window owns the
-// one instance; screens and the refresh cycle read it from there.
+// one instance; screens reach it through their DeskContext, the refresh cycle
+// is handed it.
 struct Desk {
     QString CompanyName;      // PARA.COMPANY of the NCDEX row, as stored
     Edition edition;          // worked out from CompanyName once

@@ -1,4 +1,4 @@
-#include "riskdesk/edition.h"
+#include "foundation/context/edition.h"
 
 Edition Edition::fromCompanyName(const QString& name)
 {

@@ -1,0 +1,18 @@
+// The day-start subsystem's benchmarks: the deposit step, and the data
+// refresh screen's wipe and live-rate routine.
+#include "bench/daystart/daystartbench.h"
+#include "bench/support/benchsupport.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return benchsupport::runBenchmarks(
+        argc, argv,
+        [] {
+            registerDepositBenchmarks();
+            registerDataRefreshBenchmarks();
+        },
+        printDataRefreshRatios);
+}

@@ -1,0 +1,3 @@
+#include "foundation/context/ui/deskcontext.h"
+
+DeskContext::~DeskContext() = default;
