@@ -97,7 +97,7 @@ void ClientGridPanel::setBranchColumn(bool shown)
 
 void ClientGridPanel::fill(Con3& con, const ClientGridQuery& query)
 {
-    show(query, ReadClientGrid(con, query, columnsFor(query.includeBranch)));
+    showRows(query, ReadClientGrid(con, query, columnsFor(query.includeBranch)));
 }
 
 int ClientGridPanel::columnsFor(bool includeBranch) const
@@ -105,7 +105,7 @@ int ClientGridPanel::columnsFor(bool includeBranch) const
     return m_model->columnCount() + (includeBranch ? 1 : 0) - (hasBranchColumn() ? 1 : 0);
 }
 
-void ClientGridPanel::show(const ClientGridQuery& query, GridRows rows)
+void ClientGridPanel::showRows(const ClientGridQuery& query, GridRows rows)
 {
     setBranchColumn(query.includeBranch);
     m_model->setRows(std::move(rows));

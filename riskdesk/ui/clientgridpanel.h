@@ -28,7 +28,7 @@ public:
     // asks, then every row in one reset, in the query's order. Throws DbError.
     void fill(Con3& con, const ClientGridQuery& query);
     // The same over rows read elsewhere (ReadClientGrid with columnsFor()).
-    void show(const ClientGridQuery& query, GridRows rows);
+    void showRows(const ClientGridQuery& query, GridRows rows);
     // How many columns the grid has with or without the branch column.
     int columnsFor(bool includeBranch) const;
     // Totals row: columns 3 to the last, in lakhs.

@@ -821,7 +821,7 @@ void Main::refreshDisplay()
 void Main::displayStoredData(const DisplayData& data)
 {
     m_desk.StepNo = QStringLiteral("22");
-    m_clientGrid->show(data.request.grid, data.clients);
+    m_clientGrid->showRows(data.request.grid, data.clients);
 
     m_desk.StepNo = QStringLiteral("23");
     ShowGridTotal();
