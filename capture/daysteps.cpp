@@ -189,6 +189,7 @@ qint64 copyRows(Con3& con, const TradeRows& rows, const QString& where, qint64 c
                       + QStringLiteral(") SELECT ") + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM {day} d"))
                  + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition),
              params);
+    con.noteRowsAdded(QStringLiteral("COTRNMAST"), count);
     return count;
 }
 

@@ -1,6 +1,9 @@
 #include "foundation/con3.h"
 
 #include <QAtomicInt>
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -8,6 +11,10 @@
 namespace {
 
 QAtomicInt connectionCounter;
+
+// A change of a table's size that calls for fresh statistics: a fifth of
+// what the planner last saw, and at least this many rows.
+constexpr qint64 kStatisticsMinRows = 1000;
 
 QVariant boundValue(const QVariant& v)
 {
@@ -82,6 +89,7 @@ void Con3::close()
     QSqlDatabase::removeDatabase(m_connectionName);
     m_connectionName.clear();
     m_inTransaction = false;
+    m_changes.clear();
     m_dialect.reset();
 }
 
@@ -176,12 +184,16 @@ void Con3::begin()
         throw DbError("A transaction is already open on this connection");
     dialect().begin(*this);
     m_inTransaction = true;
+    m_changes.clear();
 }
 
 void Con3::commit()
 {
     if (!m_inTransaction)
         return;
+    // Within the transaction, so that a failure leaves nothing committed
+    // and the statistics come with the rows they describe.
+    refreshChangedStatistics();
     try {
         execRaw(QStringLiteral("COMMIT"));
     } catch (const DbError&) {
@@ -202,7 +214,63 @@ void Con3::rollback()
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
+    m_changes.clear();
     execRaw(QStringLiteral("ROLLBACK"));
+}
+
+// ---- planner statistics ----
+
+void Con3::noteRowsAdded(const QString& table, qint64 rows)
+{
+    if (rows <= 0)
+        return;
+    m_changes[table].added += rows;
+    if (!m_inTransaction)
+        refreshChangedStatistics();
+}
+
+void Con3::noteTableEmptied(const QString& table)
+{
+    TableChange& change = m_changes[table];
+    change.emptied = true;
+    change.added = 0;
+    if (!m_inTransaction)
+        refreshChangedStatistics();
+}
+
+void Con3::refreshChangedStatistics()
+{
+    const QHash<QString, TableChange> changes = std::exchange(m_changes, {});
+    QStringList stale;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        const TableChange& change = it.value();
+        if (!change.emptied && change.added < kStatisticsMinRows)
+            continue;
+        const std::optional<qint64> planned = dialect().plannedRows(*this, it.key());
+        if (!planned)
+            continue;
+        const qint64 size = change.emptied ? change.added : *planned + change.added;
+        if (std::abs(size - *planned) >= std::max(kStatisticsMinRows, *planned / 5))
+            stale << it.key();
+    }
+    if (!stale.isEmpty())
+        dialect().analyze(*this, stale);
+}
+
+std::unique_ptr<BulkInserter> Con3::bulkInsert(const QString& table, const QStringList& columns)
+{
+    std::unique_ptr<BulkInserter> inserter = dialect().bulkInsert(*this, checkedTableName(table), columns);
+    inserter->setFinished([this, table](qint64 rows) { noteRowsAdded(table, rows); });
+    return inserter;
+}
+
+void Con3::emptyForRebuild(const QString& table)
+{
+    // Two desks rebuilding at once take turns: the second empties what the
+    // first committed, not only the rows it saw when it began.
+    lockExclusive(QStringLiteral("rebuild ") + checkedIdentifier(table));
+    execRaw(QStringLiteral("DELETE FROM %1").arg(table));
+    noteTableEmptied(table);
 }
 
 // ---- dialect ----

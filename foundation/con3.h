@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <QHash>
 #include <QVariantList>
 #include <memory>
 #include <optional>
@@ -104,7 +105,16 @@ public:
     // where the engine hands values out one by one.
     std::optional<qint64> reserveSerials(qint64 rows) { return dialect().reserveSerials(*this, rows); }
 
-    void truncateTable(const QString& table) { dialect().truncateTable(*this, table); }
+    void truncateTable(const QString& table)
+    {
+        dialect().truncateTable(*this, table);
+        noteTableEmptied(table);
+    }
+    // Empties `table` inside the caller's transaction for a rebuild: other
+    // connections (the window's, other desks') go on reading its last rows
+    // until the commit, where TRUNCATE would hold them off on a server. A
+    // second rebuild of the table waits for the first to commit.
+    void emptyForRebuild(const QString& table);
     void dropTable(const QString& table);
     // Creates `newTable` with the columns of `source` and no rows.
     void createEmptyCopy(const QString& source, const QString& newTable) { dialect().createEmptyCopy(*this, source, newTable); }
@@ -123,13 +133,23 @@ public:
     }
     // Many rows into one table by the engine's fast path, inside a transaction.
     // The table may be one of tempTable()'s.
-    std::unique_ptr<BulkInserter> bulkInsert(const QString& table, const QStringList& columns)
-    {
-        return dialect().bulkInsert(*this, checkedTableName(table), columns);
-    }
+    std::unique_ptr<BulkInserter> bulkInsert(const QString& table, const QStringList& columns);
     // A named lock held to the end of the current transaction, for writes
     // that must not run twice at once; another desk asking for it waits.
     void lockExclusive(const QString& key) { dialect().lockExclusive(*this, key); }
+
+    // ---- planner statistics ----
+    // Writers tell what they add to or empty in a table (bulk inserts and
+    // truncateTable tell it themselves). Before the transaction commits, the
+    // statistics of each table whose size changed by much against what the
+    // planner last saw are brought up to date, so that the next statements
+    // (the first refresh after an import) are planned for the table as it
+    // is and not for an estimate of a few rows. Outside a transaction it
+    // happens at once.
+    void noteRowsAdded(const QString& table, qint64 rows);
+    void noteTableEmptied(const QString& table);
+    // Brings the statistics of `tables` up to date now.
+    void refreshStatistics(const QStringList& tables) { dialect().analyze(*this, tables); }
 
     // Expression: date `dateExpr` moved by `daysExpr` days (both SQL texts).
     QString addDaysExpr(const QString& dateExpr, const QString& daysExpr) const { return dialect().addDaysExpr(dateExpr, daysExpr); }
@@ -187,7 +207,13 @@ public:
     static QString checkedTableName(const QString& name);
 
 private:
+    struct TableChange {
+        bool emptied = false;
+        qint64 added = 0;
+    };
     void execRaw(const QString& sql);
+    // The statistics the changes noted since the transaction began call for.
+    void refreshChangedStatistics();
     [[noreturn]] void fail(const QSqlQuery& q, const QString& sql) const;
 
     QSqlDatabase m_db;
@@ -195,6 +221,7 @@ private:
     QString m_connectionName;
     ConnectionSettings m_settings;
     bool m_inTransaction = false;
+    QHash<QString, TableChange> m_changes; // by the table's name as written
 };
 
 // Commits on commit(), rolls back when left any other way.

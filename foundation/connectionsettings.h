@@ -26,6 +26,8 @@ struct ConnectionSettings {
     // lock on the server does (SqliteDialect::begin). Not kept in the file.
     int sqliteBusyTimeoutMs = 10000;
 
+    bool operator==(const ConnectionSettings&) const = default;
+
     // Reads the settings file, creating it with defaults (mode 0600) when missing.
     static ConnectionSettings load(const QString& iniPath = defaultIniPath());
     void save(const QString& iniPath = defaultIniPath()) const;

@@ -3,6 +3,7 @@
 #include "foundation/con3.h"
 
 #include <QMutex>
+#include <algorithm>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -111,7 +112,7 @@ public:
         if (m_buffer.size() >= kChunk)
             flush();
     }
-    void finish() override
+    void finishWriting() override
     {
         if (!m_open)
             return;
@@ -401,6 +402,26 @@ void PostgresDialect::lockExclusive(Con3& con, const QString& key) const
     if (!con.inTransaction())
         throw DbError(QStringLiteral("The lock %1 can only be taken inside a transaction").arg(key));
     con.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {lockNumber(key)});
+}
+
+std::optional<qint64> PostgresDialect::plannedRows(Con3& con, const QString& table) const
+{
+    // -1: never analysed nor vacuumed.
+    const QVariant rows =
+        con.scalar(QStringLiteral("SELECT reltuples FROM pg_catalog.pg_class WHERE oid = to_regclass(?)"),
+                   {Con3::checkedTableName(table)});
+    if (rows.isNull())
+        return std::nullopt;
+    return std::max<qint64>(0, qint64(rows.toDouble()));
+}
+
+void PostgresDialect::analyze(Con3& con, const QStringList& tables) const
+{
+    QStringList names;
+    for (const QString& table : tables)
+        names << Con3::checkedTableName(table);
+    if (!names.isEmpty())
+        con.exec(QStringLiteral("ANALYZE %1").arg(names.join(QStringLiteral(", "))));
 }
 
 QString PostgresDialect::autoNumberedKeyType() const

@@ -36,8 +36,16 @@ public:
     {
         writeRow();
         m_texts.clear();
+        ++m_rows;
     }
-    virtual void finish() = 0;
+    void finish()
+    {
+        finishWriting();
+        if (m_finished)
+            m_finished(m_rows);
+    }
+    // Called once finish() has written the `rows` rows.
+    void setFinished(std::function<void(qint64 rows)> finished) { m_finished = std::move(finished); }
 
     // A value from a QVariant: empty text and invalid dates as NULL, as every
     // other statement binds them.
@@ -46,6 +54,8 @@ public:
 
 protected:
     virtual void writeRow() = 0;
+    // Writes what is pending and ends the write.
+    virtual void finishWriting() = 0;
     // The ISO text (yyyy-MM-dd) of a valid date. A file repeats a few dates
     // on every row: each is formatted once and kept.
     QByteArrayView isoDate(const QDate& date);
@@ -58,6 +68,8 @@ private:
     };
     std::vector<QByteArray> m_texts;
     std::array<DateText, 64> m_dateTexts;
+    qint64 m_rows = 0;
+    std::function<void(qint64)> m_finished;
 };
 
 // A stored routine that outside programs call, routine ROUTINE of package
@@ -150,6 +162,14 @@ public:
     // Holds a lock named `key` until the current transaction ends; a second
     // connection asking for the same key waits.
     virtual void lockExclusive(Con3& con, const QString& key) const = 0;
+
+    // ---- planner statistics ----
+    // How many rows the planner last saw in `table` (0 when it never looked);
+    // none where the engine keeps no statistics for it (a SQLite database
+    // that was never analysed plans by rules of thumb alone).
+    virtual std::optional<qint64> plannedRows(Con3& con, const QString& table) const = 0;
+    // Brings the planner's statistics of `tables` up to date.
+    virtual void analyze(Con3& con, const QStringList& tables) const = 0;
 
     // ---- column types ----
     // The engine's auto-numbered key column ("ROWID" in the layout data).

@@ -270,7 +270,7 @@ public:
             write(m_batch);
         }
     }
-    void finish() override
+    void finishWriting() override
     {
         if (m_rows == 0)
             return;
@@ -404,6 +404,9 @@ void SqliteDialect::prepareSession(Con3& con) const
     // 64 MB of page cache: the refresh cycle and the trade capture work on
     // tables of hundreds of thousands of rows.
     con.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    // Statistics from a sample of each index: exact counts of a day's
+    // trades would take longer than the plans they improve are worth.
+    con.exec(QStringLiteral("PRAGMA analysis_limit=1000"));
     // Oracle's LIKE is case-sensitive; screens and filters rely on that.
     con.exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
     registerDecimalFunctions(con);
@@ -598,6 +601,26 @@ void SqliteDialect::lockExclusive(Con3& con, const QString& key) const
     // A transaction here holds the database's one write lock from its start.
     if (!con.inTransaction())
         throw DbError(QStringLiteral("The lock %1 can only be taken inside a transaction").arg(key));
+}
+
+std::optional<qint64> SqliteDialect::plannedRows(Con3& con, const QString& table) const
+{
+    // Only a database that was analysed keeps statistics; the others are
+    // planned by rules of thumb that no import can put wrong. A table of
+    // another schema ("temp.X") keeps none in the main one.
+    if (table.contains(QLatin1Char('.'))
+        || !con.exists(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_stat1'")))
+        return std::nullopt;
+    // Each row's stat begins with the table's row count.
+    const QVariant stat =
+        con.scalar(QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE upper(tbl) = upper(?) LIMIT 1"), {table});
+    return stat.isNull() ? 0 : stat.toString().section(QLatin1Char(' '), 0, 0).toLongLong();
+}
+
+void SqliteDialect::analyze(Con3& con, const QStringList& tables) const
+{
+    for (const QString& table : tables)
+        con.exec(QStringLiteral("ANALYZE main.%1").arg(Con3::checkedIdentifier(table)));
 }
 
 QString SqliteDialect::autoNumberedKeyType() const

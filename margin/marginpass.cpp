@@ -12,6 +12,9 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
+#include <exception>
+#include <iterator>
+#include <thread>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -345,6 +348,27 @@ Books booksOf(MarginPassInput& in)
         k = end;
     }
     return out;
+}
+
+// The books cut into at most `threads` runs of about as many positions each.
+std::vector<std::pair<size_t, size_t>> sharesOf(const std::vector<ClientBook>& books, int threads)
+{
+    size_t positions = 0;
+    for (const ClientBook& book : books)
+        positions += book.positions.size();
+    const size_t count = std::max<size_t>(1, std::min<size_t>(size_t(std::max(threads, 1)), books.size()));
+    std::vector<std::pair<size_t, size_t>> shares;
+    size_t first = 0;
+    size_t seen = 0;
+    for (size_t b = 0; b < books.size(); ++b) {
+        seen += books[b].positions.size();
+        if (shares.size() + 1 < count && seen * count >= positions * (shares.size() + 1)) {
+            shares.emplace_back(first, b + 1);
+            first = b + 1;
+        }
+    }
+    shares.emplace_back(first, books.size());
+    return shares;
 }
 
 bool isVisited(const QString& client, const MarginPassSettings& s, const QHash<QString, ClientMaster>& clients)
@@ -696,7 +720,7 @@ void WriteMarginPass(Con3& con, const MarginPassOutput& out, bool resetMarks)
     Transaction tx(con);
     // Two desks passing at once write one after the other, each the whole table.
     con.lockExclusive(QStringLiteral("SYMBOLMARGIN"));
-    con.truncateTable(QStringLiteral("SYMBOLMARGIN"));
+    con.emptyForRebuild(QStringLiteral("SYMBOLMARGIN"));
     {
         const auto rows = con.bulkInsert(QStringLiteral("SYMBOLMARGIN"), {"CLIENTCD", "SYMBOL", "SPAN", "MTMVALUE",
                                                                          "EXCHANGE", "ADDMARGIN", "SPAN_BEN"});
@@ -721,7 +745,7 @@ void WriteMarginPass(Con3& con, const MarginPassOutput& out, bool resetMarks)
 }
 
 MarginPassOutput ComputeMarginPass(MarginPassInput input, const MarginPassSettings& settings,
-                                   const MarginPassHooks& hooks)
+                                   const MarginPassHooks& hooks, int threads)
 {
     const PassOptions options = optionsOf(settings, input.pairs);
     Books books = booksOf(input);
@@ -731,14 +755,49 @@ MarginPassOutput ComputeMarginPass(MarginPassInput input, const MarginPassSettin
 
     MarginPassOutput out;
     out.notices = options.notices;
-    size_t runs = 0;
-    for (const ClientBook& book : books.books)
-        runs += book.runs.size();
-    out.rows.reserve(runs + runs / 8);
-    for (ClientBook& book : books.books) {
-        if (isVisited(book.client, settings, input.clients))
-            ClientPass(input, settings, options, pairSymbols, book).run(hooks, out.rows);
+    // Clients are apart from each other: each share of them is worked out
+    // on its own thread into rows of its own, joined in the clients' order.
+    const std::vector<std::pair<size_t, size_t>> shares = sharesOf(books.books, threads);
+    std::vector<std::vector<SymbolMarginRow>> rows(shares.size());
+    const auto work = [&](size_t share, const MarginPassHooks& shareHooks) {
+        size_t runs = 0;
+        for (size_t b = shares[share].first; b < shares[share].second; ++b)
+            runs += books.books[b].runs.size();
+        rows[share].reserve(runs + runs / 8);
+        for (size_t b = shares[share].first; b < shares[share].second; ++b) {
+            ClientBook& book = books.books[b];
+            if (isVisited(book.client, settings, input.clients))
+                ClientPass(input, settings, options, pairSymbols, book).run(shareHooks, rows[share]);
+        }
+    };
+    std::vector<std::exception_ptr> errors(shares.size());
+    {
+        std::vector<std::jthread> others;
+        for (size_t share = 1; share < shares.size(); ++share) {
+            others.emplace_back([&, share] {
+                try {
+                    work(share, {});
+                } catch (...) {
+                    errors[share] = std::current_exception();
+                }
+            });
+        }
+        try {
+            work(0, hooks);
+        } catch (...) {
+            errors[0] = std::current_exception();
+        }
     }
+    for (const std::exception_ptr& error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+    size_t total = 0;
+    for (const std::vector<SymbolMarginRow>& share : rows)
+        total += share.size();
+    out.rows.reserve(total);
+    for (std::vector<SymbolMarginRow>& share : rows)
+        std::move(share.begin(), share.end(), std::back_inserter(out.rows));
     if (settings.ncdexSpread == QLatin1String("Y")) {
         addCalendarSpreadRows(books.books, input, settings, kNcdex, out.rows);
         addCalendarSpreadRows(books.books, input, settings, kMcx, out.rows);
@@ -753,9 +812,19 @@ MarginPassResult RunMarginPass(Con3& con, const MarginPassSettings& settings, co
         hooks.step(QStringLiteral("13"));
     // Settings first: a bad one fails before anything is read or written.
     optionsOf(settings, {});
-    MarginPassInput input = LoadMarginPassInput(con, settings.workDate, loadScopeOf(settings));
+    return RunMarginPass(con, settings, hooks, LoadMarginPassMasters(con, settings.workDate, loadScopeOf(settings)), 1);
+}
+
+MarginPassResult RunMarginPass(Con3& con, const MarginPassSettings& settings, const MarginPassHooks& hooks,
+                               MarginPassInput masters, int threads)
+{
+    if (hooks.step)
+        hooks.step(QStringLiteral("13"));
+    optionsOf(settings, {});
+    MarginPassInput input = std::move(masters);
+    LoadMarginPassPositions(con, loadScopeOf(settings), input);
     const bool resetMarks = input.positionsMarked;
-    const MarginPassOutput out = ComputeMarginPass(std::move(input), settings, hooks);
+    const MarginPassOutput out = ComputeMarginPass(std::move(input), settings, hooks, threads);
     if (hooks.step)
         hooks.step(QStringLiteral("15"));
     WriteMarginPass(con, out, resetMarks);

@@ -33,8 +33,8 @@ struct MarginPassSettings {
 
 // Called while the pass runs: `step` with the refresh step under way (for the
 // cycle's error box), `clientStarted` once per client and exchange (the
-// window's "Calculating Data : " label and its one yield to pending events;
-// no transaction is open then).
+// window's "Calculating Data : " label; no transaction is open then, so it
+// may end the pass by throwing).
 struct MarginPassHooks {
     std::function<void(const QString& stepNo)> step;
     std::function<void(const QString& client)> clientStarted;
@@ -50,6 +50,10 @@ struct MarginPassResult {
 // NETPOS) in one transaction. Throws DbError: a bad setting or a database
 // error; nothing is written then.
 MarginPassResult RunMarginPass(Con3& con, const MarginPassSettings& settings, const MarginPassHooks& hooks = {});
+// The same over what LoadMarginPassMasters read beforehand, with NETPOS read
+// now, the clients worked out on `threads` threads at once.
+MarginPassResult RunMarginPass(Con3& con, const MarginPassSettings& settings, const MarginPassHooks& hooks,
+                               MarginPassInput masters, int threads);
 
 // What LoadMarginPassInput must read for these settings.
 LoadScope loadScopeOf(const MarginPassSettings& settings);
@@ -60,8 +64,10 @@ struct MarginPassOutput {
     std::vector<Position> positions; // by client, exchange, symbol and expiry, with the benefit marks
     QStringList notices;
 };
+// With `threads` above 1 the clients are shared out among that many threads
+// (the hooks hear the first share only); the output is the same.
 MarginPassOutput ComputeMarginPass(MarginPassInput input, const MarginPassSettings& settings,
-                                   const MarginPassHooks& hooks = {});
+                                   const MarginPassHooks& hooks = {}, int threads = 1);
 // The write alone: SYMBOLMARGIN replaced by `out.rows` and the benefit marks
 // put on NETPOS (after clearing earlier marks when `resetMarks`), in one
 // transaction.

@@ -353,13 +353,9 @@ void loadDailyMargins(Con3& con, MarginPassInput& in, TextPool& pool)
                                    number(q.value(3)), number(q.value(4))});
 }
 
-} // namespace
-
-MarginPassInput LoadMarginPassInput(Con3& con, const QDate& workDate, const LoadScope& scope)
+// Every table of the pass but NETPOS.
+void loadMasters(Con3& con, const QDate& workDate, const LoadScope& scope, MarginPassInput& in, TextPool& pool)
 {
-    MarginPassInput in;
-    TextPool pool;
-    loadPositions(con, scope, in, pool);
     loadTrades(con, workDate, in, pool);
     in.mcxRisk = loadRisk(con, "REPCAT$_PARAM_FILE", pool);
     in.ncdexRisk = loadRisk(con, "REPCAT$_PARAM_FILE_NCDEX", pool);
@@ -369,7 +365,31 @@ MarginPassInput LoadMarginPassInput(Con3& con, const QDate& workDate, const Load
     loadPairs(con, in);
     if (scope.spreadRows)
         loadDailyMargins(con, in, pool);
+}
+
+} // namespace
+
+MarginPassInput LoadMarginPassInput(Con3& con, const QDate& workDate, const LoadScope& scope)
+{
+    MarginPassInput in;
+    TextPool pool;
+    loadPositions(con, scope, in, pool);
+    loadMasters(con, workDate, scope, in, pool);
     return in;
+}
+
+MarginPassInput LoadMarginPassMasters(Con3& con, const QDate& workDate, const LoadScope& scope)
+{
+    MarginPassInput in;
+    TextPool pool;
+    loadMasters(con, workDate, scope, in, pool);
+    return in;
+}
+
+void LoadMarginPassPositions(Con3& con, const LoadScope& scope, MarginPassInput& in)
+{
+    TextPool pool;
+    loadPositions(con, scope, in, pool);
 }
 
 } // namespace margin

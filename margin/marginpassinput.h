@@ -52,4 +52,10 @@ struct LoadScope {
 // Reads the tables of one pass. Throws DbError.
 MarginPassInput LoadMarginPassInput(Con3& con, const QDate& workDate, const LoadScope& scope = {});
 
+// The same in two parts: every table but NETPOS (which the refresh builds
+// just before the pass, so the rest may be read meanwhile, on another
+// connection), then the positions into what the first part read.
+MarginPassInput LoadMarginPassMasters(Con3& con, const QDate& workDate, const LoadScope& scope = {});
+void LoadMarginPassPositions(Con3& con, const LoadScope& scope, MarginPassInput& in);
+
 } // namespace margin

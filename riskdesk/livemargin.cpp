@@ -205,9 +205,10 @@ void BuildLiveMarginAndSummary(Con3& con, const ClientSummaryOptions& options)
     Transaction tx(con);
     con.exec(withFigures(QStringLiteral("DELETE FROM {FIGURES}")));
     con.exec(withFigures(clientFiguresSql(con)));
-    con.truncateTable(QStringLiteral("LIVEMARGIN"));
-    con.exec(withFigures(liveMarginSql(con)));
-    con.truncateTable(QStringLiteral("CLIENT_SUMM"));
-    con.exec(withFigures(clientSummarySql(con, options)), params);
+    con.emptyForRebuild(QStringLiteral("LIVEMARGIN"));
+    con.noteRowsAdded(QStringLiteral("LIVEMARGIN"), con.exec(withFigures(liveMarginSql(con))).numRowsAffected());
+    con.emptyForRebuild(QStringLiteral("CLIENT_SUMM"));
+    con.noteRowsAdded(QStringLiteral("CLIENT_SUMM"),
+                      con.exec(withFigures(clientSummarySql(con, options)), params).numRowsAffected());
     tx.commit();
 }

@@ -222,9 +222,9 @@ void BuildNetPositions(Con3& con, const TradeSums& trades, const NetPositionOpti
 
     Transaction tx(con);
     step("6");
-    con.truncateTable(QStringLiteral("NETPOS"));
+    con.emptyForRebuild(QStringLiteral("NETPOS"));
     step("9");
-    con.exec(sql, params);
+    con.noteRowsAdded(QStringLiteral("NETPOS"), con.exec(sql, params).numRowsAffected());
     tx.commit();
 }
 

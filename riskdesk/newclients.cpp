@@ -24,6 +24,7 @@ int AddNewClients(Con3& con)
         "ON CONFLICT DO NOTHING"));
     const int added = q.numRowsAffected();
     q.finish();
+    con.noteRowsAdded(QStringLiteral("PARTYMST"), added);
     tx.commit();
     return added;
 }

@@ -1,8 +1,10 @@
 #include "riskdesk/refreshcycle.h"
 
+#include "foundation/con3.h"
 #include "foundation/dates.h"
 #include "daystart/depositstep.h"
 #include "foundation/dberror.h"
+#include "foundation/readhelpers.h"
 #include "margin/marginpass.h"
 #include "prices/rates/rateimports.h"
 #include "riskdesk/cnewprices.h"
@@ -65,10 +67,15 @@ CaptureSettings captureSettingsOf(const Desk& desk, const QString& loaderFolder)
     return c;
 }
 
+QString RefreshCycle::defaultLoaderFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/loader";
+}
+
 RefreshCycle::RefreshCycle(Con3& con, Desk& desk)
     : m_con(con)
     , m_desk(desk)
-    , m_loaderFolder(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/loader")
+    , m_loaderFolder(defaultLoaderFolder())
 {
 }
 
@@ -78,25 +85,51 @@ RefreshCycle::Outcome RefreshCycle::run(RefreshHost& host)
         return Outcome::AlreadyRunning;
     const RunningFlag running(m_running);
 
+    stopPoint();
     const CycleBoxes boxes = host.cycleBoxes();
     setStep("1");
     if (!host.showSavedDataOnly()) {
         importTradeFiles(host);
+        stopPoint();
         importRates(host, boxes);
+        stopPoint();
         refreshDeposits(host);
+        stopPoint();
         rollOverExpiry(boxes);
+        stopPoint();
         addClients(host, boxes);
         host.stopRefreshTimer();
+        stopPoint();
         setStep("6");
-        const TradeSums trades = TradeSums::Collect(m_con, workDate());
+        const TradeSums trades = TradeSums::Collect(m_con, workDate(), m_helpers);
+        // What the margin pass reads besides the positions is read meanwhile
+        // on a helper's connection, while the prices and positions are built.
+        std::optional<margin::MarginPassInput> marginMasters;
+        ReadHelpers::Batch marginPreload;
+        if (!boxes.ignoreMarginCalculation && m_helpers) {
+            marginPreload = m_helpers->start(m_con.settings(), 1,
+                                             [&marginMasters, in = marginSettings(boxes)](Con3& con, int) {
+                                                 marginMasters = margin::LoadMarginPassMasters(
+                                                     con, in.workDate, margin::loadScopeOf(in));
+                                             });
+        }
         fillPriceGaps(host, trades);
+        stopPoint();
         buildPositions(boxes, trades);
-        if (!boxes.ignoreMarginCalculation)
-            runMargins(host, boxes);
+        if (!boxes.ignoreMarginCalculation) {
+            stopPoint();
+            runMargins(host, boxes, marginPreload, marginMasters);
+        }
+        stopPoint();
         buildSummary(boxes);
     }
+    stopPoint();
+    // The display's tables are read here, off the window's thread; the
+    // window only puts up what was read, beginning with the client grid.
     setStep("22");
-    host.displayStoredData();
+    const DisplayData display = ReadDisplay(m_con, host.displayRequest(), [this](const char* stepNo) { setStep(stepNo); });
+    setStep("22");
+    host.displayStoredData(display);
     if (yes(m_desk.settings.BroadcastRates))
         host.showBroadcastTimes();
     return Outcome::Ran;
@@ -105,6 +138,12 @@ RefreshCycle::Outcome RefreshCycle::run(RefreshHost& host)
 void RefreshCycle::setStep(const char* stepNo)
 {
     m_desk.StepNo = QLatin1String(stepNo);
+}
+
+void RefreshCycle::stopPoint() const
+{
+    if (m_stop && m_stop->load())
+        throw CycleStopped();
 }
 
 QDate RefreshCycle::workDate() const
@@ -230,7 +269,7 @@ void RefreshCycle::buildPositions(const CycleBoxes& boxes, const TradeSums& trad
     BuildNetPositions(m_con, trades, o, [this](const QString& stepNo) { m_desk.StepNo = stepNo; });
 }
 
-void RefreshCycle::runMargins(RefreshHost& host, const CycleBoxes& boxes)
+margin::MarginPassSettings RefreshCycle::marginSettings(const CycleBoxes& boxes) const
 {
     const DeskSettings& s = m_desk.settings;
     margin::MarginPassSettings in;
@@ -245,14 +284,25 @@ void RefreshCycle::runMargins(RefreshHost& host, const CycleBoxes& boxes)
     in.divideBy = s.DivideBy;
     in.multiplyBy = s.MultiplyBy;
     in.keldanEdition = m_desk.edition.keldan;
+    return in;
+}
+
+void RefreshCycle::runMargins(RefreshHost& host, const CycleBoxes& boxes, ReadHelpers::Batch& preload,
+                              std::optional<margin::MarginPassInput>& masters)
+{
+    const margin::MarginPassSettings in = marginSettings(boxes);
     margin::MarginPassHooks hooks;
     hooks.step = [this](const QString& stepNo) { m_desk.StepNo = stepNo; };
-    hooks.clientStarted = [&host](const QString& client) {
+    // Between clients the pass holds nothing open: a stop may end it there.
+    hooks.clientStarted = [this, &host](const QString& client) {
+        stopPoint();
         host.showProgress(QStringLiteral("Calculating Data : ") + client);
-        host.yieldToWindow();
     };
     setStep("8");
-    const margin::MarginPassResult result = margin::RunMarginPass(m_con, in, hooks);
+    preload.wait();
+    const margin::MarginPassResult result =
+        masters ? margin::RunMarginPass(m_con, in, hooks, std::move(*masters), m_helpers ? m_helpers->count() : 1)
+                : margin::RunMarginPass(m_con, in, hooks);
     showNewNotices(host, result.notices);
 }
 

@@ -3,34 +3,32 @@
 #include "foundation/con3.h"
 
 #include <QSqlQuery>
-
-namespace {
-
-int exchangeColumn(const QString& exchange)
-{
-    for (std::size_t i = 0; i < kStatusExchanges.size(); ++i) {
-        if (exchange == QLatin1String(kStatusExchanges[i]))
-            return int(i);
-    }
-    return -1;
-}
-
-} // namespace
+#include <QStringList>
 
 std::array<ExchangeTradeStatus, 3> ReadTradeStatus(Con3& con)
 {
-    // An empty client code is no code, as the back office's database reads ''.
-    QSqlQuery q = con.exec("SELECT EXCHANGE, SUM(CASE WHEN COALESCE(CLIENTCODE, '') = '' THEN 1 ELSE 0 END),"
-                           " MAX(TRADE_TIME), COUNT(*)"
-                           " FROM COTRNMAST WHERE TRADESTATUS <> '13' GROUP BY EXCHANGE");
+    // One pass over the trades, each exchange's figures side by side: a
+    // GROUP BY would read the trades in the order of the exchange index, one
+    // row at a time. An empty client code is no code, as the back office's
+    // database reads ''.
+    QStringList figures;
+    QVariantList params;
+    for (const char* exchange : kStatusExchanges) {
+        figures << QStringLiteral("SUM(CASE WHEN EXCHANGE = ? AND COALESCE(CLIENTCODE, '') = '' THEN 1 ELSE 0 END)")
+                << QStringLiteral("MAX(CASE WHEN EXCHANGE = ? THEN TRADE_TIME END)")
+                << QStringLiteral("SUM(CASE WHEN EXCHANGE = ? THEN 1 ELSE 0 END)");
+        params << QLatin1String(exchange) << QLatin1String(exchange) << QLatin1String(exchange);
+    }
+    QSqlQuery q = con.exec(QStringLiteral("SELECT %1 FROM COTRNMAST WHERE TRADESTATUS <> '13'").arg(figures.join(", ")),
+                           params);
     std::array<ExchangeTradeStatus, 3> status{};
-    while (q.next()) {
-        const int i = exchangeColumn(q.value(0).toString());
-        if (i < 0)
-            continue;
-        status[std::size_t(i)].blankCodeTrades = q.value(1).toLongLong();
-        status[std::size_t(i)].lastTradeTime = q.value(2).toString();
-        status[std::size_t(i)].trades = q.value(3).toLongLong();
+    if (!q.next())
+        return status;
+    for (std::size_t i = 0; i < status.size(); ++i) {
+        const int first = int(i) * 3;
+        status[i].blankCodeTrades = q.value(first).toLongLong();
+        status[i].lastTradeTime = q.value(first + 1).toString();
+        status[i].trades = q.value(first + 2).toLongLong();
     }
     return status;
 }

@@ -1,16 +1,26 @@
 #include "riskdesk/tradesums.h"
 
 #include "foundation/con3.h"
+#include "foundation/readhelpers.h"
 #include "riskdesk/cyclesql.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <vector>
 
 namespace {
 
+const char* const kColumns =
+    "EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, TRADE_MULT, "
+    "ON_DAY, N, DAY_N, BUY_QTY, BUY_VALUE, NET_VALUE, DAY_VALUE, DAY_SELL_VALUE";
+
+// The sums of the trades `where` chooses (over t), in the order of kColumns.
 // A quantity or value summed; '13' rows are opening positions, every other
 // status (NULL included) a trade. The instrument type, symbol and expiry are
 // parts of the contract name, so grouping by the name groups by them; they
 // are carried along, not sorted on (the longest part of the work). The sums
 // are decimal (cyclesql.h): buys and sells of a contract cancel out exactly.
-QString sumsSql(const Con3& con)
+QString sumsSql(const Con3& con, const QString& where)
 {
     using cyclesql::total;
     const QString q = QStringLiteral("t.TRN_QTY");
@@ -23,21 +33,83 @@ QString sumsSql(const Con3& con)
         return QStringLiteral("COALESCE(%1, 0)").arg(total(con, factors));
     };
     return QStringLiteral(R"(
-INSERT INTO {SUMS} (EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME, OPTIONTYPE,
-    STRIKEPRICE, TRADE_MULT, ON_DAY, N, DAY_N, BUY_QTY, BUY_VALUE, NET_VALUE, DAY_VALUE, DAY_SELL_VALUE)
 SELECT t.EXCHANGE, t.CLIENTCODE, MIN(t.INSTRUMENT_TYPE), MIN(t.SYMBOL), MIN(t.EXPIRYDATE), t.SECURITYNAME,
        t.OPTIONTYPE, t.STRIKEPRICE, t.MULTIPLIER,
        MAX(CASE WHEN t.TRADE_DATE = ? THEN 1 ELSE 0 END), %1, %2, %3, %4, %5, %6, %7
 FROM COTRNMAST t
-WHERE t.TRADE_DATE <= ?
+WHERE t.TRADE_DATE <= ?%8
 GROUP BY t.SECURITYNAME, t.CLIENTCODE, t.EXCHANGE, t.OPTIONTYPE, t.STRIKEPRICE, t.MULTIPLIER)")
         .arg(sum({q}), sum({trade}), sum({bought}), sum({boughtOrOpened, p}), sum({q, p}), sum({trade, p}),
-             sum({sold, p}));
+             sum({sold, p}), where.isEmpty() ? QString() : QStringLiteral(" AND ") + where);
+}
+
+// Client codes that cut the clients into `slices` runs of about equal
+// length, in the database's own order; none when there are too few.
+QVariantList sliceBounds(Con3& con, int slices)
+{
+    QStringList codes;
+    QSqlQuery q = con.exec(QStringLiteral("SELECT PAR_CODE FROM PARTYMST WHERE PAR_CODE IS NOT NULL ORDER BY PAR_CODE"));
+    while (q.next())
+        codes << q.value(0).toString();
+    QVariantList bounds;
+    if (codes.size() < slices * 10)
+        return bounds;
+    for (int i = 1; i < slices; ++i)
+        bounds << codes[qsizetype(codes.size() * i / slices)];
+    return bounds;
+}
+
+// The condition of slice `i` of the runs that `bounds` cut: every client
+// code, none and the empty one included, falls in exactly one slice.
+QString sliceCondition(int i, const QVariantList& bounds, QVariantList& params)
+{
+    if (i == 0) {
+        params << bounds.front();
+        return QStringLiteral("(t.CLIENTCODE < ? OR t.CLIENTCODE IS NULL)");
+    }
+    params << bounds[i - 1];
+    if (i == bounds.size())
+        return QStringLiteral("t.CLIENTCODE >= ?");
+    params << bounds[i];
+    return QStringLiteral("t.CLIENTCODE >= ? AND t.CLIENTCODE < ?");
+}
+
+// The sums in slices of clients, each summed on a helper's connection, then
+// stored here. Each sum is worked out whole within its slice, by the same
+// statement, so the rows are those one statement gives.
+void collectInSlices(Con3& con, const TradeSums& sums, const QDate& day, ReadHelpers& helpers,
+                     const QVariantList& bounds)
+{
+    const int slices = int(bounds.size()) + 1;
+    std::vector<std::vector<QVariantList>> rows(static_cast<size_t>(slices));
+    helpers.run(con.settings(), slices, [&](Con3& helper, int i) {
+        QVariantList params{day, day};
+        const QString sql = sumsSql(helper, sliceCondition(i, bounds, params));
+        QSqlQuery q = helper.prepare(sql);
+        // Decimal values as their exact text, numbers of the file as they are.
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        Con3::execPrepared(q, params);
+        std::vector<QVariantList>& out = rows[size_t(i)];
+        const int columns = q.record().count();
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row << q.value(c);
+            out.push_back(std::move(row));
+        }
+    });
+    const auto insert = con.bulkInsert(sums.table(), QString::fromLatin1(kColumns).split(QStringLiteral(", ")));
+    for (const std::vector<QVariantList>& slice : rows) {
+        for (const QVariantList& row : slice)
+            insert->addRow(row);
+    }
+    insert->finish();
 }
 
 } // namespace
 
-TradeSums TradeSums::Collect(Con3& con, const QDate& day)
+TradeSums TradeSums::Collect(Con3& con, const QDate& day, ReadHelpers* helpers, qint64 slicedFrom)
 {
     if (!day.isValid())
         throw DbError(QStringLiteral("The working date is not a date"));
@@ -50,7 +122,18 @@ TradeSums TradeSums::Collect(Con3& con, const QDate& day)
         "OPTIONTYPE VARCHAR(100), STRIKEPRICE NUMERIC, TRADE_MULT NUMERIC, ON_DAY INTEGER, N NUMERIC, DAY_N NUMERIC, "
         "BUY_QTY NUMERIC, BUY_VALUE NUMERIC, NET_VALUE NUMERIC, DAY_VALUE NUMERIC, DAY_SELL_VALUE NUMERIC)")));
     con.exec(sums.into(QStringLiteral("DELETE FROM {SUMS}")));
-    con.exec(sums.into(sumsSql(con)), {day, day});
+    QVariantList bounds;
+    if (helpers && helpers->count() > 1
+        && con.scalar(QStringLiteral("SELECT COUNT(*) FROM COTRNMAST")).toLongLong() >= slicedFrom)
+        bounds = sliceBounds(con, helpers->count());
+    if (!bounds.isEmpty()) {
+        Transaction tx(con);
+        collectInSlices(con, sums, day, *helpers, bounds);
+        tx.commit();
+    } else {
+        con.exec(sums.into(QStringLiteral("INSERT INTO {SUMS} (%1) %2").arg(QLatin1String(kColumns), sumsSql(con, {}))),
+                 {day, day});
+    }
     // Fresh statistics, so that the joins on it are planned for its real
     // size (a server keeps none for temporary tables by itself).
     con.exec(sums.into(QStringLiteral("ANALYZE {SUMS}")));

@@ -3,6 +3,7 @@
 #include <QString>
 
 class Con3;
+class ReadHelpers;
 
 // The trades up to the working date summed once per cycle, per client and
 // contract (exchange, client, contract name with its instrument type, symbol
@@ -12,8 +13,12 @@ class Con3;
 // positive); values are quantity x price, before the multiplier.
 class TradeSums {
 public:
-    // Sums the trades dated on or before `day`. Throws DbError.
-    static TradeSums Collect(Con3& con, const QDate& day);
+    // Sums the trades dated on or before `day`. Throws DbError. With
+    // `helpers`, a trade table of `slicedFrom` rows or more is summed in
+    // slices of clients at once on the helpers' connections and stored here.
+    static constexpr qint64 kSlicedFrom = 100000;
+    static TradeSums Collect(Con3& con, const QDate& day, ReadHelpers* helpers = nullptr,
+                             qint64 slicedFrom = kSlicedFrom);
 
     const QDate& day() const { return m_day; }
     // The table's name as statements of this connection write it. Columns:

@@ -126,12 +126,7 @@ void marginPass(Con3& con)
 
 void groupBy(Con3& con)
 {
-    QSqlQuery q = con.exec("SELECT CLIENTCODE, SECURITYNAME, SUM(TRN_QTY), SUM(TRN_QTY * TRADEPRICE * MULTIPLIER) "
-                           "FROM COTRNMAST GROUP BY CLIENTCODE, SECURITYNAME");
-    qint64 rows = 0;
-    while (q.next())
-        ++rows;
-    benchmark::DoNotOptimize(rows);
+    benchmark::DoNotOptimize(benchsupport::groupTradesByClientAndContract(con));
 }
 
 // Times `step` alone, after `prepare` (untimed) on each iteration.

@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSqlQuery>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -98,6 +99,16 @@ void releaseKeptDesks()
 double processorSeconds()
 {
     return double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+qint64 groupTradesByClientAndContract(Con3& con)
+{
+    QSqlQuery q = con.exec("SELECT CLIENTCODE, SECURITYNAME, SUM(TRN_QTY), SUM(TRN_QTY * TRADEPRICE * MULTIPLIER) "
+                           "FROM COTRNMAST GROUP BY CLIENTCODE, SECURITYNAME");
+    qint64 rows = 0;
+    while (q.next())
+        ++rows;
+    return rows;
 }
 
 double timedSqliteShellImport(const QString& database, const QString& file, const QString& table)

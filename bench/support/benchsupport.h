@@ -72,6 +72,10 @@ inline double secondsOf(const QElapsedTimer& t)
 // load does not count in it.
 double processorSeconds();
 
+// The yardstick of the refresh cycle: one plain GROUP BY of the trades by
+// client and contract, read to the end. Returns the rows read.
+qint64 groupTradesByClientAndContract(Con3& con);
+
 // Runs `body` once an iteration and reports its wall-clock time.
 template <class F>
 void timeEachIteration(benchmark::State& state, F&& body)

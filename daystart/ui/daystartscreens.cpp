@@ -9,7 +9,7 @@
 void registerDayStartScreens(DeskContext& desk)
 {
     desk.registerScreen("finImp", {DeskMenu::Process, "Financial Import", "m_finimp", 80, false},
-                        [](DeskContext& d, QWidget* parent) { return new finImp(d.connection(), parent); });
+                        [](DeskContext& d, QWidget* parent) { return new finImp(d.connection(), d.refreshForWrites(), parent); });
     desk.registerScreen("Data_Ref", {DeskMenu::Bar, "Data Refresh", "m_dataref", 40, true},
                         [](DeskContext& d, QWidget* parent) {
                             const QDate workDate = dates::fromDmy(d.desk().WorkDate).value_or(QDate::currentDate());

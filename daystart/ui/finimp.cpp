@@ -57,9 +57,10 @@ void validate(QWidget* parent, const QString& text)
 
 } // namespace
 
-finImp::finImp(Con3& con, QWidget* parent)
+finImp::finImp(Con3& con, DeskRefresh refresh, QWidget* parent)
     : QDialog(parent)
     , m_con(con)
+    , m_refresh(std::move(refresh))
 {
     setObjectName("finImp");
     setWindowTitle("Financial Balance Opening File Import");
@@ -185,6 +186,9 @@ void finImp::runImport(DepositLayout layout)
         validate(this, "File Doesn't Exist" + notAFileNote(path));
         return;
     }
+    const auto hold = holdRefreshForWrite(this, m_refresh, QStringLiteral("import the file"));
+    if (!hold)
+        return;
     QElapsedTimer sinceRepaint;
     sinceRepaint.start();
     daystart::FinancialImportProgress progress;

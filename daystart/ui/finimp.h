@@ -1,5 +1,6 @@
 #pragma once
 #include "daystart/depositfile.h"
+#include "foundation/ui/refreshhold.h"
 
 #include <QDialog>
 
@@ -16,7 +17,8 @@ class QToolButton;
 class finImp : public QDialog {
     Q_OBJECT
 public:
-    explicit finImp(Con3& con, QWidget* parent = nullptr);
+    // Each import passes the desk's write guard, `refresh`.
+    explicit finImp(Con3& con, DeskRefresh refresh = {}, QWidget* parent = nullptr);
 
     void Command1_Click(); // Proceed
     void Command2_Click(); // Exit
@@ -47,4 +49,5 @@ private:
     void runImport(daystart::DepositLayout layout);
 
     Con3& m_con;
+    DeskRefresh m_refresh;
 };

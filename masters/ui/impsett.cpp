@@ -19,9 +19,10 @@
 using namespace masters;
 using masters::ui::formButton;
 
-imp_sett::imp_sett(Con3& con, QWidget* parent)
+imp_sett::imp_sett(Con3& con, DeskRefresh refresh, QWidget* parent)
     : QDialog(parent)
     , m_con(con)
+    , m_refresh(std::move(refresh))
 {
     setObjectName("imp_sett");
     setWindowTitle("Import Settings");
@@ -96,6 +97,9 @@ void imp_sett::Command1_Click()
 void imp_sett::Command4_Click()
 {
     if (Text2->text().isEmpty() || Text1->text().isEmpty())
+        return;
+    const auto hold = holdRefreshForWrite(this, m_refresh, QStringLiteral("save the setting"));
+    if (!hold)
         return;
     try {
         SaveImportFile(m_con, Combo1->currentText(), Text1->text(), Text2->text().toInt());

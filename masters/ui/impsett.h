@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/ui/refreshhold.h"
+
 #include <QDialog>
 
 class Con3;
@@ -13,7 +15,8 @@ class imp_sett : public QDialog {
     Q_OBJECT
 public:
     // Throws DbError when IMPFILES cannot be made or read.
-    explicit imp_sett(Con3& con, QWidget* parent = nullptr);
+    // Saving passes the desk's write guard, `refresh`.
+    explicit imp_sett(Con3& con, DeskRefresh refresh = {}, QWidget* parent = nullptr);
 
     void Combo1_Click();
     void Command1_Click(); // browse
@@ -35,4 +38,5 @@ private:
     void reset();
 
     Con3& m_con;
+    DeskRefresh m_refresh;
 };

@@ -52,9 +52,9 @@ void registerMastersScreens(DeskContext& desk)
                             return new frmbrimp(d.connection(), d.refreshForWrites(), parent);
                         });
     desk.registerScreen("imp_sett", {DeskMenu::Master, "Import Settings", "m_impsett", 80},
-                        [](DeskContext& d, QWidget* parent) { return new imp_sett(d.connection(), parent); });
+                        [](DeskContext& d, QWidget* parent) { return new imp_sett(d.connection(), d.refreshForWrites(), parent); });
     desk.registerScreen("time_sett", {DeskMenu::Master, "Change Time Setting", "m_timesett", 90},
-                        [](DeskContext& d, QWidget* parent) { return new time_sett(d.connection(), parent); });
+                        [](DeskContext& d, QWidget* parent) { return new time_sett(d.connection(), d.refreshForWrites(), parent); });
     // No menu of the original opens these three; staff cannot use a form they cannot open.
     desk.registerScreen("brokslab", {DeskMenu::Master, "Client Brokerage Slabs", "m_brokslab", 100},
                         [](DeskContext& d, QWidget* parent) {

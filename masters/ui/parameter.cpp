@@ -313,6 +313,9 @@ void Parameter::Command1_Click()
         }
         return;
     }
+    const auto hold = holdRefreshForWrite(this, m_context.refreshForWrites(), QStringLiteral("save the parameters"));
+    if (!hold)
+        return;
     try {
         SaveParameterTexts(m_context.connection(), texts);
     } catch (const std::exception& e) {

@@ -16,9 +16,10 @@
 using namespace masters;
 using masters::ui::formButton;
 
-time_sett::time_sett(Con3& con, QWidget* parent)
+time_sett::time_sett(Con3& con, DeskRefresh refresh, QWidget* parent)
     : QDialog(parent)
     , m_con(con)
+    , m_refresh(std::move(refresh))
 {
     setObjectName("time_sett");
     setWindowTitle("Change Time Setting");
@@ -66,6 +67,9 @@ void time_sett::showStored()
 void time_sett::Command4_Click()
 {
     if (Text1->text().isEmpty())
+        return;
+    const auto hold = holdRefreshForWrite(this, m_refresh, QStringLiteral("save the setting"));
+    if (!hold)
         return;
     try {
         SaveShowTime(m_con, Combo1->currentText(), Text1->text().toInt());

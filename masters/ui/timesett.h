@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/ui/refreshhold.h"
+
 #include <QDialog>
 
 class Con3;
@@ -12,7 +14,8 @@ class time_sett : public QDialog {
     Q_OBJECT
 public:
     // Throws DbError when IMPFILES cannot be made or read.
-    explicit time_sett(Con3& con, QWidget* parent = nullptr);
+    // Saving passes the desk's write guard, `refresh`.
+    explicit time_sett(Con3& con, DeskRefresh refresh = {}, QWidget* parent = nullptr);
 
     void Command4_Click(); // Save
     void Command2_Click(); // Exit
@@ -26,4 +29,5 @@ private:
     void showStored();
 
     Con3& m_con;
+    DeskRefresh m_refresh;
 };

@@ -54,26 +54,6 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
     return b;
 }
 
-// Lets the refresh cycle run again when the import is over, however it ends.
-class ImportHold {
-public:
-    explicit ImportHold(const PositionImportContext& context) : m_context(context) {}
-    bool take()
-    {
-        m_held = !m_context.holdRefresh || m_context.holdRefresh();
-        return m_held;
-    }
-    ~ImportHold()
-    {
-        if (m_held && m_context.holdRefresh && m_context.releaseRefresh)
-            m_context.releaseRefresh();
-    }
-
-private:
-    const PositionImportContext& m_context;
-    bool m_held = false;
-};
-
 } // namespace
 
 PS03Imp::PS03Imp(Con3& con, PositionImportContext context, QWidget* parent)
@@ -276,12 +256,9 @@ void PS03Imp::runImport(const QString& exchange, PositionLayout layout)
     // A refused or failed import writes nothing: the count it showed goes.
     const QString lastCount = Text2->text();
     {
-        ImportHold hold(m_context);
-        if (!hold.take()) {
-            messages::info(this, "Information",
-                           "A refresh is under way: import the positions again when it has finished.");
+        const auto hold = holdRefreshForWrite(this, m_context.refresh, QStringLiteral("import the positions"));
+        if (!hold)
             return;
-        }
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
             result = importPositions(m_con, r, [this](qint64 n) { showCount(n); });

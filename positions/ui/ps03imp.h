@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ui/refreshhold.h"
 #include "positions/positionimport.h"
 
 #include <QDialog>
@@ -18,10 +19,8 @@ class QToolButton;
 struct PositionImportContext {
     // The NCDEX member id as the settings hold it now (TMID of NCDEX rows).
     std::function<QString()> ncdexMemberId;
-    // Keeps the refresh cycle from starting until released; false when a
-    // cycle is under way now. Unset: nothing to hold.
-    std::function<bool()> holdRefresh;
-    std::function<void()> releaseRefresh;
+    // The desk's write guard, passed by every import.
+    DeskRefresh refresh;
 };
 
 // "Position File Import": loads a day's opening positions from a position

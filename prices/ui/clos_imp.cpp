@@ -39,9 +39,10 @@ QString repeatedNote(qint64 replaced)
 
 } // namespace
 
-clos_imp::clos_imp(Con3& con, QWidget* parent)
+clos_imp::clos_imp(Con3& con, DeskRefresh refresh, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_con(con)
+    , m_refresh(std::move(refresh))
 {
     setObjectName("clos_imp");
     setWindowTitle("Closing Price Import");
@@ -207,6 +208,10 @@ void clos_imp::Command2_Click()
                        deleteOnly ? QStringLiteral("Closing Rates Deleted Successfully")
                                   : QStringLiteral("Closing Rates Imported Successfully") + repeatedNote(m_replaced));
     };
+    const auto hold = holdRefreshForWrite(this, m_refresh,
+                                          deleteOnly ? QStringLiteral("delete the rates") : QStringLiteral("import the file"));
+    if (!hold)
+        return;
     try {
         m_replaced = 0;
         if (exchange == QLatin1String("NCDEX")) {

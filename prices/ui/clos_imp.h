@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/ui/refreshhold.h"
+
 #include <QDialog>
 
 class Con3;
@@ -21,7 +23,8 @@ enum class ClosingLayout;
 class clos_imp : public QDialog {
     Q_OBJECT
 public:
-    explicit clos_imp(Con3& con, QWidget* parent = nullptr);
+    // Each import or removal passes the desk's write guard, `refresh`.
+    explicit clos_imp(Con3& con, DeskRefresh refresh = {}, QWidget* parent = nullptr);
 
     // The four importers. The first two return true when the run reached its
     // end and leave the end message to Proceed; the other two show their own.
@@ -62,6 +65,7 @@ private:
     void ownImport(prices::ClosingLayout layout);
 
     Con3& m_con;
+    DeskRefresh m_refresh;
     QString m_lastChoice;
     qint64 m_replaced = 0; // repeated lines of the last run, for Proceed's message
 };

@@ -40,10 +40,11 @@ QString repeatedNote(qint64 replaced)
 
 } // namespace
 
-contimp::contimp(Con3& con, const Desk& desk, QWidget* parent)
+contimp::contimp(Con3& con, const Desk& desk, DeskRefresh refresh, QWidget* parent)
     : QDialog(parent)
     , m_con(con)
     , m_desk(desk)
+    , m_refresh(std::move(refresh))
 {
     setObjectName("contimp");
     setWindowTitle("Contract Master Import");
@@ -162,6 +163,9 @@ void contimp::Command2_Click()
         messages::show(this, QMessageBox::NoIcon, QString(), errorText(e));
         return;
     }
+    const auto hold = holdRefreshForWrite(this, m_refresh, QStringLiteral("import the file"));
+    if (!hold)
+        return;
     prices::ImportHooks hooks;
     hooks.progress = [this](qint64 n) { showCount(n); };
     const QString path = Text2->text();

@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/ui/refreshhold.h"
+
 #include <QDialog>
 
 class Con3;
@@ -21,8 +23,8 @@ class contimp : public QDialog {
     Q_OBJECT
 public:
     // Reads the working date and the expiry roll-over dates from `desk` at
-    // each import.
-    contimp(Con3& con, const Desk& desk, QWidget* parent = nullptr);
+    // each import; each import passes the desk's write guard, `refresh`.
+    contimp(Con3& con, const Desk& desk, DeskRefresh refresh = {}, QWidget* parent = nullptr);
 
     // Handlers, public so that tests can run them.
     void Command2_Click(); // Import(F9)
@@ -52,5 +54,6 @@ private:
 
     Con3& m_con;
     const Desk& m_desk;
+    DeskRefresh m_refresh;
     QString m_lastChoice;
 };

@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/ui/refreshhold.h"
+
 #include <QString>
 
 class Con3;
@@ -15,6 +17,6 @@ void registerPricesScreens(DeskContext& desk);
 
 // The closing-rate entry form filled with the stored prices, or with the
 // traded contracts still without a price. Throw DbError when the list
-// cannot be read.
-QDialog* storedRatesScreen(Con3& con, const Desk& desk, QWidget* parent);
-QDialog* missingRatesScreen(Con3& con, const Desk& desk, QWidget* parent);
+// cannot be read. Saving passes `refresh`.
+QDialog* storedRatesScreen(Con3& con, const Desk& desk, const DeskRefresh& refresh, QWidget* parent);
+QDialog* missingRatesScreen(Con3& con, const Desk& desk, const DeskRefresh& refresh, QWidget* parent);

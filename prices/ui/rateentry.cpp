@@ -99,10 +99,11 @@ QString number(double v)
 
 } // namespace
 
-rateentry::rateentry(Con3& con, const Desk& desk, QWidget* parent)
+rateentry::rateentry(Con3& con, const Desk& desk, DeskRefresh refresh, QWidget* parent)
     : QDialog(parent)
     , m_con(con)
     , m_desk(desk)
+    , m_refresh(std::move(refresh))
 {
     setObjectName("rateentry");
     setWindowTitle("Closing Rate Entry");
@@ -266,6 +267,9 @@ void rateentry::saveGrid()
         rate.optionType = at(OptionType);
         rates.push_back(rate);
     }
+    const auto hold = holdRefreshForWrite(this, m_refresh, QStringLiteral("save the rates"));
+    if (!hold)
+        return;
     try {
         prices::saveKeyedRates(m_con, workDateOf(m_desk), rates);
     } catch (const std::exception& e) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/ui/refreshhold.h"
+
 #include <QDialog>
 
 class Con3;
@@ -14,7 +16,8 @@ struct Desk;
 class rateentry : public QDialog {
     Q_OBJECT
 public:
-    rateentry(Con3& con, const Desk& desk, QWidget* parent = nullptr);
+    // Saving passes the desk's write guard, `refresh`.
+    rateentry(Con3& con, const Desk& desk, DeskRefresh refresh = {}, QWidget* parent = nullptr);
 
     // Lists the contracts traded on the working date without a non-zero
     // price, each at 0. Throws DbError (the caller's box reports it).
@@ -59,6 +62,7 @@ private:
 
     Con3& m_con;
     const Desk& m_desk;
+    DeskRefresh m_refresh;
     bool m_guiding = false;
     Qt::FocusReason m_gridFocusReason = Qt::OtherFocusReason;
 };

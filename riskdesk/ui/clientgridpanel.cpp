@@ -97,8 +97,17 @@ void ClientGridPanel::setBranchColumn(bool shown)
 
 void ClientGridPanel::fill(Con3& con, const ClientGridQuery& query)
 {
+    showRows(query, ReadClientGrid(con, query, columnsFor(query.includeBranch)));
+}
+
+int ClientGridPanel::columnsFor(bool includeBranch) const
+{
+    return m_model->columnCount() + (includeBranch ? 1 : 0) - (hasBranchColumn() ? 1 : 0);
+}
+
+void ClientGridPanel::showRows(const ClientGridQuery& query, GridRows rows)
+{
     setBranchColumn(query.includeBranch);
-    GridRows rows = ReadClientGrid(con, query, m_model->columnCount());
     m_model->setRows(std::move(rows));
     // The fill writes the rows in the query's order again.
     Grid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);

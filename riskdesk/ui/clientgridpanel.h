@@ -27,6 +27,10 @@ public:
     // The refresh's fill: the branch column put in or taken out as the query
     // asks, then every row in one reset, in the query's order. Throws DbError.
     void fill(Con3& con, const ClientGridQuery& query);
+    // The same over rows read elsewhere (ReadClientGrid with columnsFor()).
+    void showRows(const ClientGridQuery& query, GridRows rows);
+    // How many columns the grid has with or without the branch column.
+    int columnsFor(bool includeBranch) const;
     // Totals row: columns 3 to the last, in lakhs.
     void ShowGridTotal();
     // Makes the last row whose client code is exactly `code` the current

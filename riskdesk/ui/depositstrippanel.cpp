@@ -107,7 +107,11 @@ void DepositStripPanel::load(const StartupParameters& p)
 
 void DepositStripPanel::refresh(const Edition& edition)
 {
-    const DepositStripFigures f = ReadDepositStrip(m_con, edition);
+    showFigures(ReadDepositStrip(m_con, edition));
+}
+
+void DepositStripPanel::showFigures(const DepositStripFigures& f)
+{
     deskgrid::setCell(Grid9, kMarginColumn, 1, f.mcxMargin);
     deskgrid::setCell(Grid9, kMarginColumn, 2, f.ncdexMargin);
     deskgrid::setCell(Grid9, kPayinColumn, 1, f.mcxPayin);
@@ -124,7 +128,9 @@ void DepositStripPanel::showUsedPercent(int row)
 
 void DepositStripPanel::save(int row)
 {
-    const RefreshHold hold(m_refreshTimer);
+    const auto hold = holdRefreshForWrite(this, m_refresh, QStringLiteral("save the deposit"));
+    if (!hold)
+        return;
     const double deposit = leadingNumber(deskgrid::cell(Grid9, kDepositColumn, row));
     const double used = leadingNumber(deskgrid::cell(Grid9, kMarginColumn, row));
     try {

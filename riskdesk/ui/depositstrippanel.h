@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ui/refreshhold.h"
 #include "riskdesk/depositstrip.h"
 
 #include <QWidget>
@@ -6,7 +7,6 @@
 class Con3;
 class QPushButton;
 class QTableWidget;
-class QTimer;
 struct StartupParameters;
 
 // The deposit strip above the tabs: per exchange (MCX row 1, NCDEX row 2)
@@ -21,19 +21,21 @@ public:
     void load(const StartupParameters& parameters);
     // Every refresh: margins and pay-in or pay-out. Throws DbError.
     void refresh(const Edition& edition);
+    // The same from figures read elsewhere (ReadDepositStrip).
+    void showFigures(const DepositStripFigures& figures);
     // The Save button of row 1 (MCX) or 2 (NCDEX): stores the row's deposit
     // and margin; a failure shows the error box.
     void save(int row);
 
     QTableWidget* Grid9;
 
-    // Held still while the panel writes and while its boxes are up.
-    void setRefreshTimer(QTimer* timer) { m_refreshTimer = timer; }
+    // The desk's write guard, passed by every save.
+    void setRefresh(DeskRefresh refresh) { m_refresh = std::move(refresh); }
 
 private:
     void showUsedPercent(int row);
 
     Con3& m_con;
-    QTimer* m_refreshTimer = nullptr;
+    DeskRefresh m_refresh;
     QPushButton* m_save[2];
 };

@@ -136,13 +136,16 @@ DrillDownPanel::DrillDownPanel(QWidget* parent)
 
 void DrillDownPanel::showClient(Con3& con, const QString& client, const Edition& edition)
 {
+    GridRows positions = ReadClientPositions(con, client, edition);
+    showClient(client, std::move(positions), ReadClientMargins(con, client));
+}
+
+void DrillDownPanel::showClient(const QString& client, GridRows positions, GridRows margins)
+{
     Label1->setText(QStringLiteral("Position : "));
     Text3->setText(client);
-    Label1->repaint();
     Label4->setText(QStringLiteral("Margin Status : "));
     Text4->setText(client);
-    GridRows positions = ReadClientPositions(con, client, edition);
-    GridRows margins = ReadClientMargins(con, client);
     m_positions->setStartRows(kStartRows);
     m_positions->setRows(std::move(positions));
     m_margins->setStartRows(kStartRows);

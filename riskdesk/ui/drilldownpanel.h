@@ -1,5 +1,6 @@
 #pragma once
 #include "foundation/context/edition.h"
+#include "foundation/gridrows.h"
 
 #include <QWidget>
 
@@ -22,6 +23,8 @@ public:
     // Loads the client's positions and margins into the two grids and names
     // the client beside them. Throws DbError.
     void showClient(Con3& con, const QString& client, const Edition& edition);
+    // The same over rows read elsewhere (ReadClientPositions, ReadClientMargins).
+    void showClient(const QString& client, GridRows positions, GridRows margins);
     // Position totals: columns 4 to 12, plain sums.
     void ShowGridTotal_1();
     // Margin totals: columns 3 to the last, plain sums.

@@ -104,7 +104,11 @@ ExceededPanel::ExceededPanel(Con3& con, QWidget* parent)
 
 void ExceededPanel::refresh(const Edition& edition)
 {
-    MarginExceeded listed = ReadMarginExceeded(m_con, edition);
+    showListed(ReadMarginExceeded(m_con, edition));
+}
+
+void ExceededPanel::showListed(MarginExceeded listed)
+{
     if (listed.lossVariant) {
         m_model->setHeading(2, QStringLiteral("Deposit"));
         m_model->setHeading(3, QStringLiteral("Profit/ Loss"));

@@ -1,5 +1,6 @@
 #pragma once
 #include "foundation/context/edition.h"
+#include "riskdesk/marginexceeded.h"
 
 #include <QFrame>
 #include <functional>
@@ -26,6 +27,8 @@ public:
     // Every refresh: lists the clients over their limit; shows the panel when
     // there is one, and leaves it as it was when there is none. Throws DbError.
     void refresh(const Edition& edition);
+    // The same from a list read elsewhere (ReadMarginExceeded).
+    void showListed(MarginExceeded listed);
     // Exit: hides the panel.
     void Command2_Click();
     // The export picture: writes the list to a workbook the user names.

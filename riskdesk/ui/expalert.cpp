@@ -26,10 +26,10 @@ void AlertDateGrid::commitOpenEditor()
     }
 }
 
-ExpAlert::ExpAlert(Con3& con, QTimer* refreshTimer, QWidget* parent)
+ExpAlert::ExpAlert(Con3& con, DeskRefresh refresh, QWidget* parent)
     : QDialog(parent)
     , m_con(con)
-    , m_refreshTimer(refreshTimer)
+    , m_refresh(std::move(refresh))
     , m_trades(new GridModel(this))
 {
     setObjectName(QStringLiteral("ExpAlert"));
@@ -141,7 +141,6 @@ void ExpAlert::checkLeftCell(int row, int column)
 
 void ExpAlert::Command1_Click()
 {
-    const RefreshHold hold(m_refreshTimer);
     Grid1->commitOpenEditor();
     // Every date is checked before anything is stored, so a bad one loses
     // no saved date.
@@ -159,6 +158,9 @@ void ExpAlert::Command1_Click()
         item->setText(NormalisedDate);
         dates << *dates::fromDmy(NormalisedDate);
     }
+    const auto hold = holdRefreshForWrite(this, m_refresh, QStringLiteral("save the dates"));
+    if (!hold)
+        return;
     try {
         SaveAlertDates(m_con, dates);
     } catch (const std::exception& e) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/ui/refreshhold.h"
+
 #include <QDialog>
 #include <QTableWidget>
 
@@ -26,8 +28,8 @@ class ExpAlert : public QDialog {
 public:
     static constexpr int kStartRows = 10;
 
-    // `refreshTimer`, when given, is held still while the form saves.
-    ExpAlert(Con3& con, QTimer* refreshTimer = nullptr, QWidget* parent = nullptr);
+    // The save passes the desk's write guard, `refresh`.
+    ExpAlert(Con3& con, DeskRefresh refresh = {}, QWidget* parent = nullptr);
 
     // Lists the saved dates. Throws DbError.
     void Form_Load();
@@ -54,7 +56,7 @@ private:
     void reopen(int row, int column);
 
     Con3& m_con;
-    QTimer* m_refreshTimer;
+    DeskRefresh m_refresh;
     GridModel* m_trades;
     bool m_checking = false;
 };

@@ -134,12 +134,15 @@ void insertAt(QWidget* menu, QAction* action, int position)
 
 Main::Main(QWidget* parent)
     : QMainWindow(parent)
-    , m_cycle(m_con, m_desk)
+    , m_gate(new RefreshGate(this))
+    , m_worker(std::make_unique<CycleWorker>(m_desk))
     , m_feeder(new FeederLauncher(this))
 {
     setObjectName("Main");
     setWindowTitle(messages::applicationTitle());
-    m_cycle.setRateWorkbook(&m_rateWorkbook);
+    m_worker->setRateWorkbook(&m_rateWorkbook);
+    connect(m_worker.get(), &CycleWorker::ended, this, &Main::cycleEnded);
+    connect(m_gate, &RefreshGate::cycleDue, this, &Main::runRefreshCycle);
     buildControls();
     buildMenus();
 
@@ -152,7 +155,7 @@ Main::Main(QWidget* parent)
     connect(Command3, &QPushButton::clicked, this, &Main::Command3_Click);
     connect(Check4, &QCheckBox::clicked, this, &Main::Check4_Click);
     connect(Check6, &QCheckBox::clicked, this, &Main::Check6_Click);
-    m_depositStrip->setRefreshTimer(DataTimer);
+    m_depositStrip->setRefresh(refreshForWrites());
     Frame1->setRefreshTimer(DataTimer);
     connect(Text2, &QLineEdit::returnPressed, this, &Main::Text2_KeyPress);
     connect(m_clientGrid, &ClientGridPanel::cellDoubleClicked, this,
@@ -164,7 +167,11 @@ Main::Main(QWidget* parent)
     Text7->installEventFilter(this);
 }
 
-Main::~Main() = default;
+Main::~Main()
+{
+    // The cycle under way stops after its step, before the window goes.
+    m_worker.reset();
+}
 
 // ---- layout ----
 
@@ -672,21 +679,12 @@ void Main::DataTimer_Timer()
 {
     const bool due = m_countdown.tick();
     Label14->setText(TickCountdownText(m_countdown.value()));
-    Label14->repaint();
     if (!due)
         return;
-    runRefreshCycle();
-    if (m_ended)
-        return;
-    try {
-        const double refTime = ReadRefTime(m_con);
-        m_countdown.set(CountdownSeconds(refTime, m_desk.edition.ydk, CountdownMoment::AfterCycle));
-    } catch (const std::exception& e) {
-        // Keep refreshing at the last interval rather than stopping for good.
-        m_countdown.restartLastInterval();
-        withTimerHeld([&] { ShowErrMsg(errorText(e), this); });
-    }
-    Label14->setText(AfterCycleCountdownText(m_countdown.value()));
+    m_countdownDue = true;
+    if (!refreshCycleRunning())
+        runRefreshCycle();
+    // Else the running cycle's end sets the countdown again.
 }
 
 void Main::Command4_Click()
@@ -707,6 +705,9 @@ void Main::Command1_Click()
 
 void Main::Command3_Click()
 {
+    const auto hold = holdRefreshForWrite(this, refreshForWrites(), QStringLiteral("save the same day margin"));
+    if (!hold)
+        return;
     try {
         SaveSameDayMargin(m_con);
     } catch (const std::exception& e) {
@@ -716,24 +717,52 @@ void Main::Command3_Click()
 
 void Main::runRefreshCycle()
 {
-    QString failure;
-    if (!m_cycle.isRunning())
-        showProgress(QStringLiteral("Refreshing...."));
-    try {
-        if (m_cycle.run(*this) == RefreshCycle::Outcome::AlreadyRunning)
-            return;
-        if (Command4->text() == QLatin1String("Pause") && !m_ended)
-            DataTimer->start();
+    if (m_ended || !m_con.isOpen())
         return;
-    } catch (const std::exception& e) {
-        failure = errorText(e);
+    if (!m_gate->beginCycle())
+        return;
+    showProgress(QStringLiteral("Refreshing...."));
+    if (!m_worker->start(m_con.settings(), *this)) {
+        // The worker is still ending a stopped cycle.
+        m_gate->endCycle();
     }
-    // No cycle may start behind the box; afterwards the timer runs again,
-    // paused or not.
-    DataTimer->stop();
-    messages::show(this, QMessageBox::Critical, "Error at Line No : " + m_desk.StepNo, failure);
-    if (!m_ended)
+}
+
+void Main::cycleEnded(const CycleEnd& end)
+{
+    m_gate->endCycle();
+    m_desk.StepNo = end.stepNo;
+    if (m_ended) {
+        finishEnding();
+        return;
+    }
+    if (end.kind == CycleEnd::Kind::Failed) {
+        // No cycle may start behind the box; afterwards the timer runs
+        // again, paused or not.
+        DataTimer->stop();
+        messages::show(this, QMessageBox::Critical, "Error at Line No : " + end.stepNo, end.error);
+        if (!m_ended)
+            DataTimer->start();
+    } else if (end.kind == CycleEnd::Kind::Ran && Command4->text() == QLatin1String("Pause")) {
         DataTimer->start();
+    }
+    if (m_countdownDue && !m_ended)
+        restartCountdown();
+    Q_EMIT refreshCycleEnded();
+}
+
+void Main::restartCountdown()
+{
+    m_countdownDue = false;
+    try {
+        const double refTime = ReadRefTime(m_con);
+        m_countdown.set(CountdownSeconds(refTime, m_desk.edition.ydk, CountdownMoment::AfterCycle));
+    } catch (const std::exception& e) {
+        // Keep refreshing at the last interval rather than stopping for good.
+        m_countdown.restartLastInterval();
+        withTimerHeld([&] { ShowErrMsg(errorText(e), this); });
+    }
+    Label14->setText(AfterCycleCountdownText(m_countdown.value()));
 }
 
 void Main::withTimerHeld(const std::function<void()>& showBox)
@@ -771,34 +800,53 @@ CycleBoxes Main::cycleBoxes() const
 
 void Main::stopRefreshTimer()
 {
-    DataTimer->stop();
+    // The countdown goes on counting while the worker calculates: the gate,
+    // not a stopped timer, keeps a second cycle from starting, and the
+    // countdown is set again when the cycle ends.
 }
 
-void Main::displayStoredData()
+DisplayRequest Main::displayRequest() const
+{
+    DisplayRequest r;
+    r.grid.includeBranch = Check5->isChecked();
+    r.grid.orderField = Combo1->currentText();
+    r.grid.orderDirection = Combo2->currentText();
+    r.gridColumns = m_clientGrid->columnsFor(r.grid.includeBranch);
+    r.workDate = dates::fromDmy(m_desk.WorkDate).value_or(QDate::currentDate());
+    r.rateSearch = m_liveRates->search();
+    r.edition = m_desk.edition;
+    return r;
+}
+
+void Main::refreshDisplay()
+{
+    const DisplayData data = ReadDisplay(m_con, displayRequest(), [this](const char* stepNo) { m_desk.StepNo = stepNo; });
+    displayStoredData(data);
+}
+
+void Main::displayStoredData(const DisplayData& data)
 {
     m_desk.StepNo = QStringLiteral("22");
-    ClientGridQuery query;
-    query.includeBranch = Check5->isChecked();
-    query.orderField = Combo1->currentText();
-    query.orderDirection = Combo2->currentText();
-    m_clientGrid->fill(m_con, query);
+    m_clientGrid->showRows(data.request.grid, data.clients);
 
     m_desk.StepNo = QStringLiteral("23");
     ShowGridTotal();
-    ShowLiveRates();
-    ShowTradeInfo();
+    m_liveRates->showRates(data.liveRates);
+    m_tradeStatus->showStatus(data.tradeStatus);
     Grid1->viewport()->update();
     Label15->setText(QString());
-    ShowClientPositions(1, 1);
-    m_depositStrip->refresh(m_desk.edition);
-    if (ExpiryAlertRaised(m_con))
+    m_drillDown->showClient(data.firstClient, data.positions, data.margins);
+    ShowGridTotal_1();
+    ShowGridTotal_2();
+    m_depositStrip->showFigures(data.depositStrip);
+    if (data.expiryAlert)
         showExpiryAlert();
-    Frame1->refresh(m_desk.edition);
+    Frame1->showListed(data.exceeded);
 }
 
 void Main::showExpiryAlert()
 {
-    ExpAlert alert(m_con, nullptr, this);
+    ExpAlert alert(m_con, refreshForWrites(), this);
     alert.Form_Load();
     alert.Command2_Click();
     withTimerHeld([&] { alert.exec(); });
@@ -970,23 +1018,16 @@ bool Main::showClosingRateEntry()
 void Main::showProgress(const QString& text)
 {
     Label15->setText(text);
-    Label15->repaint();
 }
 
 void Main::showMarginStatus(const QString& text)
 {
     Label4->setText(text);
-    Label4->repaint();
 }
 
 void Main::clearMarginStatusBox()
 {
     Text4->clear();
-}
-
-void Main::yieldToWindow()
-{
-    QCoreApplication::processEvents();
 }
 
 void Main::showBroadcastTimes()
@@ -1020,6 +1061,9 @@ void Main::showCaptureBoxes(const CaptureResult& result)
 
 void Main::m_update_Click()
 {
+    const auto hold = holdRefreshForWrite(this, refreshForWrites(), QStringLiteral("start the update"));
+    if (!hold)
+        return;
     setCursor(Qt::WaitCursor);
     const SchemaRunReport report = UpdateSchema(m_con, [this](const QString& error) { ShowErrMsg(error, this); });
     unsetCursor();
@@ -1102,6 +1146,18 @@ void Main::endProgram()
         return;
     m_ended = true;
     DataTimer->stop();
+    if (refreshCycleRunning()) {
+        // The cycle stops after its current step, shows nothing more, and
+        // its end finishes the program.
+        hide();
+        m_worker->requestStop();
+        return;
+    }
+    finishEnding();
+}
+
+void Main::finishEnding()
+{
     m_con.close();
     Q_EMIT programEnded();
 }

@@ -5,6 +5,7 @@
 #include "foundation/ui/login.h"
 #include "foundation/ui/refreshhold.h"
 #include "riskdesk/countdown.h"
+#include "riskdesk/cycleworker.h"
 #include "riskdesk/refreshcycle.h"
 #include "prices/rates/liveworkbook.h"
 
@@ -39,10 +40,11 @@ class QTimer;
 class QToolButton;
 struct DeskStart;
 
-// The desk's main window: it starts the desk, holds the one connection and the
-// program-wide values, asks for the login, counts down to each refresh and
-// runs the refresh cycle, and its menus open every other screen. Screens see
-// it only as their DeskContext.
+// The desk's main window: it starts the desk, holds the window's connection
+// and the program-wide values, asks for the login, counts down to each
+// refresh and has the refresh cycle run on its worker (CycleWorker), and its
+// menus open every other screen. It answers the cycle's RefreshHost calls on
+// its own thread. Screens see it only as their DeskContext.
 class Main : public QMainWindow, public RefreshHost, public DeskContext {
     Q_OBJECT
 public:
@@ -76,6 +78,9 @@ public:
     prices::rates::LiveRateWorkbook& RateWorkbook() { return m_rateWorkbook; }
     // Fills the "Live Rates" tab with the working date's prices. Throws DbError.
     void ShowLiveRates();
+    // The display as a refresh ends it, read now on the window's own
+    // connection. Throws DbError.
+    void refreshDisplay();
     // The display's pieces, each also run on its own by a click or a tab.
     // Throw DbError unless said otherwise.
     void ShowGridTotal();
@@ -96,12 +101,17 @@ public:
     QString EXCH;
     QString SYM;
     bool LoginPending() const { return m_loginPending; }
-    // True while a refresh cycle runs: the events it lets through may reach
-    // a screen, which must not start writing then.
-    bool refreshCycleRunning() const { return m_cycle.isRunning(); }
-    // The refresh as a screen that writes sees it: its timer and whether a
-    // cycle is under way.
-    DeskRefresh refreshForWrites() override { return {DataTimer, [this] { return refreshCycleRunning(); }}; }
+    // True from the start of a refresh cycle until the window has handled its end.
+    bool refreshCycleRunning() const { return m_gate->cycleRunning(); }
+    // True while the cycle may be writing: it runs and is not waiting for
+    // the window (its own boxes and forms may write while it waits).
+    bool refreshCycleWriting() const { return refreshCycleRunning() && !m_worker->waitingOnWindow(); }
+    // The refresh as a screen that writes sees it: its timer, whether the
+    // cycle is writing, and the gate that keeps cycles out of its writes.
+    DeskRefresh refreshForWrites() override
+    {
+        return {DataTimer, [this] { return refreshCycleWriting(); }, m_gate};
+    }
     QString dbuser;  // the connection's user, from the local settings
     QString fodb;    // the connection's service alias
 
@@ -129,14 +139,14 @@ public:
     bool showSavedDataOnly() const override;
     CycleBoxes cycleBoxes() const override;
     void stopRefreshTimer() override;
-    void displayStoredData() override;
+    DisplayRequest displayRequest() const override;
+    void displayStoredData(const DisplayData& data) override;
     void showCaptureResult(const CaptureResult& result) override;
     void showCycleMessage(const CycleMessage& message) override;
     bool showClosingRateEntry() override;
     void showProgress(const QString& text) override;
     void showMarginStatus(const QString& text) override;
     void clearMarginStatusBox() override;
-    void yieldToWindow() override;
     void showBroadcastTimes() override;
 
     // Controls, named as the forms name them.
@@ -196,8 +206,11 @@ public:
     QAction* m_custom_view;
 
 Q_SIGNALS:
-    // The program must end now ("&Exit", the login's "EXIT", the close box).
+    // The program must end now ("&Exit", the login's "EXIT", the close box),
+    // after the refresh cycle under way, if any, has stopped.
     void programEnded();
+    // A refresh cycle has ended and the window has handled its end.
+    void refreshCycleEnded();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -217,7 +230,12 @@ private:
     void buildMenus();
 
     void applyStart(const DeskStart& start);
+    // Starts a cycle on the worker unless one runs; during a write it starts
+    // when the write ends.
     void runRefreshCycle();
+    void cycleEnded(const CycleEnd& end);
+    // The countdown set again from the interval, after a cycle it asked for.
+    void restartCountdown();
     // The expiry alert, over the trades it lists, until the user closes it.
     void showExpiryAlert();
     // A drill-down asked for by the user; a failure shows the error box.
@@ -235,10 +253,12 @@ private:
     QWidget* menuOf(DeskMenu menu);
     void updateMenuStates();
     void endProgram();
+    void finishEnding();
 
     Con3 m_con;
     Desk m_desk;
-    RefreshCycle m_cycle;
+    RefreshGate* m_gate;
+    std::unique_ptr<CycleWorker> m_worker;
     RefreshCountdown m_countdown;
     FeederLauncher* m_feeder;
     LiveRatesPanel* m_liveRates = nullptr;
@@ -253,6 +273,7 @@ private:
     bool m_broadcastReading = false;
     bool m_viewOnly = false;
     bool m_ended = false;
+    bool m_countdownDue = false; // the countdown reached zero: set it again after the cycle
     bool m_checkingDate = false;
     QMap<QString, ScreenFactory> m_screens;
     QMap<QString, bool> m_screenModal; // as its item shows it

@@ -44,7 +44,11 @@ TradeStatusPanel::TradeStatusPanel(QWidget* parent)
 
 void TradeStatusPanel::ShowTradeInfo(Con3& con)
 {
-    const auto status = ReadTradeStatus(con);
+    showStatus(ReadTradeStatus(con));
+}
+
+void TradeStatusPanel::showStatus(const std::array<ExchangeTradeStatus, 3>& status)
+{
     for (std::size_t i = 0; i < status.size(); ++i) {
         const int column = int(i) + 2;
         deskgrid::setCell(Grid8, column, 1, status[i].blankCodeTrades);

@@ -1,4 +1,6 @@
 #pragma once
+#include "riskdesk/tradestatus.h"
+
 #include <QWidget>
 
 class Con3;
@@ -13,6 +15,8 @@ public:
 
     // Redraws the panel from the stored trades. Throws DbError.
     void ShowTradeInfo(Con3& con);
+    // The same from figures read elsewhere (ReadTradeStatus).
+    void showStatus(const std::array<ExchangeTradeStatus, 3>& status);
 
     QTableWidget* Grid8;
 };

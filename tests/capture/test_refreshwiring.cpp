@@ -19,7 +19,7 @@ struct RecordingHost : RefreshHost {
     bool showSavedDataOnly() const override { return false; }
     CycleBoxes cycleBoxes() const override { return {}; }
     void stopRefreshTimer() override {}
-    void displayStoredData() override {}
+    void displayStoredData(const DisplayData&) override {}
     void showCaptureResult(const CaptureResult& result) override { results.push_back(result); }
     void showCycleMessage(const CycleMessage&) override {}
     bool showClosingRateEntry() override { return true; }

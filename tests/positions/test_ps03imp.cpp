@@ -202,18 +202,13 @@ TEST_P(PositionScreenTest, TavroExchangeLayoutDoesNothing)
 
 TEST_P(PositionScreenTest, RefreshIsHeldWhileTheImportWrites)
 {
-    int holds = 0;
-    int releases = 0;
     bool refreshRunning = true;
     bool heldDuringWrite = false;
+    QTimer refreshTimer;
+    refreshTimer.start(60000);
+    RefreshGate gate;
     PositionImportContext context;
-    context.holdRefresh = [&] {
-        if (refreshRunning)
-            return false;
-        ++holds;
-        return true;
-    };
-    context.releaseRefresh = [&] { ++releases; };
+    context.refresh = DeskRefresh(&refreshTimer, [&] { return refreshRunning; }, &gate);
     auto screen = screenFor({mcxPositionLine()}, context);
 
     Answering boxes;
@@ -221,17 +216,18 @@ TEST_P(PositionScreenTest, RefreshIsHeldWhileTheImportWrites)
     EXPECT_EQ(boxes.texts(),
               QStringList{"Information: A refresh is under way: import the positions again when it has finished."});
     EXPECT_EQ(count(), 0);
-    EXPECT_EQ(releases, 0);
+    EXPECT_TRUE(refreshTimer.isActive());
 
     boxes.boxes.clear();
     refreshRunning = false;
     // The count is shown while the rows are written, inside the hold.
-    QObject::connect(screen->Text2, &QLineEdit::textChanged, [&] { heldDuringWrite = holds == 1 && releases == 0; });
+    QObject::connect(screen->Text2, &QLineEdit::textChanged,
+                     [&] { heldDuringWrite = gate.writing() && !refreshTimer.isActive(); });
     screen->Command2->click();
     EXPECT_EQ(boxes.texts(), QStringList{"Message: Position File Imported"});
     EXPECT_TRUE(heldDuringWrite);
-    EXPECT_EQ(holds, 1);
-    EXPECT_EQ(releases, 1);
+    EXPECT_FALSE(gate.writing());
+    EXPECT_TRUE(refreshTimer.isActive());
 }
 
 TEST_P(PositionScreenTest, EnterMovesOnAndPressesNothing)

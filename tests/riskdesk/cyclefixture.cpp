@@ -115,3 +115,23 @@ bool isNull(const QVariantMap& row, const char* column)
     const QVariant v = row.value(QLatin1String(column));
     return !v.isValid() || v.isNull();
 }
+
+QStringList CycleTest::rowsOf(const QString& table)
+{
+    QStringList rows;
+    QSqlQuery q = con.exec(QStringLiteral("SELECT * FROM %1").arg(table));
+    while (q.next()) {
+        QStringList values;
+        for (int c = 0; c < q.record().count(); ++c) {
+            const QVariant v = q.value(c);
+            bool number = false;
+            const double d = v.toDouble(&number);
+            values << (v.isNull()                                        ? QStringLiteral("NULL")
+                       : number && v.typeId() != QMetaType::QString ? QString::number(d, 'g', 15)
+                                                                     : v.toString());
+        }
+        rows << values.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}

@@ -53,6 +53,9 @@ protected:
     // the test when there are several.
     QVariantMap row(const QString& table, const QString& where, const QVariantList& params = {});
     qint64 count(const QString& table, const QString& where = "1 = 1", const QVariantList& params = {});
+    // Every row of `table` (or of a query's result) as its values joined by
+    // "|", numbers by value, NULL as "NULL", sorted.
+    QStringList rowsOf(const QString& table);
     // NETPOS row of a client and contract (options: with strike and option type).
     QVariantMap position(const QString& client, const QString& instrument, const QString& symbol, const QDate& expiry,
                          double strike = 0, const QString& optionType = "FF");

@@ -1,4 +1,6 @@
 #include "foundation/context/desk.h"
+#include "foundation/readhelpers.h"
+#include "margin/marginpass.h"
 #include "riskdesk/livemargin.h"
 #include "riskdesk/netposition.h"
 #include "riskdesk/newclients.h"
@@ -75,6 +77,42 @@ TEST_P(BrokerDayTest, GeneratedDayThroughTheRebuild)
                 scalar("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM PARTYTRN"), 0.01);
 }
 
+// The trades summed in slices of clients on helper connections, and the
+// margin pass worked out on several threads over tables another connection
+// read beforehand: the same rows as one statement and one thread give.
+TEST_P(BrokerDayTest, SlicesAndThreadsGiveTheSameRows)
+{
+    brokerday::fill(con, smallDay());
+    riskgen::RiskDay risk;
+    risk.workDate = day();
+    riskgen::insertRiskParameters(con, risk);
+    ReadHelpers helpers(4);
+
+    const TradeSums whole = TradeSums::Collect(con, day());
+    const QStringList wholeSums = rowsOf(whole.table());
+    ASSERT_EQ(wholeSums.size(), count(whole.table()));
+    const TradeSums sliced = TradeSums::Collect(con, day(), &helpers, 1);
+    EXPECT_EQ(rowsOf(sliced.table()), wholeSums);
+
+    FillPriceGaps(con, sliced);
+    BuildNetPositions(con, sliced, NetPositionOptions{});
+    margin::MarginPassSettings pass;
+    pass.workDate = day();
+    pass.expoMarginMode = "2";
+    margin::RunMarginPass(con, pass);
+    const QStringList margins = rowsOf("SYMBOLMARGIN");
+    const QStringList marks = rowsOf("NETPOS");
+    ASSERT_GT(margins.size(), 20);
+
+    std::optional<margin::MarginPassInput> masters;
+    helpers.run(settings(), 1, [&](Con3& other, int) {
+        masters = margin::LoadMarginPassMasters(other, day(), margin::loadScopeOf(pass));
+    });
+    margin::RunMarginPass(con, pass, {}, std::move(*masters), 4);
+    EXPECT_EQ(rowsOf("SYMBOLMARGIN"), margins);
+    EXPECT_EQ(rowsOf("NETPOS"), marks);
+}
+
 TEST(BrokerDay, SameSeedSameDay)
 {
     brokerday::BrokerDay d;
@@ -109,7 +147,7 @@ struct MarginHost : RefreshHost {
         return b;
     }
     void stopRefreshTimer() override {}
-    void displayStoredData() override {}
+    void displayStoredData(const DisplayData&) override {}
     void showCaptureResult(const CaptureResult&) override {}
     void showCycleMessage(const CycleMessage& m) override { messages.push_back(m); }
     bool showClosingRateEntry() override { return false; }

@@ -2,6 +2,7 @@
 #include "foundation/ui/gridmodel.h"
 #include "riskdesk/clientgrid.h"
 #include "riskdesk/ui/clientgridpanel.h"
+#include "tests/riskdesk/cyclewait.h"
 #include "tests/riskdesk/displayfixture.h"
 
 #include <QCheckBox>
@@ -25,7 +26,7 @@ TEST_P(ClientGridTest, TotalsAreLakhsRoundedHalfToEven)
                      {"NCDEX_MARGIN", -12345500}, {"NCDEX_MTM", 0.01}});
     addSummary("B", {{"MCX_MARGIN", 678}, {"NCDEX_DEPOSIT", QVariant()}});
     auto w = startMain();
-    w->displayStoredData();
+    w->refreshDisplay();
     const struct {
         int column;
         const char* total;
@@ -45,7 +46,7 @@ TEST_P(ClientGridTest, TotalsAreLakhsRoundedHalfToEven)
 
     // An empty summary: 18 empty rows, zeros from column 3 on.
     con.exec("DELETE FROM CLIENT_SUMM");
-    w->displayStoredData();
+    w->refreshDisplay();
     EXPECT_EQ(w->Grid1->model()->rowCount(), 18);
     for (int c = 3; c <= 10; ++c)
         EXPECT_EQ(deskgrid::cell(w->Grid4, c, 1), "0.00") << c;
@@ -58,7 +59,7 @@ TEST_P(ClientGridTest, RowsGrowPastTheStartSizeWithOneEmptyRow)
         con.exec("DELETE FROM CLIENT_SUMM");
         for (int i = 0; i < clients; ++i)
             addSummary(QStringLiteral("C%1").arg(i, 3, 10, QChar('0')));
-        w->displayStoredData();
+        w->refreshDisplay();
         EXPECT_EQ(w->Grid1->model()->rowCount(), rows) << clients;
         EXPECT_EQ(w->clientGrid().text(1, rows), "");
     }
@@ -85,7 +86,7 @@ TEST_P(ClientGridTest, OrderBoxesChooseTheDisplayOrder)
     for (const auto& c : cases) {
         w->Combo1->setCurrentIndex(w->Combo1->findText(c.field));
         w->Combo2->setCurrentText(c.direction);
-        w->displayStoredData();
+        w->refreshDisplay();
         EXPECT_EQ(columnTexts(w->Grid1, 1, 4), c.codes) << c.field << " " << c.direction;
     }
     // The first row's client is the one the drill-down shows.
@@ -119,9 +120,11 @@ TEST_P(ClientGridTest, FieldNamesMustBeSummaryColumns)
     auto w = startMain();
     w->Check3->setChecked(true);
     w->Command1->click();
+    ASSERT_TRUE(finishCycle(*w));
     EXPECT_TRUE(rec.boxes.empty());
     con.exec("UPDATE CUSTOM_VIEW SET FIELDNAME = 'NO_SUCH' WHERE FIELDINDEX = 3");
     w->Command1->click();
+    ASSERT_TRUE(finishCycle(*w));
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].title, "Error at Line No : 22");
     EXPECT_TRUE(rec.boxes[0].text.contains("NO_SUCH"));
@@ -139,8 +142,8 @@ TEST_P(ClientGridTest, BranchColumnComesAndGoesWithTheBox)
     w->Combo1->setCurrentIndex(w->Combo1->findText("CODE"));
     w->Combo2->setCurrentText("Asc");
     w->Check5->setChecked(true);
-    w->displayStoredData();
-    w->displayStoredData(); // a second refresh adds no second column
+    w->refreshDisplay();
+    w->refreshDisplay(); // a second refresh adds no second column
     EXPECT_EQ(w->Grid1->model()->columnCount(), 11);
     EXPECT_EQ(w->Grid4->columnCount(), 11);
     EXPECT_EQ(viewHeading(w->Grid1, 2), "Branch Code");
@@ -154,7 +157,7 @@ TEST_P(ClientGridTest, BranchColumnComesAndGoesWithTheBox)
     EXPECT_EQ(deskgrid::cell(w->Grid4, 11, 1), "3.00");
 
     w->Check5->setChecked(false);
-    w->displayStoredData();
+    w->refreshDisplay();
     EXPECT_EQ(w->Grid1->model()->columnCount(), 10);
     EXPECT_EQ(w->Grid4->columnCount(), 10);
     EXPECT_EQ(viewHeading(w->Grid1, 2), "MCX_DEPOSIT");
@@ -170,7 +173,7 @@ TEST_P(ClientGridTest, HeaderSortReordersUntilTheNextFill)
     auto w = startMain();
     w->Combo1->setCurrentIndex(w->Combo1->findText("CODE"));
     w->Combo2->setCurrentText("Asc");
-    w->displayStoredData();
+    w->refreshDisplay();
     ASSERT_TRUE(w->Grid1->isSortingEnabled());
     const QString totals = deskgrid::cell(w->Grid4, 4, 1);
     w->Grid1->setCurrentIndex(w->Grid1->model()->index(0, 0)); // on client A
@@ -189,7 +192,7 @@ TEST_P(ClientGridTest, HeaderSortReordersUntilTheNextFill)
     w->FindClientRow("B");
     EXPECT_EQ(w->Grid1->currentIndex().row(), 2);
 
-    w->displayStoredData();
+    w->refreshDisplay();
     EXPECT_EQ(columnTexts(w->Grid1, 1, 3), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(w->Grid1->horizontalHeader()->sortIndicatorSection(), -1);
 }
@@ -201,7 +204,7 @@ TEST_P(ClientGridTest, ClientJumpPicksTheLastRowOfTheCode)
     addSummary("AB12", {{"MCX_MTM", 3}}); // the same code twice
     addSummary("AB123", {{"MCX_MTM", 4}});
     auto w = startMain();
-    w->displayStoredData();
+    w->refreshDisplay();
     w->Grid1->setCurrentIndex(w->Grid1->model()->index(1, 3));
 
     QTest::keyClicks(w->Text2, "ab12");

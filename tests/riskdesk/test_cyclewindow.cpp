@@ -1,14 +1,36 @@
 #include "riskdesk/ui/mainwindow.h"
+#include "tests/riskdesk/cyclewait.h"
 #include "tests/riskdesk/deskfixture.h"
 #include "tools/tradegen/mcxtradefile.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 // The refresh cycle as the main window runs it.
-class CycleWindowTest : public DeskTest {};
+class CycleWindowTest : public DeskTest {
+protected:
+    // A day of `trades` MCX trades in a trade file the window reads, over
+    // contracts and clients stored beforehand; no prices.
+    void tradeFileDay(Main& w, int clients, int contracts, int trades)
+    {
+        tradegen::McxDay day;
+        day.tradeDate = QDate::currentDate();
+        day.clients = clients;
+        day.contracts = contracts;
+        tradegen::insertMcxContracts(con, day);
+        tradegen::insertClients(con, day);
+        w.desk().settings.McxEnabled = "Y";
+        w.desk().settings.McxPriceMode = "I";
+        w.desk().settings.McxMemberId = day.memberId;
+        w.desk().settings.McxTradeFile = tempPath("mcx.csv");
+        tradegen::writeMcxLines(tempPath("mcx.csv"), day, 0, trades);
+    }
+};
 INSTANTIATE_DB_TEST(CycleWindowTest);
 
 // An error in the first step ends the cycle with its box, and the timer runs
@@ -29,6 +51,7 @@ TEST_P(CycleWindowTest, AnErrorAtTheFirstStepRestartsAPausedTimer)
     w.Command4->click();
     ASSERT_FALSE(w.DataTimer->isActive());
     w.Command1->click();
+    ASSERT_TRUE(finishCycle(w));
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].title, "Error at Line No : 1");
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
@@ -60,19 +83,10 @@ TEST_P(CycleWindowTest, MissingPricesOpenTheClosingRateEntry)
     BoxRecorder boxes;
     Main w;
     ASSERT_TRUE(w.Form_Load(settings()));
-    tradegen::McxDay day;
-    day.tradeDate = QDate::currentDate();
-    day.clients = 5;
-    day.contracts = 2;
-    tradegen::insertMcxContracts(con, day);
-    tradegen::insertClients(con, day);
-    w.desk().settings.McxEnabled = "Y";
-    w.desk().settings.McxPriceMode = "I";
-    w.desk().settings.McxMemberId = day.memberId;
-    w.desk().settings.McxTradeFile = tempPath("mcx.csv");
-    tradegen::writeMcxLines(tempPath("mcx.csv"), day, 0, 10);
+    tradeFileDay(w, 5, 2, 10);
 
     w.Command1->click();
+    ASSERT_TRUE(finishCycle(w));
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].title, "Information");
     EXPECT_TRUE(boxes.boxes[0].text.startsWith("No closing price of"));
@@ -85,7 +99,41 @@ TEST_P(CycleWindowTest, MissingPricesOpenTheClosingRateEntry)
         return form;
     });
     w.Command1->click();
+    ASSERT_TRUE(finishCycle(w));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(boxes.boxes.size(), 1u); // no box this time
     EXPECT_GT(con.scalar("SELECT COUNT(*) FROM NETPOS").toInt(), 0);
+}
+
+// "&Exit" while a cycle runs: the program ends once the cycle's step is over,
+// with no box after it, and the tables of the last complete cycle stay whole.
+TEST_P(CycleWindowTest, ExitDuringACycleEndsAfterTheStep)
+{
+    BoxRecorder boxes;
+    Main w;
+    ASSERT_TRUE(w.Form_Load(settings()));
+    tradeFileDay(w, 20, 3, 100);
+    ASSERT_TRUE(refreshNow(w));
+    const qint64 positions = con.scalar("SELECT COUNT(*) FROM NETPOS").toLongLong();
+    ASSERT_GT(positions, 0);
+    boxes.boxes.clear();
+
+    QSignalSpy ended(&w, &Main::programEnded);
+    // Another desk holds the write the cycle's step needs.
+    con.begin();
+    con.lockExclusive(QStringLiteral("PARTYMST new clients"));
+    w.Command1->click();
+    QTest::qWait(300);
+    ASSERT_TRUE(w.refreshCycleRunning());
+    w.findChild<QAction*>("m_exit")->trigger();
+    EXPECT_EQ(ended.count(), 0); // not before the step is over
+    EXPECT_FALSE(w.isVisible());
+    con.rollback();
+    EXPECT_TRUE(ended.wait(60000));
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(w.connection().isOpen());
+    EXPECT_FALSE(w.refreshCycleRunning());
+    QTest::qWait(100);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM NETPOS").toLongLong(), positions);
 }

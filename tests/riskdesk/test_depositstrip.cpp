@@ -63,7 +63,7 @@ TEST_P(DepositStripTest, UsedPercentFollowsDepositAndMarginWithoutDividingByZero
     // The refresh's margin carries through too.
     deskgrid::setCell(grid, 2, 2, 4.0);
     insertRow("SYMBOLMARGIN", {{"CLIENTCD", "A"}, {"EXCHANGE", "NCDEX"}, {"SPAN", 100000}, {"MTMVALUE", 0}});
-    w->displayStoredData();
+    w->refreshDisplay();
     EXPECT_EQ(deskgrid::cell(grid, 5, 2), "25.00");
 }
 

@@ -74,7 +74,7 @@ TEST_P(DrillDownTest, FiguresOfOneClientMatchItsPositionsAndMargins)
     auto w = startMain();
     w->Combo1->setCurrentIndex(w->Combo1->findText("CODE"));
     w->Combo2->setCurrentText("Asc");
-    w->displayStoredData();
+    w->refreshDisplay();
     EXPECT_EQ(w->Label1->text(), "Position : ");
     EXPECT_EQ(w->Text3->text(), "C1");
     EXPECT_EQ(w->Label4->text(), "Margin Status : ");
@@ -145,7 +145,7 @@ TEST_P(DrillDownTest, FiguresOfOneClientMatchItsPositionsAndMargins)
     EXPECT_EQ(w->Text4->text(), "");
     EXPECT_EQ(positions->entryCount(), 0);
     EXPECT_EQ(positions->rowCount(), 5);
-    w->displayStoredData();
+    w->refreshDisplay();
     EXPECT_EQ(w->Text3->text(), "C1");
 }
 
@@ -189,7 +189,7 @@ TEST_P(DrillDownTest, SymbolDoubleClickOpensTheTradeBook)
     insertRow("COTRNMAST", {{"CLIENTCODE", "C1"}, {"EXCHANGE", "MCX"}, {"SYMBOL", "GOLD"}, {"TRADENO", 6},
                             {"OPTIONTYPE", "CE"}, {"STRIKEPRICE", 62000}, {"TRN_QTY", 2}});
     auto w = startMain();
-    w->displayStoredData();
+    w->refreshDisplay();
 
     // Only the symbol column opens it.
     for (int column : {1, 3, 9}) {
@@ -278,7 +278,7 @@ TEST_P(DrillDownTest, AdditionalMarginDoubleClickOpensTheRates)
     rate(kMar, QDate(2024, 1, 5), {{"ADDMARGL", 8}, {"CASHMGNSHORT", 9}});
     insertRow("DLYMGN", {{"EXCHANGE", "MCX"}, {"SYMBOL", "JEERA"}, {"EXPIRYDATE", kFeb}, {"ADDMARGL", 99}});
     auto w = startMain();
-    w->displayStoredData();
+    w->refreshDisplay();
 
     for (int column : {3, 4, 6}) {
         EXPECT_FALSE(whileModal<Add_Mar>(

@@ -91,7 +91,7 @@ TEST_P(ExceededTest, LossQueryOfTheLossEditions)
     // The loss variant's headings, deposit and profit or loss in columns 3 and 4.
     setCompany("KELDAN LTD");
     auto w = startMain();
-    w->displayStoredData();
+    w->refreshDisplay();
     EXPECT_TRUE(w->Frame1->isVisibleTo(w.get()));
     EXPECT_EQ(viewHeading(w->Grid10, 3), "Deposit");
     EXPECT_EQ(viewHeading(w->Grid10, 4), "Profit/ Loss");
@@ -103,14 +103,14 @@ TEST_P(ExceededTest, LossQueryOfTheLossEditions)
 TEST_P(ExceededTest, PanelShowsOnAListAndHidesOnlyOnExit)
 {
     auto w = startMain();
-    w->displayStoredData();
+    w->refreshDisplay();
     EXPECT_FALSE(w->Frame1->isVisibleTo(w.get()));
     EXPECT_EQ(viewHeading(w->Grid10, 3), "Total Deposit");
     EXPECT_EQ(viewHeading(w->Grid10, 4), "Margin");
 
     addClient("OVER", {{"LIMIT_PER", 50}});
     addLiveMargin("OVER", "MCX", 6000, 2000, 10000, 0);
-    w->displayStoredData();
+    w->refreshDisplay();
     EXPECT_TRUE(w->Frame1->isVisibleTo(w.get()));
     EXPECT_EQ(w->Frame1->pos(), QPoint(deskgrid::twipsToPixels(w.get(), 3840), deskgrid::twipsToPixels(w.get(), 2160)));
     EXPECT_EQ(columnTexts(w->Grid10, 1, 2), (QStringList{"OVER", ""}));
@@ -119,19 +119,19 @@ TEST_P(ExceededTest, PanelShowsOnAListAndHidesOnlyOnExit)
 
     // An empty list leaves it up, empty.
     con.exec("DELETE FROM LIVEMARGIN");
-    w->displayStoredData();
+    w->refreshDisplay();
     EXPECT_TRUE(w->Frame1->isVisibleTo(w.get()));
     EXPECT_EQ(columnTexts(w->Grid10, 1, 1), (QStringList{""}));
     EXPECT_EQ(w->Grid10->model()->rowCount(), 10);
 
     w->Command2->click();
     EXPECT_FALSE(w->Frame1->isVisibleTo(w.get()));
-    w->displayStoredData();
+    w->refreshDisplay();
     EXPECT_FALSE(w->Frame1->isVisibleTo(w.get()));
 
     // Esc on the window is its Exit.
     addLiveMargin("OVER", "MCX", 6000, 2000, 10000, 0);
-    w->displayStoredData();
+    w->refreshDisplay();
     ASSERT_TRUE(w->Frame1->isVisibleTo(w.get()));
     QTest::keyClick(w.get(), Qt::Key_Escape);
     EXPECT_FALSE(w->Frame1->isVisibleTo(w.get()));
@@ -144,7 +144,7 @@ TEST_P(ExceededTest, ExportWritesTheListAndSaysSoOnlyWhenWritten)
     addClient("NEG", {{"LIMIT_PER", 99}});
     addLiveMargin("NEG", "MCX", 100, 0, 1000, -5000);
     auto w = startMain();
-    w->displayStoredData();
+    w->refreshDisplay();
     BoxRecorder rec;
 
     // Cancelled: nothing written.

@@ -33,13 +33,13 @@ TEST_P(ExpiryAlertTest, RefreshShowsTheAlertWhileAStoredTradeExpiresOnAListedDat
     addTrade(2, "C2", QDate(2024, 2, 29));
     addTrade(3, "C3", QDate(2024, 3, 28));
     auto w = startMain();
-    EXPECT_FALSE(whileModal<ExpAlert>([&] { w->displayStoredData(); }, [](ExpAlert&) {}));
+    EXPECT_FALSE(whileModal<ExpAlert>([&] { w->refreshDisplay(); }, [](ExpAlert&) {}));
 
     addAlert(QDate(2023, 12, 29));
     addAlert(QDate(2024, 2, 29));
     addAlert(QDate(2024, 2, 29)); // listed twice: each trade still once
     bool checked = false;
-    EXPECT_TRUE(whileModal<ExpAlert>([&] { w->displayStoredData(); },
+    EXPECT_TRUE(whileModal<ExpAlert>([&] { w->refreshDisplay(); },
                                      [&](ExpAlert& alert) {
                                          EXPECT_EQ(alert.windowTitle(), "Expiry Alert");
                                          EXPECT_EQ(alert.tradeModel()->entryCount(), 2);

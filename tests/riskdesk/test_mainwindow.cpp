@@ -8,6 +8,7 @@
 #include "masters/ui/parameter.h"
 #include "riskdesk/ui/exceededpanel.h"
 #include "riskdesk/ui/mainwindow.h"
+#include "tests/riskdesk/cyclewait.h"
 #include "tests/riskdesk/displayfixture.h"
 #include "tests/riskdesk/deskfixture.h"
 #include "tools/tradegen/mcxtradefile.h"
@@ -48,7 +49,7 @@ public:
             atFirstStep();
         return Main::showSavedDataOnly();
     }
-    void displayStoredData() override
+    void displayStoredData(const DisplayData&) override
     {
         ++displays;
         if (duringDisplay)
@@ -326,7 +327,7 @@ TEST_P(MainWindowTest, NewcomerSetsTheTradeFileAndTheNextRefreshCapturesIt)
         screen.Command1->click();
         screen.Command2->click();
     }
-    w->Command1_Click();
+    ASSERT_TRUE(refreshNow(*w));
     EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM COTRNMAST WHERE EXCHANGE = 'MCX'").toInt(), 200);
     // The refresh then reports what it could not find (the rate workbook, the day's prices).
     ASSERT_FALSE(boxes.boxes.empty());
@@ -386,6 +387,7 @@ TEST_P(MainWindowTest, CountdownRunsTheCycleAtZero)
     EXPECT_EQ(w->Label14->text(), "Next Import will start in: 1");
     EXPECT_EQ(w->displays, 0);
     w->DataTimer_Timer();
+    ASSERT_TRUE(finishCycle(*w));
     EXPECT_EQ(w->displays, 1);
     EXPECT_EQ(w->desk().StepNo, "22");
     EXPECT_EQ(w->Label14->text(), "Data Refresh in: 120");
@@ -410,12 +412,14 @@ TEST_P(MainWindowTest, PauseAndResumeByCaption)
     // Paused: a normal "Show" run leaves the timer off ...
     w->Command4->click();
     w->Command1->click();
+    ASSERT_TRUE(finishCycle(*w));
     EXPECT_EQ(w->displays, 1);
     EXPECT_FALSE(w->DataTimer->isActive());
     EXPECT_EQ(w->refreshCountdown().value(), 36);
     // ... a failing one starts it again, the caption still reading "Resume".
     w->duringDisplay = [] { throw DbError("no such table: CLIENT_SUMM"); };
     w->Command1->click();
+    ASSERT_TRUE(finishCycle(*w));
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].title, "Error at Line No : 22");
     EXPECT_EQ(rec.boxes[0].icon, QMessageBox::Critical);
@@ -449,6 +453,7 @@ TEST_P(MainWindowTest, NoCycleRunsBehindTheCycleErrorBox)
         return true;
     });
     w->Command1->click();
+    EXPECT_TRUE(finishCycle(*w));
     messages::setHandler(previous);
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(cyclesWhileBoxUp, 1);
@@ -463,12 +468,14 @@ TEST_P(MainWindowTest, UnreadableIntervalKeepsTheLastOne)
     setParameter("REFTIME", QVariant());
     for (int i = 0; i < 20; ++i)
         w->DataTimer_Timer();
+    ASSERT_TRUE(finishCycle(*w));
     EXPECT_EQ(w->displays, 1);
     ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].title, "Error");
     EXPECT_EQ(w->Label14->text(), "Data Refresh in: 20");
     for (int i = 0; i < 20; ++i)
         w->DataTimer_Timer();
+    ASSERT_TRUE(finishCycle(*w));
     EXPECT_EQ(w->displays, 2); // still refreshing
 }
 
@@ -483,9 +490,12 @@ TEST_P(MainWindowTest, NoCycleStartsInsideARunningOne)
         main->DataTimer_Timer(); // the countdown reaches zero meanwhile
     };
     w->Command1->click();
+    ASSERT_TRUE(finishCycle(*w));
     EXPECT_EQ(w->displays, 1);
+    EXPECT_EQ(w->Label14->text(), "Data Refresh in: 120"); // set again for the zero reached meanwhile
     w->duringDisplay = {};
     w->Command1->click();
+    ASSERT_TRUE(finishCycle(*w));
     EXPECT_EQ(w->displays, 2);
 }
 
@@ -510,6 +520,7 @@ TEST_P(MainWindowTest, DefaultLoginIsViewOnly)
 
     // A saved-data run does not stop the timer.
     w->Command1->click();
+    ASSERT_TRUE(finishCycle(*w));
     EXPECT_EQ(w->displays, 1);
     EXPECT_TRUE(w->DataTimer->isActive());
 }

@@ -1,13 +1,19 @@
 #include "foundation/con3.h"
-#include "positions/positionimport.h"
 #include "foundation/context/desk.h"
+#include "positions/positionimport.h"
+#include "riskdesk/cycleworker.h"
 #include "riskdesk/refreshcycle.h"
 #include "tests/riskdesk/cyclefixture.h"
 #include "tools/tradegen/mcxtradefile.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
+#include <QTest>
+#include <QThread>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -23,13 +29,16 @@ struct RecordingHost : RefreshHost {
     std::vector<QString> events;     // "timer 5", "rate form 6", "display 22", ...
     std::vector<CycleMessage> messages;
     std::function<void()> duringDisplay;
+    std::function<void()> duringRateForm;
+    std::vector<QThread*> threads;   // the thread each boxed call was answered on
 
     bool showSavedDataOnly() const override { return savedOnly; }
     CycleBoxes cycleBoxes() const override { return boxes; }
     void stopRefreshTimer() override { events.push_back("timer " + desk.StepNo); }
-    void displayStoredData() override
+    void displayStoredData(const DisplayData&) override
     {
         events.push_back("display " + desk.StepNo);
+        threads.push_back(QThread::currentThread());
         if (duringDisplay)
             duringDisplay();
     }
@@ -37,11 +46,15 @@ struct RecordingHost : RefreshHost {
     void showCycleMessage(const CycleMessage& m) override
     {
         events.push_back("message " + desk.StepNo);
+        threads.push_back(QThread::currentThread());
         messages.push_back(m);
     }
     bool showClosingRateEntry() override
     {
         events.push_back("rate form " + desk.StepNo);
+        threads.push_back(QThread::currentThread());
+        if (duringRateForm)
+            duringRateForm();
         return rateForm;
     }
     void clearMarginStatusBox() override { events.push_back("broadcast read " + desk.StepNo); }
@@ -99,6 +112,34 @@ protected:
         return cycle.run(host);
     }
 
+    // One cycle on a worker of its own, over a connection of its own; this
+    // thread stands for the window's and handles its events meanwhile.
+    CycleEnd runOnWorker(RecordingHost& host, const std::function<void(CycleWorker&)>& meanwhile = {})
+    {
+        CycleWorker worker(desk);
+        worker.setLoaderFolder(tempPath("loader"));
+        std::optional<CycleEnd> end;
+        QObject::connect(&worker, &CycleWorker::ended, [&end](const CycleEnd& e) { end = e; });
+        EXPECT_TRUE(worker.start(settings(), host));
+        EXPECT_FALSE(worker.start(settings(), host)); // one at a time
+        if (meanwhile)
+            meanwhile(worker);
+        QElapsedTimer clock;
+        clock.start();
+        while (!end && clock.elapsed() < 120000)
+            QTest::qWait(5);
+        return end.value_or(CycleEnd{CycleEnd::Kind::Failed, QString(), QStringLiteral("no end")});
+    }
+
+    // Every row of the tables a cycle rebuilds.
+    QStringList rebuiltTables()
+    {
+        QStringList out;
+        for (const char* table : {"NETPOS", "SYMBOLMARGIN", "LIVEMARGIN", "CLIENT_SUMM", "CODAILYPRICE", "PARTYMST"})
+            out << QLatin1String(table) + QLatin1Char(':') + rowsOf(QLatin1String(table)).join(QLatin1Char('\n'));
+        return out;
+    }
+
     Desk desk;
 };
 INSTANTIATE_DB_TEST(RefreshCycleTest);
@@ -126,6 +167,68 @@ TEST_P(RefreshCycleTest, ACycleOverCapturedTradesFillsTheTables)
                 con.scalar("SELECT SUM(MTM) FROM NETPOS").toDouble(), 0.01);
     EXPECT_EQ(count("LIVEMARGIN"), count("CLIENT_SUMM"));
     EXPECT_EQ(host.events, (std::vector<QString>{"capture MCX", "timer 5", "display 22"}));
+}
+
+// On the worker, over a connection of its own, the cycle builds what it builds
+// on the caller's thread; what it asks of the window (its boxes, the
+// closing-rate form, the display) is answered on the window's thread, in the
+// cycle's order and under its step, while the cycle waits.
+TEST_P(RefreshCycleTest, OnTheWorkerTheSameTablesAndTheWindowAnswers)
+{
+    const tradegen::McxDay d = smallDay();
+    RecordingHost here(desk);
+    here.boxes.activeClientsOnly = false;
+    run(here);
+    const QStringList built = rebuiltTables();
+    ASSERT_GT(count("NETPOS"), 0);
+    con.exec("DELETE FROM NETPOS");
+    con.exec("DELETE FROM SYMBOLMARGIN");
+    con.exec("DELETE FROM LIVEMARGIN");
+    con.exec("DELETE FROM CLIENT_SUMM");
+
+    RecordingHost there(desk);
+    there.boxes.activeClientsOnly = false;
+    qint64 positionsDuringForm = -1;
+    there.duringRateForm = [&] {
+        QTest::qWait(200); // the cycle goes on only once the form is closed
+        positionsDuringForm = count("NETPOS");
+    };
+    const CycleEnd end = runOnWorker(there);
+    EXPECT_EQ(end.kind, CycleEnd::Kind::Ran) << end.error.toStdString();
+    EXPECT_EQ(end.stepNo, "22");
+    EXPECT_EQ(rebuiltTables(), built);
+    EXPECT_EQ(there.events, here.events);
+    EXPECT_EQ(there.events, (std::vector<QString>{"capture MCX", "timer 5", "rate form 6", "message 6", "display 22"}));
+    EXPECT_EQ(positionsDuringForm, 0);
+    ASSERT_EQ(there.threads.size(), 3u);
+    for (QThread* thread : there.threads)
+        EXPECT_EQ(thread, QCoreApplication::instance()->thread());
+}
+
+// A stop asked for while a step runs ends the cycle after that step: nothing
+// after it is built, nothing more is asked of the window.
+TEST_P(RefreshCycleTest, AStoppedCycleEndsAfterItsStep)
+{
+    addContract("MCX", "FUTCOM", "GOLD", feb(), 1);
+    addTrade({.client = "NEW1", .qty = 5, .price = 100});
+    addPrice("MCX", contract("FUTCOM", "GOLD", feb()), feb(), 110);
+    RecordingHost host(desk);
+    // Another desk adding clients: the cycle's step 5 waits for it.
+    con.begin();
+    con.lockExclusive(QStringLiteral("PARTYMST new clients"));
+    const CycleEnd end = runOnWorker(host, [this](CycleWorker& worker) {
+        QTest::qWait(300);
+        EXPECT_TRUE(worker.isRunning());
+        worker.requestStop();
+        con.rollback();
+    });
+    EXPECT_EQ(end.kind, CycleEnd::Kind::Stopped);
+    // The step under way ended whole (on a slow machine the stop may come
+    // before it began); nothing after it ran or was asked of the window.
+    EXPECT_LE(end.stepNo.toInt(), 5);
+    EXPECT_EQ(count("PARTYMST", "PAR_CODE = 'NEW1'"), end.stepNo == "5" ? 1 : 0);
+    EXPECT_EQ(count("NETPOS"), 0);
+    EXPECT_TRUE(host.events.empty());
 }
 
 // Price mode "I" with "Copy CNEW" ticked: the day's prices are those of the
@@ -448,4 +551,68 @@ TEST_P(RefreshCycleTest, ImportedOpeningPositionsAreBroughtForward)
         }
         EXPECT_EQ(netpos, c.expected);
     }
+}
+
+// An import of 50,000 opening positions leaves the planner knowing the trade
+// table as it now is, so that the next cycle is planned for its real size:
+// it reads the trades a few times in all, not once per client.
+TEST_P(RefreshCycleTest, ABigImportLeavesFreshStatisticsForTheNextCycle)
+{
+    constexpr int kClients = 1000;
+    constexpr int kSymbols = 50;
+    QStringList lines;
+    for (int s = 0; s < kSymbols; ++s) {
+        const QString symbol = QStringLiteral("SYM%1").arg(s, 2, 10, QLatin1Char('0'));
+        const QString name = addContract("TAVRO", "FUTCOM", symbol, feb(), 5, 2);
+        addPrice("TAVRO", name, feb(), 700 + s);
+        for (int c = 0; c < kClients; ++c)
+            lines << QStringLiteral("C%1,FUTCOM,%2,05-FEB-2024,%3,%4,700.5,,")
+                         .arg(c, 4, 10, QLatin1Char('0'))
+                         .arg(symbol, name)
+                         .arg((c + s) % 7 * 5 - 15);
+    }
+    {
+        Transaction tx(con);
+        auto clients = con.bulkInsert("PARTYMST", {"PAR_CODE", "PAR_NAME"});
+        for (int c = 0; c < kClients; ++c)
+            clients->addRow({QStringLiteral("C%1").arg(c, 4, 10, QLatin1Char('0')), QStringLiteral("Client")});
+        clients->finish();
+        tx.commit();
+    }
+    // The statistics of a database that was nearly empty when last looked at.
+    con.exec("ANALYZE");
+
+    QFile file(tempPath("positions.csv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((lines.join('\n') + '\n').toLatin1());
+    file.close();
+    positions::PositionImportRequest r;
+    r.exchange = "TAVRO";
+    r.layout = positions::PositionLayout::Dovrel;
+    r.fileDate = QDate(2024, 1, 4);
+    r.positionDate = day();
+    r.filePath = file.fileName();
+    ASSERT_EQ(positions::importPositions(con, r).outcome, positions::PositionImportResult::Outcome::Imported);
+    ASSERT_EQ(count("COTRNMAST"), kClients * kSymbols);
+    const std::optional<qint64> planned = con.dialect().plannedRows(con, "COTRNMAST");
+    ASSERT_TRUE(planned.has_value());
+    EXPECT_GT(*planned, kClients * kSymbols / 2);
+
+    // How often the trades were read, as the server counts it.
+    const auto tradeScans = [this] {
+        if (isSqlite())
+            return qint64(0);
+        con.exec("SELECT pg_stat_force_next_flush()");
+        con.exec("SELECT pg_stat_clear_snapshot()");
+        return con.scalar("SELECT COALESCE(seq_scan, 0) + COALESCE(idx_scan, 0) FROM pg_stat_user_tables "
+                          "WHERE relid = to_regclass('cotrnmast')")
+            .toLongLong();
+    };
+    const qint64 scansBefore = tradeScans();
+    RecordingHost host(desk);
+    host.boxes.activeClientsOnly = false;
+    EXPECT_EQ(run(host), RefreshCycle::Outcome::Ran);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(count("NETPOS"), kClients * kSymbols);
+    EXPECT_LE(tradeScans() - scansBefore, 10);
 }

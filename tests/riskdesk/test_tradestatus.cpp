@@ -20,7 +20,7 @@ INSTANTIATE_DB_TEST(TradeStatusTest);
 TEST_P(TradeStatusTest, PanelCountsTradesPerExchange)
 {
     auto w = startMain();
-    w->displayStoredData();
+    w->refreshDisplay();
     for (int c = 2; c <= 4; ++c) {
         EXPECT_EQ(deskgrid::cell(w->Grid8, c, 1), "0") << c;
         EXPECT_EQ(deskgrid::cell(w->Grid8, c, 2), "") << c;

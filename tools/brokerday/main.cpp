@@ -67,6 +67,9 @@ int main(int argc, char** argv)
         risk.workDate = day.tradeDate;
         risk.seed = day.seed;
         riskgen::insertRiskParameters(con, risk);
+        // The day's trades are stored already: the desk's refreshes read no
+        // trade files on it.
+        con.exec("UPDATE PARAMETER SET MCXENABLE = 'N', NCDEXENABLE = 'N', TAVROENABLE = 'N'");
         std::printf("%lld clients, %lld contracts, %lld prices, %lld daily margins, %lld ledger rows, %lld trades "
                     "in %.1f s\n",
                     n.clients, n.contracts, n.prices, n.dailyMargins, n.ledgerRows, n.trades,

@@ -26,7 +26,7 @@ public:
         return b;
     }
     void stopRefreshTimer() override {}
-    void displayStoredData() override {}
+    void displayStoredData(const DisplayData&) override {}
     void showCaptureResult(const CaptureResult&) override {}
     void showCycleMessage(const CycleMessage& m) override { messages << m.title + QStringLiteral(": ") + m.text; }
     bool showClosingRateEntry() override { return false; }

@@ -50,7 +50,16 @@ LiveRatesPanel::LiveRatesPanel(QWidget* parent)
 
 void LiveRatesPanel::ShowLiveRates(Con3& con, const QDate& workDate)
 {
-    const std::vector<prices::rates::LiveRate> rates = prices::rates::liveRates(con, workDate, Text5->text());
+    showRates(prices::rates::liveRates(con, workDate, search()));
+}
+
+QString LiveRatesPanel::search() const
+{
+    return Text5->text();
+}
+
+void LiveRatesPanel::showRates(const std::vector<prices::rates::LiveRate>& rates)
+{
     Grid7->clearContents();
     Grid7->setRowCount(kStartRows);
     int row = 1;

@@ -1,4 +1,6 @@
 #pragma once
+#include "prices/rates/liverates.h"
+
 #include <QDate>
 #include <QWidget>
 #include <functional>
@@ -22,6 +24,9 @@ public:
     // Fills the grid with the prices of `workDate`, narrowed by the search
     // text. Throws DbError.
     void ShowLiveRates(Con3& con, const QDate& workDate);
+    // The same over rates read elsewhere (liveRates with search()).
+    void showRates(const std::vector<prices::rates::LiveRate>& rates);
+    QString search() const;
 
     QLabel* Label10;
     QLineEdit* Text5;

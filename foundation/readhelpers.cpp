@@ -1,0 +1,118 @@
+#include "foundation/readhelpers.h"
+
+#include "foundation/con3.h"
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+
+struct ReadHelpers::Batch::State {
+    ConnectionSettings settings;
+    std::function<void(Con3&, int)> work;
+    std::mutex mutex;
+    std::condition_variable done;
+    int left = 0;
+    std::exception_ptr error;
+};
+
+struct ReadHelpers::Shared {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::pair<std::shared_ptr<Batch::State>, int>> tasks;
+    bool closing = false;
+};
+
+ReadHelpers::ReadHelpers(int helpers)
+    : m_shared(std::make_shared<Shared>())
+{
+    for (int i = 0; i < helpers; ++i)
+        m_threads.emplace_back([this, i] { serve(i); });
+}
+
+ReadHelpers::~ReadHelpers()
+{
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->closing = true;
+    }
+    m_shared->ready.notify_all();
+    for (std::thread& t : m_threads)
+        t.join();
+}
+
+ReadHelpers::Batch ReadHelpers::start(const ConnectionSettings& settings, int tasks,
+                                      std::function<void(Con3&, int)> work)
+{
+    Batch batch;
+    batch.m_state = std::make_shared<Batch::State>();
+    batch.m_state->settings = settings;
+    batch.m_state->work = std::move(work);
+    batch.m_state->left = tasks;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        for (int i = 0; i < tasks; ++i)
+            m_shared->tasks.emplace_back(batch.m_state, i);
+    }
+    m_shared->ready.notify_all();
+    return batch;
+}
+
+void ReadHelpers::Batch::wait()
+{
+    if (!m_state)
+        return;
+    std::unique_lock lock(m_state->mutex);
+    m_state->done.wait(lock, [this] { return m_state->left == 0; });
+    const std::exception_ptr error = m_state->error;
+    lock.unlock();
+    m_state.reset();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void ReadHelpers::Batch::finish() noexcept
+{
+    try {
+        wait();
+    } catch (...) {
+    }
+}
+
+void ReadHelpers::serve(int)
+{
+    // The thread's own connection, closed on the thread as it ends.
+    Con3 con;
+    std::optional<ConnectionSettings> openedWith;
+    for (;;) {
+        std::pair<std::shared_ptr<Batch::State>, int> task;
+        {
+            std::unique_lock lock(m_shared->mutex);
+            m_shared->ready.wait(lock, [this] { return m_shared->closing || !m_shared->tasks.empty(); });
+            if (m_shared->tasks.empty())
+                return;
+            task = std::move(m_shared->tasks.front());
+            m_shared->tasks.pop_front();
+        }
+        Batch::State& batch = *task.first;
+        std::exception_ptr error;
+        try {
+            if (!con.isOpen() || openedWith != batch.settings) {
+                openedWith.reset();
+                con.open(batch.settings);
+                openedWith = batch.settings;
+            }
+            batch.work(con, task.second);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(batch.mutex);
+            if (error && !batch.error)
+                batch.error = error;
+            --batch.left;
+        }
+        batch.done.notify_all();
+    }
+}
