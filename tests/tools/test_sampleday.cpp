@@ -42,7 +42,7 @@ struct QuietHost : RefreshHost {
     bool showSavedDataOnly() const override { return false; }
     CycleBoxes cycleBoxes() const override { return {}; }
     void stopRefreshTimer() override {}
-    void displayStoredData() override {}
+    void displayStoredData(const DisplayData&) override {}
     void showCaptureResult(const CaptureResult& r) override
     {
         if (r.message)
