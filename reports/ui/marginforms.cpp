@@ -97,6 +97,7 @@ SymbolClientMargin::SymbolClientMargin(Con3& con, QWidget* parent)
     Combo1->setCurrentIndex(-1);
     connect(Command1, &QPushButton::clicked, this, &SymbolClientMargin::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    BindCaptionKeys(this);
 }
 
 void SymbolClientMargin::keyPressEvent(QKeyEvent* event)
@@ -179,6 +180,7 @@ Comp_Margin::Comp_Margin(Con3& con, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &Comp_Margin::Command1_Click);
     connect(Command3, &QPushButton::clicked, this, &Comp_Margin::Command3_Click);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    BindCaptionKeys(this);
 }
 
 void Comp_Margin::keyPressEvent(QKeyEvent* event)

@@ -116,6 +116,7 @@ ScripwiseNetPos::ScripwiseNetPos(Con3& con, bool clientFirm, QWidget* parent)
     }
     connect(Command1, &QPushButton::clicked, this, &ScripwiseNetPos::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    BindCaptionKeys(this);
 }
 
 void ScripwiseNetPos::Command1_Click()
@@ -194,6 +195,7 @@ conetpos::conetpos(Con3& con, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &conetpos::Command1_Click);
     connect(Check1, &QCheckBox::clicked, this, &conetpos::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    BindCaptionKeys(this);
 }
 
 void conetpos::Command1_Click()

@@ -101,9 +101,9 @@ TEST(HostileReaders, AreRefusedWithinBoundsInAProcessOfTheirOwn)
         {"a line of 10 MB", "lines", [](const QString& p) { return write(p, QByteArray(10 * 1024 * 1024, 'a')); },
          "longer than 65536 bytes"},
         {"a FIFO", "lines", [](const QString& p) { return mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
-         "not a regular file"},
-        {"a device", "lines", nullptr, "not a regular file"},
-        {"a folder", "lines", [](const QString& p) { return QDir().mkdir(p); }, "it is a folder"},
+         "is not a plain file"},
+        {"a device", "lines", nullptr, "is not a plain file"},
+        {"a folder", "lines", [](const QString& p) { return QDir().mkdir(p); }, "is a folder, not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
