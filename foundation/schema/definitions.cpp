@@ -64,10 +64,6 @@ QList<Table> makeBackOfficeTables()
          {{{"EXCHANGE", "COMPANY"}, {QStringLiteral("NCDEX"), QStringLiteral("Kelvora")}}}},
         // Program users; a password column wide enough for a hashed form.
         {"USERFILE", {{"USERID", "VARCHAR2(10)"}, {"PASSWRD", "VARCHAR2(128)"}}},
-        // The exchange user-id map the day start can copy.
-        {"COBRANCHFILE",
-         {{"EXCHANGE", "VARCHAR2(10)"}, {"BRANCHCODE", "VARCHAR2(15)"}, {"CLIENTID", "VARCHAR2(10)"},
-          {"RECORDTYPE", "VARCHAR2(1)"}, {"STATION", "VARCHAR2(10)"}, {"PROCLIENT", "VARCHAR2(10)"}}},
         {"HOLIDAY", {{"HDATE", "DATE"}}},
         {"PARTYMST",
          {{"PAR_CODE", "VARCHAR2(10) PRIMARY KEY"}, {"PAR_NAME", "VARCHAR2(100)"}, {"BRANCHIND", "VARCHAR2(20)"},

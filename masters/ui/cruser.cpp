@@ -57,6 +57,7 @@ cruser::cruser(Con3& con, DeskRefresh refresh, QWidget* parent)
     choosePrinter = gridprint::askPrinter;
     showModal = [](QDialog& form) { form.exec(); };
     buildControls();
+    BindCaptionKeys(this);
     Form_Load();
 }
 

@@ -60,6 +60,15 @@ protected:
         return rows("SELECT EXCHANGE, BRANCHCODE, CLIENTID, RECORDTYPE, STATION, PROCLIENT, IDNAME FROM COBRANCHFILE "
                     "ORDER BY EXCHANGE, BRANCHCODE");
     }
+    void SetUp() override
+    {
+        DepositTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The back office's own user-id map, as the desk's table less its later columns.
+        backOffice.exec("CREATE TABLE IF NOT EXISTS COBRANCHFILE (EXCHANGE VARCHAR(10), BRANCHCODE VARCHAR(15), CLIENTID VARCHAR(10), "
+                        "RECORDTYPE VARCHAR(1), STATION VARCHAR(10), PROCLIENT VARCHAR(10))");
+    }
     BackOfficeSource source() { return {QStringLiteral("BOFFICE"), QStringLiteral("SYSADM"), {}}; }
     void boUserId(const QString& exchange, const QString& user, const QString& client, const QString& type = {})
     {

@@ -185,7 +185,7 @@ TEST_P(MainWindowTest, MenusOfTheWholeDeskComeFromTheRegistry)
                            "m_expalert|Expiry Alert", "m_turnover_detail|Turnover Report",
                            "m_depmgn|Deposit Margin Report"}));
     // Every screen built opens from its item; the others stay greyed.
-    const QStringList greyed{"m_daystart", "m_netpos", "m_drcrlist",
+    const QStringList greyed{"m_netpos", "m_drcrlist",
                              "m_comp_margin", "m_symbolwisemargin",
                              "m_turnover_detail", "m_depmgn", "dbback", "m_custom_view",
                              "m_query_bld", "m_dpttable", "symb_net", "m_oblfutopt"};
