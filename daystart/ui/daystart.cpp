@@ -108,6 +108,7 @@ DayStart::DayStart(Con3& con, const Desk& desk, DeskRefresh refresh, QWidget* pa
         auto* h = new QHBoxLayout;
         for (QRadioButton* o : list)
             h->addWidget(o);
+        h->addStretch();
         grid->addLayout(h, r, 7);
     };
 
@@ -135,11 +136,14 @@ DayStart::DayStart(Con3& con, const Desk& desk, DeskRefresh refresh, QWidget* pa
     Check19 = box("Check19", "Add Adjustamt");
     Check20 = box("Check20", "Cash Margin A/C");
     Check21 = box("Check21", "Sec Value");
+    options(r, {Option1, Option2});
     {
+        // The parameter boxes on the line below, so the screen stays narrow.
         auto* h = new QHBoxLayout;
-        for (QWidget* w : std::initializer_list<QWidget*>{Option1, Option2, Check22, Check18, Check19, Check20, Check21})
+        for (QWidget* w : std::initializer_list<QWidget*>{Check22, Check18, Check19, Check20, Check21})
             h->addWidget(w);
-        grid->addLayout(h, r, 7);
+        h->addStretch();
+        grid->addLayout(h, r + 1, 7);
     }
     Text12 = named(new QLineEdit(this), "Text12");
     grid->addWidget(Text12, r, 8);
