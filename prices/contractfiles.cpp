@@ -41,7 +41,7 @@ struct ContractLayout {
     ColumnMap insert;
 };
 
-const ContractLayout& layoutOf(ContractFile file)
+const ContractLayout& layoutOf(ContractFile file, bool dayStart)
 {
     static const ContractLayout ncdex{
         "NCDEX", false, 4, 29, -1, {}, false, {}, nullptr, 1, 2, 3, readDayMonthYear, false, false, 13, 7, 8,
@@ -110,9 +110,23 @@ const ContractLayout& layoutOf(ContractFile file)
             {"COMULTIPLIER", C::Quotient, 51, 10},
             {"UNIQUEID", C::TrimmedUpper, 2},
         }};
+    // The day-start run loads and refreshes the MCX futures alone and gives
+    // every NCDEX contract the futures' option type.
+    static const ContractLayout mcxDayStart = [] {
+        ContractLayout l = mcx;
+        l.taken = {"FUTCOM", "FUTIDX", {}};
+        return l;
+    }();
+    static const ContractLayout ncdexDayStart = [] {
+        ContractLayout l = ncdex;
+        for (auto& column : l.insert)
+            if (QByteArrayView(column.column) == "OPTIONTYPE")
+                column = {"OPTIONTYPE", C::Fixed, -1, -1, "FF"};
+        return l;
+    }();
     switch (file) {
-    case ContractFile::Ncdex: return ncdex;
-    case ContractFile::Mcx: return mcx;
+    case ContractFile::Ncdex: return dayStart ? ncdexDayStart : ncdex;
+    case ContractFile::Mcx: return dayStart ? mcxDayStart : mcx;
     case ContractFile::Tavro: return tavro;
     }
     return mcx;
@@ -153,8 +167,8 @@ void ensureUniqueIdColumn(Con3& con)
 class ContractRun {
 public:
     ContractRun(Con3& con, const ContractImport& run, const ImportHooks& hooks)
-        : m_con(con), m_run(run), m_layout(layoutOf(run.file)), m_exchange(QString::fromLatin1(m_layout.exchange)),
-          m_counter(hooks), m_seeding(run.file == ContractFile::Mcx && run.seedMcxPrices)
+        : m_con(con), m_run(run), m_layout(layoutOf(run.file, run.dayStart)), m_exchange(QString::fromLatin1(m_layout.exchange)),
+          m_counter(hooks), m_seeding(run.file == ContractFile::Mcx && run.seedMcxPrices && !run.dayStart)
     {
     }
 
@@ -164,7 +178,9 @@ public:
             ensureUniqueIdColumn(m_con);
         if (m_run.path.isEmpty())
             return {true};
-        const QDate businessDate = GetOraDate(m_run.businessDate);
+        const QDate businessDate = m_run.dayStart ? m_run.expiringAfter : GetOraDate(m_run.businessDate);
+        if (m_run.dayStart && !businessDate.isValid())
+            throw DbError(QStringLiteral("No date to load contracts after"));
         // The business date is the screen's; from here on an error names the file.
         return namingFile(m_run.path, [&] { return importFile(businessDate); });
     }

@@ -27,6 +27,11 @@ struct ContractImport {
     QString businessDate;     // dd-mm-yyyy: only contracts expiring after it are added
     bool seedMcxPrices = false; // MCX: replace the MCX prices by one empty row per contract line
     ExpiryCleanup cleanup;
+    // The day-start run's load: MCX futures (FUTCOM, FUTIDX) only, every
+    // NCDEX contract as 'FF', no prices touched, and only contracts expiring
+    // after `expiringAfter` added (the business date is not read).
+    bool dayStart = false;
+    QDate expiringAfter;
 };
 
 struct ImportResult {

@@ -57,6 +57,7 @@ cruser::cruser(Con3& con, DeskRefresh refresh, QWidget* parent)
     choosePrinter = gridprint::askPrinter;
     showModal = [](QDialog& form) { form.exec(); };
     buildControls();
+    BindCaptionKeys(this);
     Form_Load();
 }
 
@@ -195,8 +196,6 @@ void cruser::buildControls()
     connect(Grid1, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { Grid1_DblClick(i.row()); });
     connect(Command1, &QPushButton::clicked, this, &cruser::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &cruser::Command2_Click);
-    // The captions name their keys; staff expect them to work.
-    BindCaptionKeys(this);
     connect(Command3, &QPushButton::clicked, this, &cruser::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &cruser::Command4_Click);
     connect(Command5, &QPushButton::clicked, this, &cruser::Command5_Click);

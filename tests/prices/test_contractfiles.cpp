@@ -162,9 +162,9 @@ TEST_P(ContractFilesTest, ABadLineWritesNothingAndIsNamed)
         EXPECT_EQ(contracts("MCX"), before);
         EXPECT_EQ(count("CODAILYPRICE"), 1);
     }
-    EXPECT_THROW(importContracts(con, {ContractFile::Mcx, writeFile("c.csv", {good}), "32-01-2024", false, {}}), DbError);
-    EXPECT_TRUE(importContracts(con, {ContractFile::Mcx, "", "bad date", false, {}}).noFileName);
-    EXPECT_THROW(importContracts(con, {ContractFile::Mcx, tempPath("missing.csv"), kBusinessDate, false, {}}), DbError);
+    EXPECT_THROW(importContracts(con, {ContractFile::Mcx, writeFile("c.csv", {good}), "32-01-2024", false, {}, false, {}}), DbError);
+    EXPECT_TRUE(importContracts(con, {ContractFile::Mcx, "", "bad date", false, {}, false, {}}).noFileName);
+    EXPECT_THROW(importContracts(con, {ContractFile::Mcx, tempPath("missing.csv"), kBusinessDate, false, {}, false, {}}), DbError);
 }
 
 TEST_P(ContractFilesTest, TheExpiryCleanUpRemovesTheNewExpiryOfTheExchange)
