@@ -118,13 +118,14 @@ TEST_P(DayStartStepsTest, AContractStepThatFailsChangesNothingAndNamesTheLine)
     struct Case {
         const char* what;
         QStringList lines;
-        const char* error; // empty: succeeds with nothing loaded
+        const char* error;
     } cases[] = {
         {"short line", {mcx("FUTCOM", "A", today), "FUTCOM,1,2"}, "Line 2"},
         {"expiry no date", {mcx("FUTCOM", "A", today), fields(50, {{0, "FUTCOM"}, {4, "B"}, {9, "31-FOO-2024"}})}, "Line 2"},
         {"blank line", {mcx("FUTCOM", "A", today), "", mcx("FUTCOM", "B", today)}, "Line 2"},
         {"zero denominator", {mcx("FUTCOM", "A", today, "1", "1", "0")}, "Line 1"},
-        {"empty file", {}, ""},
+        // An empty file would empty the contract master: refused like a damaged one.
+        {"empty file", {}, "holds no MCX contract line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
