@@ -21,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -222,14 +221,7 @@ void Comp_Margin::Command3_Click()
         return;
     // The captions' row stands above the clients in the sheet, as it did in
     // the grid of old.
-    QList<QVariantList> rows{kCompCaptions};
-    const GridRows& listed = data->rows();
-    for (int r = 0; r < listed.rowCount(); ++r) {
-        QVariantList row;
-        for (int c = 0; c < listed.columns; ++c)
-            row << listed.at(r, c);
-        rows << row;
-    }
+    const QList<QVariantList> rows = QList<QVariantList>{kCompCaptions} + rowLists(data->rows());
     try {
         workbook::exportSheet(*file, QStringLiteral("Compare Margin"), kCompHeadings, rows);
     } catch (const DbError& e) {
@@ -294,8 +286,7 @@ ClientDetail::ClientDetail(Con3& con, QDate workDate, QDate prevCloseDate, QWidg
     connect(Command7, &QPushButton::clicked, this, &ClientDetail::Command7_Click);
     connect(Command8, &QPushButton::clicked, this, [this] {
         QPrinter printer;
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() == QDialog::Accepted)
+        if (gridprint::askPrinter(printer, this))
             printTo(printer);
     });
     showClient(QString());

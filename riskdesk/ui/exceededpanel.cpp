@@ -139,16 +139,8 @@ void ExceededPanel::Picture1_Click()
     QStringList headings;
     for (int c = 0; c < m_model->columnCount(); ++c)
         headings << m_model->heading(c);
-    QList<QVariantList> rows;
-    const GridRows& listed = m_model->rows();
-    for (int r = 0; r < listed.rowCount(); ++r) {
-        QVariantList row;
-        for (int c = 0; c < listed.columns; ++c)
-            row << listed.at(r, c);
-        rows << row;
-    }
     try {
-        workbook::exportSheet(*file, QStringLiteral("Margin Exceed"), headings, rows);
+        workbook::exportSheet(*file, QStringLiteral("Margin Exceed"), headings, rowLists(m_model->rows()));
     } catch (const std::exception& e) {
         ShowErrMsg(errorText(e), this);
         return;
