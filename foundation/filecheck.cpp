@@ -1,18 +1,23 @@
 #include "foundation/filecheck.h"
 
+#include "foundation/regularfile.h"
+
 #include <QFileInfo>
 
 std::optional<QString> notAFile(const QString& path)
 {
     if (path.trimmed().isEmpty())
         return QStringLiteral("No file is named.");
-    const QFileInfo info(path);
-    if (info.isFile())
+    switch (regularfile::kindOf(path)) {
+    case regularfile::PathKind::Regular:
         return std::nullopt;
-    if (info.isDir())
+    case regularfile::PathKind::Folder:
         return QStringLiteral("%1 is a folder, not a file.").arg(path);
-    if (info.exists())
+    case regularfile::PathKind::Other:
         return QStringLiteral("%1 is not a plain file.").arg(path);
+    case regularfile::PathKind::Missing:
+        break;
+    }
     return QStringLiteral("%1 does not exist.").arg(path);
 }
 

@@ -6,21 +6,36 @@
 
 namespace regularfile {
 
+PathKind kindOf(const QString& path)
+{
+    if (path.isEmpty())
+        return PathKind::Missing;
+    const QFileInfo info(path);
+    // isFile() holds for S_ISREG only: devices, FIFOs and sockets are not files to it.
+    if (info.isFile())
+        return PathKind::Regular;
+    if (info.isDir())
+        return PathKind::Folder;
+    return info.exists() ? PathKind::Other : PathKind::Missing;
+}
+
 bool isRegular(const QString& path)
 {
-    // isFile() holds for S_ISREG only: devices, FIFOs and sockets are not files to it.
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    return kindOf(path) == PathKind::Regular;
 }
 
 QString problem(const QString& path)
 {
-    if (isRegular(path))
+    switch (kindOf(path)) {
+    case PathKind::Regular:
         return {};
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
+    case PathKind::Missing:
         return QStringLiteral("it does not exist");
-    if (info.isDir())
+    case PathKind::Folder:
         return QStringLiteral("it is a folder, not a file");
+    case PathKind::Other:
+        break;
+    }
     return QStringLiteral("it is not a regular file (a device, a pipe or a socket)");
 }
 

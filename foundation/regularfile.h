@@ -6,6 +6,10 @@
 // a FIFO alone blocks until something writes to it, so the check comes first.
 namespace regularfile {
 
+// What `path` names, links followed; an empty path names nothing.
+enum class PathKind { Regular, Missing, Folder, Other };
+PathKind kindOf(const QString& path);
+
 // True when `path` names a regular file, links followed.
 bool isRegular(const QString& path);
 
