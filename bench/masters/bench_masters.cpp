@@ -314,11 +314,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<char*> args(argv, argv + argc);
-    char interleaved[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleaved);
-    return benchsupport::runBenchmarks(
-        int(args.size()), args.data(), registerAll, [](const benchsupport::TimesReporter& reporter) {
+    return benchsupport::runInterleavedBenchmarks(argc, argv, registerAll, [](const benchsupport::TimesReporter& reporter) {
             // Each file's imports against the shell's import of the same file.
             const auto compare = [&](const char* file, const char* shellRun, std::initializer_list<const char*> runs) {
                 const double shell = reporter.bestOf(shellRun);

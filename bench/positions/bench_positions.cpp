@@ -228,10 +228,7 @@ void registerAll()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char*> args(argv, argv + argc);
-    char interleaved[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleaved);
-    return benchsupport::runBenchmarks(int(args.size()), args.data(), registerAll, [](const benchsupport::TimesReporter& reporter) {
+    return benchsupport::runInterleavedBenchmarks(argc, argv, registerAll, [](const benchsupport::TimesReporter& reporter) {
         std::printf("\nRatio to sqlite3 .import of the same file (best of %d):\n", kRepetitions);
         for (Layout l : {Layout::Mcx, Layout::Ncdex, Layout::Dovrel, Layout::Marvik}) {
             const std::string base = std::string("BM_") + nameOf(l);

@@ -127,11 +127,7 @@ void registerAll()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<char*> args(argv, argv + argc);
-    char interleaved[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleaved);
-    return benchsupport::runBenchmarks(
-        int(args.size()), args.data(), registerAll, [](const benchsupport::TimesReporter& reporter) {
+    return benchsupport::runInterleavedBenchmarks(argc, argv, registerAll, [](const benchsupport::TimesReporter& reporter) {
             std::printf("\nNet position report against the plain NETPOS query (best of %d, %d rows):\n", kRepetitions,
                         kRows);
             for (int engine = 0; engine <= 1; ++engine) {

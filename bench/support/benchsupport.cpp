@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
+#include <vector>
 
 namespace benchsupport {
 
@@ -185,6 +186,15 @@ int runBenchmarks(int argc, char** argv, const std::function<void()>& registerMo
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
+}
+
+int runInterleavedBenchmarks(int argc, char** argv, const std::function<void()>& registerMore,
+                             const std::function<void(const TimesReporter&)>& summary)
+{
+    std::vector<char*> args(argv, argv + argc);
+    char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleaved);
+    return runBenchmarks(int(args.size()), args.data(), registerMore, summary);
 }
 
 } // namespace benchsupport

@@ -123,5 +123,9 @@ void printRatios(const std::map<std::string, double>& seconds, double base, cons
 // prints `summary` from the reporter.
 int runBenchmarks(int argc, char** argv, const std::function<void()>& registerMore = {},
                   const std::function<void(const TimesReporter&)>& summary = {});
+// The same with the repetitions of all benchmarks run interleaved at random,
+// so that a ratio compares runs made under the same load.
+int runInterleavedBenchmarks(int argc, char** argv, const std::function<void()>& registerMore = {},
+                             const std::function<void(const TimesReporter&)>& summary = {});
 
 } // namespace benchsupport
