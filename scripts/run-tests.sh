@@ -22,8 +22,19 @@ stop_pg() {
 trap stop_pg EXIT
 [ "$(id -u)" -eq 0 ] && chown postgres "$PG_DIR"
 as_pg "$PG_BIN/initdb" -D "$PG_DIR/data" -U postgres --auth=trust -E UTF8 >/dev/null
-as_pg "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w \
-  -o "-c listen_addresses=127.0.0.1 -p $PG_PORT -k $PG_DIR -c fsync=off -c max_connections=200" start >/dev/null
+start_pg() {
+  as_pg "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w \
+    -o "-c listen_addresses=127.0.0.1 -p $PG_PORT -k $PG_DIR -c fsync=off -c max_connections=200" start >/dev/null
+}
+# A port taken by another program: try a few others before giving up.
+for attempt in 1 2 3 4 5; do
+  start_pg && break
+  if [ "$attempt" -eq 5 ] || [ -n "${KELVORA_TEST_PGPORT:-}" ]; then
+    cat "$PG_DIR/server.log" >&2
+    exit 1
+  fi
+  PG_PORT=$((20000 + RANDOM % 20000))
+done
 
 # The tests connect as a plain role, as a desk does: no superuser rights, no
 # right to create schemas. The superuser only makes each test's schema, owned
