@@ -401,7 +401,9 @@ void PostgresDialect::lockExclusive(Con3& con, const QString& key) const
 {
     if (!con.inTransaction())
         throw DbError(QStringLiteral("The lock %1 can only be taken inside a transaction").arg(key));
-    con.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {lockNumber(key)});
+    // Advisory locks are database-wide: desks on another schema of the same
+    // database work on other tables and must not wait for this one.
+    con.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {lockNumber(schemaOf(con) + u'.' + key)});
 }
 
 std::optional<qint64> PostgresDialect::plannedRows(Con3& con, const QString& table) const

@@ -532,3 +532,33 @@ TEST_P(Con3Test, AWriterWaitsForAnotherDesksLockPastTheBusyTimeout)
     EXPECT_TRUE(releasedWhenTaken) << "the second desk took the lock while the first held it";
     EXPECT_TRUE(con.tableExists("TAKEN"));
 }
+
+// Desks on two schemas of one PostgreSQL database share no tables, so one's
+// lock never holds up the other.
+TEST_P(Con3Test, ALockHoldsOnlyDesksOfTheSameSchema)
+{
+    if (isSqlite())
+        GTEST_SKIP() << "one file is one schema";
+    ConnectionSettings elsewhere = settings();
+    elsewhere.schema += QStringLiteral("_other");
+    createTestSchema(elsewhere);
+    con.begin();
+    con.lockExclusive("a test's lock");
+    QString error;
+    std::thread other([&] {
+        try {
+            Con3 desk;
+            desk.open(elsewhere);
+            Transaction tx(desk);
+            desk.exec("SET LOCAL lock_timeout = '10s'");
+            desk.lockExclusive("a test's lock");
+            tx.commit();
+            desk.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(elsewhere.schema));
+        } catch (const DbError& e) {
+            error = e.message();
+        }
+    });
+    other.join();
+    con.commit();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
