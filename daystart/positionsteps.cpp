@@ -147,8 +147,10 @@ StepResult runStep(Con3& con, const PositionStepDesk& desk, const PositionStepAr
             request.filePath = args.FileName;
             const positions::PositionImportResult r = positions::importPositions(con, request, counter);
             if (r.outcome != positions::PositionImportResult::Outcome::Imported) {
-                result.error = r.message.isEmpty() ? QStringLiteral("The %1 position file was not read").arg(exchange)
-                                                   : r.message;
+                // The screen's refusals say what; the row says which file.
+                result.error = QStringLiteral("%1\n\n%2 position file: %3")
+                                   .arg(r.message.isEmpty() ? QStringLiteral("Nothing was read") : r.message,
+                                        exchange, args.FileName);
                 return result;
             }
             result.count = r.records;
