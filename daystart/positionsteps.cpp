@@ -80,7 +80,7 @@ QList<positions::OpeningPosition> readBackOfficePositions(Con3& con, const Posit
         byStrike ? QStringLiteral("d.CONTNAME, %1 AS STRIKE, %2 AS OPT").arg(strike.arg("d"), option.arg("d"))
                  : QStringLiteral("d.CONTNAME");
 
-    QVariantList params{exchange, priceDate, exchange, desk.WorkDate, desk.WorkDate, ownCode};
+    QVariantList params{exchange, priceDate, exchange, desk.WorkDate, desk.WorkDate, exchange, ownCode};
     QString ignore;
     const QStringList ignored = IgnoredCodes(ignoreCodes);
     if (!ignored.isEmpty()) {
@@ -97,7 +97,7 @@ QList<positions::OpeningPosition> readBackOfficePositions(Con3& con, const Posit
             "                     WHERE d.EXCHANGE = ? AND d.WDATE = %7 GROUP BY %8) p ON %9 "
             "WHERE t.EXCHANGE = ? AND t.TRADE_DATE <= %7 AND t.EXPIRYDATE >= %7 "
             "AND COALESCE(t.TRADESTATUS, '') NOT IN ('', 'BF', 'CF') "
-            "AND EXISTS (SELECT 1 FROM %10 f WHERE f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = t.EXCHANGE) "
+            "AND t.CLIENTCODE IN (SELECT f.PARTY_CD FROM %10 f WHERE f.EXCHANGE = ?) "
             "AND t.CLIENTCODE <> ?%11 "
             "GROUP BY t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.SECURITYNAME, %1, %2, "
             "COALESCE(p.CLOSPRICE, 0) "

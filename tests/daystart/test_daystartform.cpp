@@ -181,11 +181,6 @@ TEST_P(DayStartFormTest, ARunMarksEachRowAndABrokenFileFailsItsRowOnly)
 
 namespace {
 
-QString ddmonyyyy(const QDate& d)
-{
-    return QLocale::c().toString(d, QStringLiteral("ddMMMyyyy")).toUpper();
-}
-
 QString withFields(int count, const std::map<int, QString>& set)
 {
     QStringList f(count);
@@ -206,12 +201,12 @@ protected:
             return;
         today = GetServerDate(con);
         expiry = today.addDays(40);
-        dash = QLocale::c().toString(expiry, QStringLiteral("dd-MMM-yyyy")).toUpper();
+        dash = positionFileDate(expiry, true);
         for (const char* client : {"C001", "C002", "C003"})
             con.exec("INSERT INTO PARTYMST (PAR_CODE, PAR_NAME) VALUES (?, ?)", {client, client});
         con.exec("INSERT INTO COCONTRACTS (CONTNAME, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, MKTLOT, "
                  "COMULTIPLIER) VALUES (?, 'TAVRO', 'FUTCOM', 'CRUDE', ?, 1, 1)",
-                 {"FUTCOMCRUDE" + ddmonyyyy(expiry), expiry});
+                 {"FUTCOMCRUDE" + positionFileDate(expiry), expiry});
     }
     // Only the position rows ticked, each with a good file.
     std::unique_ptr<DayStart> positionScreen()
@@ -219,11 +214,11 @@ protected:
         auto s = screen();
         for (QCheckBox* b : {s->Check3, s->Check1, s->Check2, s->Check11, s->Check10})
             b->setChecked(false);
-        s->Text4->setText(writeFile("mcxpos.csv", mcxPositionLine({{7, ddmonyyyy(expiry)}}).toUtf8() + "\n"));
+        s->Text4->setText(writeFile("mcxpos.csv", mcxPositionLine({{7, positionFileDate(expiry)}}).toUtf8() + "\n"));
         s->Text3->setText(writeFile("ncdexpos.csv",
                                     ncdexPositionLine({{7, "C002"}, {9, "GUAR"}, {10, dash}}).toUtf8() + "\n"));
         s->Text11->setText(writeFile("tavro.txt", dovrelPositionLine({{0, "C003"}, {2, "CRUDE"}, {3, dash},
-                                                                      {4, "FUTCOMCRUDE" + ddmonyyyy(expiry)},
+                                                                      {4, "FUTCOMCRUDE" + positionFileDate(expiry)},
                                                                       {5, "75"}})
                                                           .toUtf8()
                                                       + "\n"));
@@ -233,7 +228,7 @@ protected:
     {
         con.exec("INSERT INTO COCONTRACTS (CONTNAME, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, MKTLOT, "
                  "COMULTIPLIER) VALUES (?, 'MCX', 'FUTCOM', 'GOLD', ?, 100, 1), (?, 'NCDEX', 'FUTCOM', 'GUAR', ?, 10, 1)",
-                 {"FUTCOMGOLD" + ddmonyyyy(expiry), expiry, "FUTCOMGUAR" + ddmonyyyy(expiry), expiry});
+                 {"FUTCOMGOLD" + positionFileDate(expiry), expiry, "FUTCOMGUAR" + positionFileDate(expiry), expiry});
     }
     QStringList broughtForward()
     {

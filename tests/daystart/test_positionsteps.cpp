@@ -13,12 +13,12 @@ namespace {
 
 QString ddmonyyyy(const QDate& d)
 {
-    return QLocale::c().toString(d, QStringLiteral("ddMMMyyyy")).toUpper();
+    return positionFileDate(d);
 }
 
 QString dashed(const QDate& d)
 {
-    return QLocale::c().toString(d, QStringLiteral("dd-MMM-yyyy")).toUpper();
+    return positionFileDate(d, true);
 }
 
 using Step = StepResult (*)(Con3&, const PositionStepDesk&, const PositionStepArgs&, const StepCounter&);

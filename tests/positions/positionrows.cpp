@@ -2,6 +2,7 @@
 
 #include "foundation/con3.h"
 
+#include <QLocale>
 #include <QSqlQuery>
 
 QStringList positionRows(Con3& con, const QString& columns, const QString& exchange, const QString& table)
@@ -104,4 +105,9 @@ QString marvikPositionLine(const std::map<int, QString>& changes)
 QString marvikHeading()
 {
     return "EXCHANGE,CLIENT,INSTRUMENT,SYMBOL,EXPIRY,A,B,BUYQTY,BUYRATE,SELLQTY,SELLRATE";
+}
+
+QString positionFileDate(const QDate& d, bool dashed)
+{
+    return QLocale::c().toString(d, dashed ? QStringLiteral("dd-MMM-yyyy") : QStringLiteral("ddMMMyyyy")).toUpper();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -18,3 +19,6 @@ QString ncdexPositionLine(const std::map<int, QString>& changes = {});
 QString dovrelPositionLine(const std::map<int, QString>& changes = {});
 QString marvikPositionLine(const std::map<int, QString>& changes = {});
 QString marvikHeading();
+
+// A date as position files write it: "05FEB2024", or "05-FEB-2024" dashed.
+QString positionFileDate(const QDate& d, bool dashed = false);
