@@ -179,18 +179,6 @@ TEST_P(DayStartFormTest, ARunMarksEachRowAndABrokenFileFailsItsRowOnly)
     EXPECT_EQ(count("SELECT COUNT(*) FROM PARTYTRN"), 1);
 }
 
-namespace {
-
-QString withFields(int count, const std::map<int, QString>& set)
-{
-    QStringList f(count);
-    for (const auto& [i, v] : set)
-        f[i] = v;
-    return f.join(QLatin1Char(','));
-}
-
-} // namespace
-
 // The three position rows with files of their own; the contracts they name.
 class DayStartPositionRowsTest : public DayStartFormTest {
 protected:
@@ -256,11 +244,11 @@ TEST_P(DayStartPositionRowsTest, AWholeRunLoadsEveryRowAndARefreshShowsThePositi
     auto s = positionScreen();
     for (QCheckBox* b : {s->Check3, s->Check1, s->Check2, s->Check11, s->Check10})
         b->setChecked(true);
-    s->Text1->setText(writeFile("mcx.csv", withFields(50, {{0, "FUTCOM"}, {4, "GOLD"}, {9, dash}, {18, "100"},
+    s->Text1->setText(writeFile("mcx.csv", csvFields(50, {{0, "FUTCOM"}, {4, "GOLD"}, {9, dash}, {18, "100"},
                                                            {48, "1"}, {49, "1"}})
                                                .toUtf8()
                                                + "\n"));
-    s->Text2->setText(writeFile("ncdex.csv", withFields(29, {{1, "FUTCOM"}, {2, "GUAR"}, {3, dash}, {7, "1"},
+    s->Text2->setText(writeFile("ncdex.csv", csvFields(29, {{1, "FUTCOM"}, {2, "GUAR"}, {3, dash}, {7, "1"},
                                                              {8, "1"}, {13, "10"}, {14, "01-DEC-2023"}, {15, dash}})
                                                  .toUtf8()
                                                  + "\n"));
