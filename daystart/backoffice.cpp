@@ -43,4 +43,14 @@ QString BackOfficeLink::table(const QString& owner, const QString& table) const
     return m_reader->schemaPrefix(owner.trimmed(), m_prefix) + table;
 }
 
+QStringList IgnoredCodes(const QString& text)
+{
+    QStringList codes;
+    for (const QString& piece : text.split(QLatin1Char(','))) {
+        if (!piece.isEmpty())
+            codes << piece;
+    }
+    return codes;
+}
+
 } // namespace daystart

@@ -2,6 +2,7 @@
 #include "foundation/connectionsettings.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class Con3;
@@ -39,5 +40,10 @@ private:
     std::unique_ptr<Con3> m_own;
     QString m_prefix;
 };
+
+// The client codes of an "Ignore Codes" box: its pieces split at ",",
+// compared as written (a blank after a comma is part of the next code); an
+// empty piece names no client.
+QStringList IgnoredCodes(const QString& text);
 
 } // namespace daystart

@@ -24,17 +24,6 @@ QString withoutMarginEntries(bool includeMargin)
                          : QStringLiteral(" AND (t.SCRIPCD IS NULL OR t.SCRIPCD NOT IN ('F&OMAR', 'F&OADMG'))");
 }
 
-// The pieces of the ignore list, as written; an empty piece names no client.
-QStringList ignoredCodes(const QString& text)
-{
-    QStringList codes;
-    for (const QString& piece : text.split(QLatin1Char(','))) {
-        if (!piece.isEmpty())
-            codes << piece;
-    }
-    return codes;
-}
-
 std::vector<DepositRow> readRows(Con3& con, const QString& sql, const QVariantList& params)
 {
     std::vector<DepositRow> rows;
@@ -57,7 +46,7 @@ std::vector<DepositRow> ReadBackOfficeDeposits(BackOfficeLink& link, const BackO
     QVariantList params;
 
     QString ignore;
-    const QStringList ignored = ignoredCodes(parts.ignoreCodes);
+    const QStringList ignored = IgnoredCodes(parts.ignoreCodes);
     if (!ignored.isEmpty()) {
         QStringList marks;
         for (const QString& code : ignored) {

@@ -15,6 +15,7 @@ struct StepResult {
     bool ok = false;
     QString error;            // what the shared error box shows when !ok
     bool invalidFile = false; // the user-ID file does not exist: "Invalid File" (title "Validate")
+    bool critical = false;    // shown with the critical icon ("Closing Rates not Found")
     qint64 count = 0;
 };
 

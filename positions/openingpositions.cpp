@@ -245,4 +245,13 @@ void refreshMultipliers(Con3& con, const QDate& date, const QStringList& exchang
     con.exec(sql, values);
 }
 
+void refreshOpeningMultipliers(Con3& con, const QStringList& exchanges)
+{
+    con.exec(QStringLiteral("UPDATE COTRNMAST SET MULTIPLIER = (SELECT MAX(c.COMULTIPLIER) FROM COCONTRACTS c "
+                            "WHERE c.CONTNAME = COTRNMAST.SECURITYNAME AND c.EXCHANGE = COTRNMAST.EXCHANGE) "
+                            "WHERE TRADESTATUS = '13' AND EXCHANGE IN (%1)")
+                 .arg(placeholders(exchanges.size())),
+             asValues(exchanges));
+}
+
 } // namespace positions

@@ -120,6 +120,9 @@ bool openingPositionsExist(Con3& con, const QStringList& exchanges, const QDate&
 // import runs it between removing the positions it replaces and writing its
 // own, which carry their multiplier already.
 void refreshMultipliers(Con3& con, const QDate& date, const QStringList& exchanges);
+// The opening positions of the exchanges, of every date, take the multiplier
+// of their contract; none where the master lacks it.
+void refreshOpeningMultipliers(Con3& con, const QStringList& exchanges);
 
 } // namespace positions
 

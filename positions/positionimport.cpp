@@ -42,11 +42,15 @@ struct Import {
     const std::function<void(qint64)>& progress;
 };
 
-void checkFileDate(const PositionLine& line, int field, const QDate& fileDate)
+// The day start compares the first line's date with nothing.
+void checkFileDate(const PositionLine& line, int field, const PositionImportRequest& request)
 {
-    if (line.number() == 1 && fileDateOf(line, field) != fileDate)
+    if (!request.dayStart && line.number() == 1 && fileDateOf(line, field) != request.fileDate)
         throw Refusal{kWrongDate};
 }
+
+// What a day-start row takes of a contract the master lacks: no multiplier.
+const ContractTerms kUnknownContract;
 
 // Where a reader's rows go: each looked up in the contract master and
 // checked against the trade table's columns, then written. A contract the
@@ -54,18 +58,21 @@ void checkFileDate(const PositionLine& line, int field, const QDate& fileDate)
 // every one; nothing more is written after the first.
 class Rows {
 public:
-    Rows(const Import& in, std::function<void(qint64)> progress)
-        : m_in(in), m_writer(in.con, in.request.positionDate, std::move(progress))
+    Rows(const Import& in, std::function<void(qint64)> progress, const QString& file)
+        : m_in(in), m_writer(in.con, in.request.positionDate, std::move(progress)), m_file(file)
     {
     }
 
     // The contract's terms, or nothing when the master lacks it (or its
-    // market lot, where the file counts in lots).
+    // market lot, where the file counts in lots). The day start looks a
+    // contract up only where lots become units.
     const ContractTerms* contract(const QString& exchange, const QString& name, qint64 line, bool inLots = false)
     {
         const ContractTerms* terms = m_in.book.find(exchange, name);
         if (terms && (!inLots || terms->marketLot))
             return terms;
+        if (!inLots && m_in.request.dayStart)
+            return terms ? terms : &kUnknownContract;
         m_missing.add(name, line, terms ? QStringLiteral("no market lot") : QString());
         return nullptr;
     }
@@ -73,7 +80,7 @@ public:
     void add(const OpeningPosition& p)
     {
         if (const std::optional<QString> why = m_in.fit.problem(p))
-            throw DbError(QStringLiteral("Line %1 of %2: %3").arg(p.line).arg(m_in.request.filePath, *why));
+            throw DbError(QStringLiteral("%1: %2").arg(where(p.line), *why));
         if (m_missing.isEmpty())
             m_writer.add(p);
     }
@@ -89,8 +96,14 @@ public:
     }
 
 private:
+    QString where(qint64 line) const
+    {
+        return line > 0 ? QStringLiteral("Line %1 of %2").arg(line).arg(m_file) : m_file;
+    }
+
     const Import& m_in;
     OpeningPositionWriter m_writer;
+    QString m_file;
     MissingContracts m_missing;
 };
 
@@ -98,9 +111,10 @@ private:
 // into units by the contract's market lot.
 qint64 importMcxExchangeFile(const Import& in)
 {
-    Rows rows(in, in.progress);
+    Rows rows(in, in.progress, in.request.filePath);
+    const bool dayStart = in.request.dayStart.has_value();
     PositionFile(in.request.filePath).readLines([&](const PositionLine& line) {
-        checkFileDate(line, McxPositionFields::fileDate, in.request.fileDate);
+        checkFileDate(line, McxPositionFields::fileDate, in.request);
         const McxPositionRecord r = readMcxPositionRecord(line);
         if (r.longLots == 0 && r.shortLots == 0)
             return;
@@ -114,16 +128,18 @@ qint64 importMcxExchangeFile(const Import& in)
             p.quantity = r.longLots;
             p.buySell = QStringLiteral("1");
         }
-        const ContractTerms* terms = rows.contract(kMcx, r.contractName, r.line, true);
+        // The day start keeps the file's case, and an empty strike.
+        const QString& name = dayStart ? r.contractNameAsRead : r.contractName;
+        const ContractTerms* terms = rows.contract(kMcx, name, r.line, true);
         if (!terms)
             return;
         p.line = r.line;
-        p.securityName = r.contractName;
+        p.securityName = name;
         p.exchange = kMcx;
         p.instrumentType = r.instrumentType;
         p.symbol = r.symbol;
         p.expiry = r.expiry;
-        p.strike = r.strike.value_or(0);
+        p.strike = dayStart ? r.strike : r.strike.value_or(0);
         p.optionType = r.optionType.isEmpty() ? QStringLiteral("FF") : r.optionType;
         p.price = r.price;
         p.clientCode = r.client;
@@ -139,16 +155,18 @@ qint64 importMcxExchangeFile(const Import& in)
 // from the staged lines. The count is of lines staged.
 qint64 importNcdexExchangeFile(const Import& in)
 {
-    NcdexStaging staging(in.con, in.request.fileDate, in.request.filePath, in.progress);
+    // The day start stages its lines under the day it writes.
+    const QDate stagingDate = in.request.dayStart ? in.request.positionDate : in.request.fileDate;
+    NcdexStaging staging(in.con, stagingDate, in.request.filePath, in.progress);
     NcdexNetting netting(in.request.ncdexMemberId);
     PositionFile(in.request.filePath).readLines([&](const PositionLine& line) {
-        checkFileDate(line, NcdexPositionFields::fileDate, in.request.fileDate);
+        checkFileDate(line, NcdexPositionFields::fileDate, in.request);
         const NcdexPositionRecord r = readNcdexPositionRecord(line);
         staging.add(r);
         netting.add(r);
     });
     staging.finish();
-    Rows rows(in, {});
+    Rows rows(in, {}, in.request.filePath);
     for (OpeningPosition& p : netting.positions()) {
         if (const ContractTerms* terms = rows.contract(kNcdex, p.securityName, p.line)) {
             p.multiplier = terms->multiplier;
@@ -162,7 +180,8 @@ qint64 importNcdexExchangeFile(const Import& in)
 // The house layout: contract name and signed quantity as the trade table keeps them.
 qint64 importDovrelFile(const Import& in)
 {
-    Rows rows(in, in.progress);
+    Rows rows(in, in.progress, in.request.filePath);
+    const DayStartReading dayStart = in.request.dayStart.value_or(DayStartReading{});
     PositionFile(in.request.filePath).readLines([&](const PositionLine& line) {
         const DovrelPositionRecord r = readDovrelPositionRecord(line);
         const ContractTerms* terms = rows.contract(in.request.exchange, r.contract, r.line);
@@ -176,6 +195,13 @@ qint64 importDovrelFile(const Import& in)
         p.expiry = r.expiry;
         p.strike = leadingNumber(QStringView(r.strikeText));
         p.optionType = r.optionType;
+        if (dayStart.emptyStrikeKept)
+            p.strike = line.optionalNumber(DovrelPositionFields::strike, QStringLiteral("strike price"));
+        if (dayStart.asFutures) {
+            p.instrumentType = QStringLiteral("FUTCOM");
+            p.strike = 0;
+            p.optionType = QStringLiteral("FF");
+        }
         p.securityName = r.contract;
         p.buySell = r.quantity > 0 ? QStringLiteral("1") : QStringLiteral("2");
         p.quantity = r.quantity;
@@ -191,7 +217,8 @@ qint64 importDovrelFile(const Import& in)
 // in units.
 qint64 importMarvikFile(const Import& in)
 {
-    Rows rows(in, in.progress);
+    Rows rows(in, in.progress, in.request.filePath);
+    const bool dayStart = in.request.dayStart.has_value();
     qint64 lines = 0;
     bool anyRecord = false;
     PositionFile(in.request.filePath).readLines([&](const PositionLine& line) {
@@ -202,12 +229,17 @@ qint64 importMarvikFile(const Import& in)
         if (!r)
             return;
         anyRecord = true;
+        // A day-start step reads its own exchange's lines.
+        if (dayStart && r->exchange != in.request.exchange)
+            return;
         const bool inLots = r->exchange == kMcx;
         const ContractTerms* terms = rows.contract(r->exchange, r->contractName, r->line, inLots);
         if (!terms)
             return;
         const double lot = inLots ? rounding::halfToEven(*terms->marketLot, 0) : 1;
-        const double net = rounding::halfToEven(r->buyQuantity - r->sellQuantity, 0);
+        // Lots are whole; the day start keeps the fractions of units.
+        const double net = inLots || !dayStart ? rounding::halfToEven(r->buyQuantity - r->sellQuantity, 0)
+                                               : rounding::halfAwayFromZero(r->buyQuantity - r->sellQuantity, 4);
         const double quantity = net * lot;
         if (std::fabs(quantity) > std::numeric_limits<qint32>::max())
             line.fail(QStringLiteral("the quantity %1 x %2 is too large").arg(net).arg(lot));
@@ -284,6 +316,8 @@ PositionReader readerFor(const QString& exchange, PositionLayout layout)
 
 QStringList scopeOf(const PositionImportRequest& request)
 {
+    if (request.dayStart)
+        return {request.exchange};
     switch (readerFor(request.exchange, request.layout)) {
     case PositionReader::McxExchange:
         return {kMcx};
@@ -312,6 +346,37 @@ bool alreadyImported(Con3& con, const PositionImportRequest& request)
 
 namespace {
 
+// Replaces what the request covers with what `write` writes, in one
+// transaction: the rows written, or a throw and nothing changed. No other
+// desk replaces the same positions meanwhile.
+qint64 replaceInOneTransaction(Con3& con, const PositionImportRequest& request, PositionReader reader,
+                               const std::function<qint64()>& write)
+{
+    if (con.inTransaction())
+        throw DbError(QStringLiteral("The database connection is in the middle of another step; "
+                                     "import the positions again when it has finished."));
+    const QStringList scope = scopeOf(request);
+    const bool appendOnly = request.dayStart && request.dayStart->appendOnly;
+    Transaction transaction(con);
+    con.lockExclusive(kLockKey);
+    // The day start's NCDEX step replaces the lines staged on any day.
+    if (request.dayStart && request.exchange == kNcdex)
+        deleteStagedNcdexLines(con, std::nullopt);
+    else if (reader == PositionReader::NcdexExchange)
+        deleteStagedNcdexLines(con, request.fileDate);
+    if (!appendOnly)
+        deleteOpeningPositions(con, scope);
+    // The rows kept or of the day first: the positions written next carry
+    // their multiplier.
+    if (request.dayStart && appendOnly)
+        refreshOpeningMultipliers(con, scope);
+    else if (!request.dayStart && !request.deleteOnly)
+        refreshMultipliers(con, request.positionDate, multiplierScope(reader, request));
+    const qint64 records = write();
+    transaction.commit();
+    return records;
+}
+
 PositionImportResult importRequest(Con3& con, const PositionImportRequest& request,
                                    const std::function<void(qint64)>& progress)
 {
@@ -319,41 +384,26 @@ PositionImportResult importRequest(Con3& con, const PositionImportRequest& reque
     const PositionReader reader = readerFor(request.exchange, request.layout);
     if (reader == PositionReader::None)
         return {};
-    if (con.inTransaction())
-        throw DbError(QStringLiteral("The database connection is in the middle of another step; "
-                                     "import the positions again when it has finished."));
-    if (!request.positionDate.isValid() || !request.fileDate.isValid())
+    if (!request.positionDate.isValid() || (!request.dayStart && !request.fileDate.isValid()))
         throw DbError(QStringLiteral("The file date and the position date must both be dates."));
     if (!request.deleteOnly && (request.filePath.trimmed().isEmpty() || !QFileInfo(request.filePath).isFile()))
         return result(Outcome::Refused, kValidate, kMissingFile + notAFileNote(request.filePath));
 
-    const QStringList scope = scopeOf(request);
-    // A file names the contracts of the exchanges whose positions it replaces.
-    const ContractBook book = request.deleteOnly ? ContractBook() : ContractBook::load(con, scope);
-    const OpeningPositionFit fit(con);
-
-    // One transaction: the file replaces the positions whole, or a bad line,
-    // an unknown contract or a database error leaves them as they were. No
-    // other desk replaces them meanwhile.
-    Transaction transaction(con);
-    con.lockExclusive(kLockKey);
-    if (reader == PositionReader::NcdexExchange)
-        deleteStagedNcdexLines(con, request.fileDate);
-    deleteOpeningPositions(con, scope);
     if (request.deleteOnly) {
-        transaction.commit();
+        replaceInOneTransaction(con, request, reader, [] { return qint64(0); });
         return result(Outcome::Deleted, kMessage, QStringLiteral("Import Cancelled Successfully"));
     }
-    // The day's other rows first: the positions written next carry their multiplier.
-    refreshMultipliers(con, request.positionDate, multiplierScope(reader, request));
-    qint64 records = 0;
+    // A file names the contracts of the exchanges whose positions it replaces.
+    const ContractBook book = ContractBook::load(con, scopeOf(request));
+    const OpeningPositionFit fit(con);
     try {
-        records = importFile(reader, Import{con, request, book, fit, progress});
+        const qint64 records = replaceInOneTransaction(con, request, reader, [&] {
+            return importFile(reader, Import{con, request, book, fit, progress});
+        });
+        return result(Outcome::Imported, kMessage, QStringLiteral("Position File Imported"), records);
     } catch (const Refusal& refusal) {
         return result(Outcome::Refused, kValidate, refusal.message);
     }
-    transaction.commit();
-    return result(Outcome::Imported, kMessage, QStringLiteral("Position File Imported"), records);
 }
 
 } // namespace
@@ -362,6 +412,24 @@ PositionImportResult importPositions(Con3& con, const PositionImportRequest& req
                                      const std::function<void(qint64)>& progress)
 {
     return namingFile(request.filePath, [&] { return importRequest(con, request, progress); });
+}
+
+qint64 writeOpeningPositions(Con3& con, const PositionImportRequest& request, QList<OpeningPosition> rows,
+                             const std::function<void(qint64)>& progress)
+{
+    if (!request.dayStart || !request.positionDate.isValid())
+        throw DbError(QStringLiteral("Opening positions read elsewhere are written by a day-start step on a date."));
+    const ContractBook book = ContractBook::load(con, scopeOf(request));
+    const OpeningPositionFit fit(con);
+    const Import in{con, request, book, fit, progress};
+    return replaceInOneTransaction(con, request, PositionReader::None, [&] {
+        Rows written(in, progress, request.filePath);
+        for (OpeningPosition& p : rows) {
+            p.multiplier = written.contract(p.exchange, p.securityName, p.line)->multiplier;
+            written.add(p);
+        }
+        return written.finish();
+    });
 }
 
 } // namespace positions

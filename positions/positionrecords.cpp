@@ -25,6 +25,8 @@ McxPositionRecord readMcxPositionRecord(const PositionLine& line)
     r.expiry = line.date(F::expiry, QStringLiteral("expiry date"));
     r.contractName = line.derivedText('M', {F::instrumentType, F::symbol, F::expiry},
                                       [&r] { return (r.instrumentType + r.symbol + r.expiryText).toUpper(); });
+    r.contractNameAsRead = line.derivedText('m', {F::instrumentType, F::symbol, F::expiry},
+                                            [&r] { return r.instrumentType + r.symbol + r.expiryText; });
     r.strike = line.optionalNumber(F::strike, QStringLiteral("strike price"));
     r.optionType = line.text(F::optionType);
     r.longLots = line.leadingNumber(F::longLots);

@@ -41,6 +41,7 @@ struct McxPositionRecord {
     QString expiryText;     // as read
     QDate expiry;
     QString contractName;   // fields 5, 6 and 7 joined, in capitals
+    QString contractNameAsRead; // the same in the file's case
     std::optional<double> strike; // none when the field is empty
     QString optionType;     // as read; "" when empty
     double longLots = 0;    // leading numbers

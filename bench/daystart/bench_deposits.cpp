@@ -14,7 +14,6 @@
 #include "foundation/schema/schema.h"
 
 #include <QDate>
-#include <QSettings>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <stdexcept>
@@ -89,32 +88,13 @@ void fillBackOffice(Con3& bo)
 }
 
 // A prepared desk and its back office, named BOFFICE in its own settings file.
-class Desk : public benchsupport::TempDesk {
+class Desk : public BackOfficeDesk {
 public:
     explicit Desk(Engine engine)
-        : TempDesk(QStringLiteral("bench_deposits"), engine, Prepare::Nothing)
+        : BackOfficeDesk(QStringLiteral("bench_deposits"), engine, fillBackOffice)
+        , m_backOfficeLedger(backOfficeTable(QStringLiteral("PARTYTRN")))
     {
-        qputenv("KELVORA_SETTINGS", path("kelvora.ini").toUtf8());
-        PrepareDatabase(con);
-        ConnectionSettings bs;
-        bs.sqlitePath = path("backoffice.db");
-        if (engine == Engine::Postgres)
-            bs = benchsupport::newPostgresSchema(QStringLiteral("bench_deposits_bo"));
-        m_backOffice.open(bs);
-        fillBackOffice(m_backOffice);
-        QSettings ini(path("kelvora.ini"), QSettings::IniFormat);
-        if (engine == Engine::Postgres) {
-            ini.setValue("links/BOFFICE/engine", "postgres");
-            ini.setValue("links/BOFFICE/schema", bs.schema);
-        } else {
-            ini.setValue("links/BOFFICE/engine", "sqlite");
-            ini.setValue("links/BOFFICE/file", bs.sqlitePath);
-        }
-        ini.sync();
-        m_backOfficeLedger = engine == Engine::Postgres ? bs.schema + QStringLiteral(".PARTYTRN")
-                                                        : QStringLiteral("BOFFICE.PARTYTRN");
     }
-    ~Desk() { benchsupport::dropSchema(m_backOffice); }
 
     void importDeposits(const daystart::DepositStepArgs& args)
     {
@@ -136,7 +116,6 @@ public:
     }
 
 private:
-    Con3 m_backOffice;
     QString m_backOfficeLedger;
 };
 

@@ -1,5 +1,5 @@
-// The day-start subsystem's benchmarks: the deposit step, and the data
-// refresh screen's wipe and live-rate routine.
+// The day-start subsystem's benchmarks: the deposit step, the data refresh
+// screen's wipe and live-rate routine, and the back office's positions copied.
 #include "bench/daystart/daystartbench.h"
 #include "bench/support/benchsupport.h"
 
@@ -13,6 +13,10 @@ int main(int argc, char** argv)
         [] {
             registerDepositBenchmarks();
             registerDataRefreshBenchmarks();
+            registerPositionCopyBenchmarks();
         },
-        printDataRefreshRatios);
+        [](const benchsupport::TimesReporter& reporter) {
+            printDataRefreshRatios(reporter);
+            printPositionCopyRatios(reporter);
+        });
 }

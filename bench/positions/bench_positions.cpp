@@ -1,12 +1,14 @@
 // Each layout's 50,000-line position file, imported by the position import
 // against SQLite's own bulk import of the same file (`sqlite3 .import` into a
 // table of the file's shape), side by side. The import is measured on a desk
-// without opening positions and on one whose 50,000 positions it replaces.
+// without opening positions and on one whose 50,000 positions it replaces;
+// the MCX exchange file also by the day start's MCX position step.
 // Repetitions run interleaved at random, so that a busy machine weighs on
 // both sides alike; the ratios at the end compare the best repetitions.
 #include "bench/support/benchsupport.h"
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
+#include "daystart/positionsteps.h"
 #include "positions/positionimport.h"
 
 #include <QCoreApplication>
@@ -195,6 +197,23 @@ void BM_Import(benchmark::State& state, Layout layout, bool replacing)
     }
 }
 
+void BM_DayStartStep(benchmark::State& state)
+{
+    Desk& d = desk();
+    daystart::PositionStepArgs args;
+    args.FileName = d.file(Layout::Mcx);
+    for (auto _ : state) {
+        d.clearPositions();
+        ::sync();
+        QElapsedTimer t;
+        t.start();
+        const daystart::StepResult r = daystart::ImportMcxPositions(d.con, {}, args);
+        state.SetIterationTime(benchsupport::secondsOf(t));
+        if (!r.ok || r.count == 0)
+            state.SkipWithError(r.ok ? "nothing was imported" : r.error.toStdString().c_str());
+    }
+}
+
 void BM_SqliteShellImport(benchmark::State& state, Layout layout)
 {
     Desk& d = desk();
@@ -221,6 +240,11 @@ void registerAll()
                         benchmark::RegisterBenchmark(("BM_" + name + "/Replace").c_str(), BM_Import, l, true)})
             b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
     }
+    benchmark::RegisterBenchmark("BM_McxExchange/DayStartStep", BM_DayStartStep)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(kRepetitions);
 }
 
 } // namespace
@@ -238,6 +262,9 @@ int main(int argc, char** argv)
                 continue;
             std::printf("  %-14s .import %.3f s   import %.3f s (%.2fx)   replacing %.3f s (%.2fx)\n", nameOf(l), shell,
                         time("Import"), time("Import") / shell, time("Replace"), time("Replace") / shell);
+            if (l == Layout::Mcx)
+                std::printf("  %-14s day-start MCX position step %.3f s (%.2fx)\n", "", time("DayStartStep"),
+                            time("DayStartStep") / shell);
         }
     });
 }

@@ -3,10 +3,12 @@
 #include "daystart/daystartsteps.h"
 #include "daystart/daywipe.h"
 #include "daystart/depositstep.h"
+#include "daystart/positionsteps.h"
 #include "foundation/con3.h"
 #include "foundation/context/desk.h"
 #include "foundation/dates.h"
 #include "foundation/functions.h"
+#include "foundation/workdays.h"
 #include "foundation/ui/filebrowse.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/messages.h"
@@ -203,16 +205,6 @@ DayStart::DayStart(Con3& con, const Desk& desk, DeskRefresh refresh, QWidget* pa
     addRow("NCDEX MG13 ( Prev Day )", Check8, "Check8", &Text7, "Text7", button("Command9"), Label28, "Label28",
            Label25, "Label25");
 
-    // The position steps are not in this build yet: their rows stay greyed.
-    for (QWidget* w : std::initializer_list<QWidget*>{Check5, Text4, Command6, Check15, Option3, Option4, Option5,
-                                                      Text13, Check12, Check4, Text3, Command5, Check16, Option6,
-                                                      Option7, Option8, Check13, Check24, Text11, Command13, Option9,
-                                                      Check23}) {
-        w->setEnabled(false);
-        if (auto* tick = qobject_cast<QCheckBox*>(w))
-            tick->setChecked(false);
-    }
-
     Command14 = button("Command14", QStringLiteral("Select All"));
     Command2 = button("Command2", QStringLiteral("Start (F9)"));
     Command3 = button("Command3", QStringLiteral("Exit(Esc)"));
@@ -247,6 +239,14 @@ DayStart::DayStart(Con3& con, const Desk& desk, DeskRefresh refresh, QWidget* pa
 
     BindCaptionKeys(this);
     daystart::AttachShortBasisBox([this] { return Check22->isChecked(); });
+
+    // Only the option revaluation reads it; a desk that cannot work it out
+    // revalues nothing.
+    try {
+        m_previousWorkDay = dates::fromDmy(PrevWorkDay(m_con, GetOraDate(m_desk.WorkDate))).value_or(QDate());
+    } catch (const DbError&) {
+        m_previousWorkDay = QDate();
+    }
 }
 
 DayStart::~DayStart()
@@ -322,7 +322,9 @@ void DayStart::Command2_Click()
         };
     };
     auto shown = [this](const daystart::StepResult& r) {
-        if (r.invalidFile)
+        if (r.critical)
+            messages::show(this, QMessageBox::Critical, QStringLiteral("Error"), r.error);
+        else if (r.invalidFile)
             messages::show(this, QMessageBox::Warning, QStringLiteral("Validate"), r.error);
         else if (!r.ok)
             ShowErrMsg(r.error, this);
@@ -367,6 +369,43 @@ void DayStart::Command2_Click()
         if (!r.ok)
             ShowErrMsg(r.error, this);
         mark(Label31, r.ok);
+    }
+
+    const daystart::PositionStepDesk positionDesk{m_desk.settings.ComLink, m_desk.LinkSchema, workDate,
+                                                  m_desk.settings.NcdexMemberId, {}};
+    auto appendOnly = [](QCheckBox* box) { return box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"); };
+    auto layout = [](QRadioButton* exchange, QRadioButton* dovrel) {
+        using positions::PositionLayout;
+        return exchange->isChecked() ? PositionLayout::Exchange
+             : dovrel->isChecked()   ? PositionLayout::Dovrel
+                                     : PositionLayout::Marvik;
+    };
+    if (Check5->isChecked()) {
+        const daystart::PositionStepArgs args{Text4->text(), layout(Option4, Option3),
+                                              Check15->checkState() != Qt::Unchecked, appendOnly(Check12),
+                                              Text13->text()};
+        const bool ok = shown(daystart::ImportMcxPositions(m_con, positionDesk, args, counter(Label17)));
+        mark(Label14, ok);
+        if (ok && m_desk.edition.muro) {
+            try {
+                if (!m_previousWorkDay.isValid())
+                    throw DbError(QStringLiteral("The previous working day is not known"));
+                daystart::RevalueOpeningOptions(m_con, m_previousWorkDay);
+            } catch (const DbError& e) {
+                ShowErrMsg(e.message(), this);
+                return;
+            }
+        }
+    }
+    if (Check4->isChecked()) {
+        const daystart::PositionStepArgs args{Text3->text(), layout(Option7, Option8),
+                                              Check16->checkState() != Qt::Unchecked, appendOnly(Check13), {}};
+        mark(Label13, shown(daystart::ImportNcdexPositions(m_con, positionDesk, args, counter(Label16))));
+    }
+    if (Check24->isChecked()) {
+        const daystart::PositionStepArgs args{Text11->text(), positions::PositionLayout::Dovrel,
+                                              Check25->checkState() != Qt::Unchecked, appendOnly(Check23), {}};
+        mark(Label42, shown(daystart::ImportTavroPositions(m_con, positionDesk, args, counter(Label40))));
     }
     messages::info(this, QStringLiteral("Message"), QStringLiteral("Tasks Completed"));
 }

@@ -48,4 +48,5 @@ private:
     Con3& m_con;
     const Desk& m_desk;
     DeskRefresh m_refresh;
+    QDate m_previousWorkDay; // of the working date, worked out as the screen opens
 };

@@ -13,6 +13,14 @@ void PrintTo(const LedgerRow& r, std::ostream* os)
         << r.type.toStdString() << "}";
 }
 
+QString csvFields(int count, const std::map<int, QString>& set)
+{
+    QStringList f(count);
+    for (const auto& [i, v] : set)
+        f[i] = v;
+    return f.join(QLatin1Char(','));
+}
+
 void DepositTest::SetUp()
 {
     DbTest::SetUp();

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QStringList>
 #include <QVariant>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -37,6 +38,9 @@ struct LedgerRow {
     }
 };
 void PrintTo(const LedgerRow& r, std::ostream* os);
+
+// A comma-separated line of `count` fields, empty but for `set` (field -> text).
+QString csvFields(int count, const std::map<int, QString>& set);
 
 // A desk database as a new installation has it, its local settings file the
 // test's own, and a back-office database beside it that the link BOFFICE

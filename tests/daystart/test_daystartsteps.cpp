@@ -13,10 +13,7 @@ namespace {
 
 QString fields(int count, const std::map<int, QString>& set)
 {
-    QStringList f(count);
-    for (const auto& [i, v] : set)
-        f[i] = v;
-    return f.join(QLatin1Char(','));
+    return csvFields(count, set);
 }
 
 QString dmy(const QDate& d)

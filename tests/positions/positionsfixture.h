@@ -1,5 +1,6 @@
 #pragma once
 #include "positions/positionimport.h"
+#include "tests/positions/positionrows.h"
 #include "tests/support/dbfixture.h"
 
 #include <QDate>
@@ -52,10 +53,3 @@ protected:
     qint64 count(const QString& where = "1 = 1", const QString& table = "COTRNMAST");
 };
 
-// Lines of the four layouts: a valid position with `changes` (field number,
-// counted from 0 -> text) applied.
-QString mcxPositionLine(const std::map<int, QString>& changes = {});
-QString ncdexPositionLine(const std::map<int, QString>& changes = {});
-QString dovrelPositionLine(const std::map<int, QString>& changes = {});
-QString marvikPositionLine(const std::map<int, QString>& changes = {});
-QString marvikHeading();
