@@ -4,6 +4,8 @@
 #include <initializer_list>
 
 class QAbstractButton;
+class QCoreApplication;
+class QObject;
 class QHBoxLayout;
 class QLineEdit;
 class QWidget;
@@ -30,3 +32,9 @@ QKeySequence CaptionKey(const QString& caption);
 // the button is enabled. A key a menu item of the screen carries already is
 // left to that item (the same command).
 void BindCaptionKeys(QWidget* screen);
+// Enter or Return on a push button that has the focus presses it, as Space
+// does: the forms' boxes move the focus on with Enter, so a keyboard user
+// lands on the button and presses it with the same key. Installed once on
+// the application; the filter returned is the application's (deleting it
+// ends the rule).
+QObject* LetEnterPressFocusedButtons(QCoreApplication* app);

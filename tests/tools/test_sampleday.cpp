@@ -11,6 +11,7 @@
 #include "prices/closingfiles.h"
 #include "prices/contractfiles.h"
 #include "foundation/context/desk.h"
+#include "riskdesk/depositstrip.h"
 #include "riskdesk/marginexceeded.h"
 #include "riskdesk/refreshcycle.h"
 #include "tests/support/dbfixture.h"
@@ -282,6 +283,18 @@ TEST_P(SampleDayTest, TheImportedDayGivesTheFiguresItPromises)
             over.insert(c.code);
     }
     ASSERT_FALSE(over.isEmpty());
+
+    // The broker's deposit with each exchange covers its margin there.
+    const DepositStripFigures strip = ReadDepositStrip(con, Edition{});
+    const double mcxDeposit = con.scalar("SELECT MCX_DEPOSIT FROM PARAMETER").toDouble();
+    const double ncdexDeposit = con.scalar("SELECT NCDEX_DEPOSIT FROM PARAMETER").toDouble();
+    for (const auto& [margin, deposit] : {std::pair{strip.mcxMargin, mcxDeposit}, std::pair{strip.ncdexMargin, ncdexDeposit}}) {
+        const std::optional<double> used = UsedPercent(margin, deposit);
+        ASSERT_TRUE(used.has_value());
+        EXPECT_GT(*used, 5);
+        EXPECT_LT(*used, 100);
+    }
+
     const MarginExceeded exceeded = ReadMarginExceeded(con, Edition{});
     QSet<QString> listed;
     for (int r = 0; r < exceeded.rows.rowCount(); ++r)

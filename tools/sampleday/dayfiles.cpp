@@ -6,6 +6,7 @@
 #include "foundation/schema/schema.h"
 #include "foundation/workbook/sheetexport.h"
 #include "masters/parameterrow.h"
+#include "riskdesk/depositstrip.h"
 #include "tools/spangen/spanfile.h"
 #include "tools/tradegen/tradelines.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QSet>
 #include <QSqlQuery>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -614,6 +616,17 @@ void prepareDesk(Con3& con, const SampleDay& day, const QString& folder)
                                          "give a shorter folder.").arg(text));
     }
     masters::SaveParameterTexts(con, p);
+
+    // The broker's own deposit with each exchange (the strip above the grid,
+    // in lakhs): what its clients have placed there, to the lakh above.
+    double mcx = 0;
+    double ncdex = 0;
+    for (const Client& c : day.clients()) {
+        mcx += c.deposit[Mcx];
+        ncdex += c.deposit[Ncdex];
+    }
+    SaveDeposit(con, StripExchange::Mcx, std::ceil(mcx / kLakh), 0);
+    SaveDeposit(con, StripExchange::Ncdex, std::ceil(ncdex / kLakh), 0);
 }
 
 } // namespace sampleday
