@@ -6,6 +6,7 @@
 #include "margin/dailymargin/exposurefile.h"
 #include "margin/riskfiles/mg13.h"
 #include "margin/riskfiles/riskimport.h"
+#include "masters/customview.h"
 #include "masters/parameterrow.h"
 #include "positions/positionimport.h"
 #include "prices/closingfiles.h"
@@ -283,6 +284,17 @@ TEST_P(SampleDayTest, TheImportedDayGivesTheFiguresItPromises)
             over.insert(c.code);
     }
     ASSERT_FALSE(over.isEmpty());
+
+    // The client grid shows the platform's columns after the standard ones.
+    QStringList shown;
+    for (const masters::CustomViewRow& row : masters::ReadCustomView(con)) {
+        if (row.shown == "Y") {
+            EXPECT_EQ(row.index.toInt(), shown.size()) << row.name.toStdString();
+            shown << row.name;
+        }
+    }
+    EXPECT_EQ(shown.mid(0, 2), QStringList({"CODE", "MCX_DEPOSIT"}));
+    EXPECT_EQ(shown.mid(10), QStringList({"TAVRO_DEPOSIT", "TAVRO_MARGIN", "TAVRO_MTM", "TAVRO_NET"}));
 
     // The broker's deposit with each exchange covers its margin there.
     const DepositStripFigures strip = ReadDepositStrip(con, Edition{});
