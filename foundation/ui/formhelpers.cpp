@@ -90,6 +90,14 @@ void BindCaptionKeys(QWidget* screen)
     }
 }
 
+bool IsEnterPress(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 namespace {
 
 class EnterPressesButton : public QObject {
@@ -99,11 +107,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
-            (key->modifiers() & ~Qt::KeypadModifier))
+        if (!IsEnterPress(event) || (static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier))
             return false;
         auto* button = qobject_cast<QPushButton*>(watched);
         // A default or auto-default button presses itself already.
