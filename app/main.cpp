@@ -1,5 +1,6 @@
 #include "app/screens.h"
 #include "foundation/connectionsettings.h"
+#include "foundation/ui/formhelpers.h"
 #include "riskdesk/ui/mainwindow.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     // The name titles the boxes that carry no title of their own. No display
     // name: the platform would append it to the main window's own title.
     QApplication::setApplicationName("Kelvora");
+    LetEnterPressFocusedButtons(&app);
 
     Main window;
     registerAllScreens(window);

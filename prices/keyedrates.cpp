@@ -6,6 +6,9 @@
 #include "prices/pricelookup.h"
 #include "prices/writelocks.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace prices {
 namespace {
 
@@ -22,6 +25,12 @@ std::vector<RateRow> readRates(QSqlQuery& q)
         r.optionType = q.value(5).toString();
         rows.push_back(r);
     }
+    // Each symbol's contracts together, nearest expiry first: the contract
+    // name alone would put 26FEB before 31DEC.
+    std::stable_sort(rows.begin(), rows.end(), [](const RateRow& a, const RateRow& b) {
+        return std::tuple(a.exchange, symbolOf(a.contractName), a.expiry, a.strike, a.optionType) <
+               std::tuple(b.exchange, symbolOf(b.contractName), b.expiry, b.strike, b.optionType);
+    });
     return rows;
 }
 

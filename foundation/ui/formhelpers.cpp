@@ -7,7 +7,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QShortcut>
 
@@ -85,4 +88,44 @@ void BindCaptionKeys(QWidget* screen)
                 button->click();
         });
     }
+}
+
+bool IsEnterPress(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+namespace {
+
+class EnterPressesButton : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!IsEnterPress(event) || (static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        auto* button = qobject_cast<QPushButton*>(watched);
+        // A default or auto-default button presses itself already.
+        if (!button || !button->isEnabled() || !button->hasFocus() || button->autoDefault() || button->isDefault())
+            return false;
+        button->click();
+        return true;
+    }
+};
+
+} // namespace
+
+QObject* LetEnterPressFocusedButtons(QCoreApplication* app)
+{
+    static QPointer<EnterPressesButton> installed;
+    if (!installed) {
+        installed = new EnterPressesButton(app);
+        app->installEventFilter(installed);
+    }
+    return installed;
 }

@@ -4,6 +4,9 @@
 #include <initializer_list>
 
 class QAbstractButton;
+class QCoreApplication;
+class QEvent;
+class QObject;
 class QHBoxLayout;
 class QLineEdit;
 class QWidget;
@@ -30,3 +33,11 @@ QKeySequence CaptionKey(const QString& caption);
 // the button is enabled. A key a menu item of the screen carries already is
 // left to that item (the same command).
 void BindCaptionKeys(QWidget* screen);
+// A press of Return or of the keypad's Enter, whatever the modifiers.
+bool IsEnterPress(const QEvent* event);
+// Enter or Return on a push button that has the focus presses it, as Space
+// does: the forms' boxes move the focus on with Enter, so a keyboard user
+// lands on the button and presses it with the same key. Installed once on
+// the application; the filter returned is the application's (deleting it
+// ends the rule).
+QObject* LetEnterPressFocusedButtons(QCoreApplication* app);

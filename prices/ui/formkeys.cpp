@@ -1,5 +1,7 @@
 #include "prices/ui/formkeys.h"
 
+#include "foundation/ui/formhelpers.h"
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -15,10 +17,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        if (!IsEnterPress(event))
             return false;
         if (QWidget* w = qobject_cast<QWidget*>(watched); w && w->window()) {
             // The window moves the focus, so that it leaves the box as Tab would.

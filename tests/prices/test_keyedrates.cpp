@@ -46,12 +46,37 @@ TEST_P(KeyedRatesTest, TheMissingListIsTradedContractsWithoutANonZeroPrice)
     addPrice(kDay, "MCX", "FUTCOMLEAD05FEB2024", 0, "FF", 180, QDate(2024, 2, 6));
 
     EXPECT_TRUE(pricesMissing(con, kDay));
+    // By exchange, symbol and expiry.
     EXPECT_EQ(listed(missingPrices(con, kDay)),
-              QStringList({"MCX|FUTCOMLEAD05FEB2024|2024-02-05|0|0|FF", "MCX|FUTCOMSILVER05FEB2024|2024-02-05|0|0|FF",
-                           "MCX|FUTCOMZINC05FEB2024|2024-02-05|0|0|FF", "MCX|OPTFUTGOLD05FEB2024|2024-02-05|0|62000|PE"}));
+              QStringList({"MCX|OPTFUTGOLD05FEB2024|2024-02-05|0|62000|PE", "MCX|FUTCOMLEAD05FEB2024|2024-02-05|0|0|FF",
+                           "MCX|FUTCOMSILVER05FEB2024|2024-02-05|0|0|FF", "MCX|FUTCOMZINC05FEB2024|2024-02-05|0|0|FF"}));
     EXPECT_EQ(listed(storedPrices(con, kDay)),
-              QStringList({"MCX|FUTCOMGOLD05FEB2024|2024-02-05|62000|0|FF", "MCX|FUTCOMLEAD05FEB2024|2024-02-06|180|0|FF",
-                           "MCX|OPTFUTGOLD05FEB2024|2024-02-05|900|62000|CE", "NCDEX|FUTCOMGUAR05FEB2024|2024-02-05|5000|0|FF"}));
+              QStringList({"MCX|FUTCOMGOLD05FEB2024|2024-02-05|62000|0|FF", "MCX|OPTFUTGOLD05FEB2024|2024-02-05|900|62000|CE",
+                           "MCX|FUTCOMLEAD05FEB2024|2024-02-06|180|0|FF", "NCDEX|FUTCOMGUAR05FEB2024|2024-02-05|5000|0|FF"}));
+}
+
+// A symbol's contracts come nearest expiry first, whatever their names'
+// day numbers say.
+TEST_P(KeyedRatesTest, EachSymbolsContractsComeNearestExpiryFirst)
+{
+    const struct {
+        const char* name;
+        QDate expiry;
+    } copper[] = {{"FUTCOMCOPPER26FEB2024", QDate(2024, 2, 26)},
+                  {"FUTCOMCOPPER29JAN2024", QDate(2024, 1, 29)},
+                  {"FUTCOMCOPPER31MAR2024", QDate(2024, 3, 31)}};
+    for (const auto& c : copper) {
+        addTrade(kDay, "MCX", c.name, c.expiry);
+        addPrice(kDay, "MCX", c.name, 0, "FF", 700, c.expiry);
+    }
+    addTrade(kDay, "MCX", "FUTCOMZINC05FEB2024", kFeb);
+    addTrade(kDay, "MCX", "FUTCOMZINC29JAN2024", QDate(2024, 1, 29));
+    const QStringList stored = listed(storedPrices(con, kDay));
+    EXPECT_EQ(stored, QStringList({"MCX|FUTCOMCOPPER29JAN2024|2024-01-29|700|0|FF",
+                                   "MCX|FUTCOMCOPPER26FEB2024|2024-02-26|700|0|FF",
+                                   "MCX|FUTCOMCOPPER31MAR2024|2024-03-31|700|0|FF"}));
+    EXPECT_EQ(listed(missingPrices(con, kDay)), QStringList({"MCX|FUTCOMZINC29JAN2024|2024-01-29|0|0|FF",
+                                                             "MCX|FUTCOMZINC05FEB2024|2024-02-05|0|0|FF"}));
 }
 
 TEST_P(KeyedRatesTest, AKeyedRateReplacesThePriceOfItsOwnContract)
@@ -65,8 +90,8 @@ TEST_P(KeyedRatesTest, AKeyedRateReplacesThePriceOfItsOwnContract)
 
     std::vector<RateRow> keyed = missingPrices(con, kDay);
     ASSERT_EQ(keyed.size(), 3u);
-    keyed[0].price = 14500.5;
-    keyed[1].price = 410;
+    keyed[0].price = 410;     // GOLD
+    keyed[1].price = 14500.5; // METAL
     keyed[2].price = 0; // left at 0: stored as 0, still missing
     saveKeyedRates(con, kDay, keyed);
 

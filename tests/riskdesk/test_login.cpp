@@ -1,6 +1,7 @@
 #include "foundation/con3.h"
 #include "foundation/ui/capsedit.h"
 #include "foundation/ui/firstuser.h"
+#include "foundation/ui/formhelpers.h"
 #include "foundation/ui/login.h"
 #include "foundation/userlogin.h"
 #include "tests/riskdesk/deskfixture.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 
 class LoginTest : public DeskTest {
 protected:
@@ -159,4 +161,50 @@ TEST_P(LoginTest, FirstUserFormAsksTwice)
     form.SaveButton->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_TRUE(CheckLogin(con, "ADMIN", "one"));
+}
+
+// Enter moves from box to box and then presses the button it lands on: the
+// first user and the login are made from the keyboard alone.
+TEST_P(LoginTest, TheKeyboardAloneMakesTheFirstUserAndLogsIn)
+{
+    const std::unique_ptr<QObject> enterPresses(LetEnterPressFocusedButtons(qApp));
+    BoxRecorder rec;
+    const auto typeAndEnter = [](const char* text) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    con.exec("DELETE FROM USERFILE");
+    FirstUserForm first(con);
+    first.show();
+    QApplication::setActiveWindow(&first);
+    first.UserId->setFocus();
+    typeAndEnter("admin");
+    typeAndEnter("start1");
+    typeAndEnter("start1");
+    ASSERT_TRUE(first.SaveButton->hasFocus());
+    EXPECT_TRUE(first.isVisible());
+    QTest::keyClick(first.SaveButton, Qt::Key_Return);
+    EXPECT_EQ(first.result(), QDialog::Accepted);
+    EXPECT_TRUE(CheckLogin(con, "ADMIN", "START1"));
+
+    login form(con, QString());
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.Text1->setFocus();
+    typeAndEnter("admin");
+    typeAndEnter("wrong");
+    ASSERT_TRUE(form.Command2->hasFocus());
+    QTest::keyClick(form.Command2, Qt::Key_Return);
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, "Invalid User Id or Password!");
+    EXPECT_EQ(form.outcome(), login::Outcome::None);
+    form.Text2->clear();
+    form.Text2->setFocus();
+    typeAndEnter("start1");
+    QTest::keyClick(form.Command2, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(form.outcome(), login::Outcome::UserLogin);
+    // Enter on a button without the focus presses nothing.
+    login other(con, QString());
+    QTest::keyClick(other.Command1, Qt::Key_Return);
+    EXPECT_EQ(other.outcome(), login::Outcome::None);
 }

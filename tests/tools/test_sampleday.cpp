@@ -6,11 +6,13 @@
 #include "margin/dailymargin/exposurefile.h"
 #include "margin/riskfiles/mg13.h"
 #include "margin/riskfiles/riskimport.h"
+#include "masters/customview.h"
 #include "masters/parameterrow.h"
 #include "positions/positionimport.h"
 #include "prices/closingfiles.h"
 #include "prices/contractfiles.h"
 #include "foundation/context/desk.h"
+#include "riskdesk/depositstrip.h"
 #include "riskdesk/marginexceeded.h"
 #include "riskdesk/refreshcycle.h"
 #include "tests/support/dbfixture.h"
@@ -282,6 +284,29 @@ TEST_P(SampleDayTest, TheImportedDayGivesTheFiguresItPromises)
             over.insert(c.code);
     }
     ASSERT_FALSE(over.isEmpty());
+
+    // The client grid shows the platform's columns after the standard ones.
+    QStringList shown;
+    for (const masters::CustomViewRow& row : masters::ReadCustomView(con)) {
+        if (row.shown == "Y") {
+            EXPECT_EQ(row.index.toInt(), shown.size()) << row.name.toStdString();
+            shown << row.name;
+        }
+    }
+    EXPECT_EQ(shown.mid(0, 2), QStringList({"CODE", "MCX_DEPOSIT"}));
+    EXPECT_EQ(shown.mid(10), QStringList({"TAVRO_DEPOSIT", "TAVRO_MARGIN", "TAVRO_MTM", "TAVRO_NET"}));
+
+    // The broker's deposit with each exchange covers its margin there.
+    const DepositStripFigures strip = ReadDepositStrip(con, Edition{});
+    const double mcxDeposit = con.scalar("SELECT MCX_DEPOSIT FROM PARAMETER").toDouble();
+    const double ncdexDeposit = con.scalar("SELECT NCDEX_DEPOSIT FROM PARAMETER").toDouble();
+    for (const auto& [margin, deposit] : {std::pair{strip.mcxMargin, mcxDeposit}, std::pair{strip.ncdexMargin, ncdexDeposit}}) {
+        const std::optional<double> used = UsedPercent(margin, deposit);
+        ASSERT_TRUE(used.has_value());
+        EXPECT_GT(*used, 5);
+        EXPECT_LT(*used, 100);
+    }
+
     const MarginExceeded exceeded = ReadMarginExceeded(con, Edition{});
     QSet<QString> listed;
     for (int r = 0; r < exceeded.rows.rowCount(); ++r)

@@ -5,7 +5,9 @@
 #include "foundation/dates.h"
 #include "foundation/schema/schema.h"
 #include "foundation/workbook/sheetexport.h"
+#include "masters/customview.h"
 #include "masters/parameterrow.h"
+#include "riskdesk/depositstrip.h"
 #include "tools/spangen/spanfile.h"
 #include "tools/tradegen/tradelines.h"
 
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QSet>
 #include <QSqlQuery>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -567,6 +570,35 @@ void writeDeskSettings(const QString& iniPath, const QString& databasePath)
     settings.save(iniPath);
 }
 
+namespace {
+
+// The client grid shows the platform's four columns right after the shown
+// ones: the grid places a column by its index, so they move up to follow.
+void showPlatformColumns(Con3& con)
+{
+    const QStringList platform = {QStringLiteral("TAVRO_DEPOSIT"), QStringLiteral("TAVRO_MARGIN"),
+                                  QStringLiteral("TAVRO_MTM"), QStringLiteral("TAVRO_NET")};
+    std::vector<masters::CustomViewRow> shown;
+    std::vector<masters::CustomViewRow> moved;
+    std::vector<masters::CustomViewRow> rest;
+    for (masters::CustomViewRow& row : masters::ReadCustomView(con)) {
+        if (platform.contains(row.name, Qt::CaseInsensitive)) {
+            row.shown = QStringLiteral("Y");
+            moved.push_back(std::move(row));
+        } else {
+            (row.shown == QLatin1String("Y") ? shown : rest).push_back(std::move(row));
+        }
+    }
+    std::vector<masters::CustomViewRow> rows = std::move(shown);
+    rows.insert(rows.end(), moved.begin(), moved.end());
+    rows.insert(rows.end(), rest.begin(), rest.end());
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].index = QString::number(i);
+    masters::SaveCustomView(con, rows);
+}
+
+} // namespace
+
 void prepareDesk(Con3& con, const SampleDay& day, const QString& folder)
 {
     PrepareDatabase(con);
@@ -614,6 +646,19 @@ void prepareDesk(Con3& con, const SampleDay& day, const QString& folder)
                                          "give a shorter folder.").arg(text));
     }
     masters::SaveParameterTexts(con, p);
+
+    // The broker's own deposit with each exchange (the strip above the grid,
+    // in lakhs): what its clients have placed there, to the lakh above.
+    double mcx = 0;
+    double ncdex = 0;
+    for (const Client& c : day.clients()) {
+        mcx += c.deposit[Mcx];
+        ncdex += c.deposit[Ncdex];
+    }
+    SaveDeposit(con, StripExchange::Mcx, std::ceil(mcx / kLakh), 0);
+    SaveDeposit(con, StripExchange::Ncdex, std::ceil(ncdex / kLakh), 0);
+
+    showPlatformColumns(con);
 }
 
 } // namespace sampleday

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <exception>
 
@@ -86,8 +88,11 @@ int main(int argc, char** argv)
         std::printf("The trading day of %s (the working day before: %s) in %s:\n",
                     qPrintable(dates::toDmy(options.tradeDate)), qPrintable(dates::toDmy(options.previousDay)),
                     qPrintable(folder.path()));
+        int nameWidth = 0;
         for (const sampleday::DayFile f : sampleday::allDayFiles())
-            std::printf("  %-28s %s\n", qPrintable(sampleday::fileName(day, f)),
+            nameWidth = std::max(nameWidth, int(sampleday::fileName(day, f).size()));
+        for (const sampleday::DayFile f : sampleday::allDayFiles())
+            std::printf("  %-*s %s\n", nameWidth, qPrintable(sampleday::fileName(day, f)),
                         qPrintable(sampleday::description(day, f)));
         std::array<int, sampleday::kExchanges> trades{};
         for (const sampleday::Trade& t : day.trades())
