@@ -45,8 +45,13 @@ struct Import {
 // The day start compares the first line's date with nothing.
 void checkFileDate(const PositionLine& line, int field, const PositionImportRequest& request)
 {
-    if (!request.dayStart && line.number() == 1 && fileDateOf(line, field) != request.fileDate)
-        throw Refusal{kWrongDate};
+    if (request.dayStart || line.number() != 1)
+        return;
+    const QDate dated = fileDateOf(line, field);
+    if (dated != request.fileDate)
+        throw Refusal{QStringLiteral("%1\n\nLine 1 of %2 is dated %3; the date given is %4")
+                          .arg(kWrongDate, request.filePath, dated.toString(QStringLiteral("dd-MM-yyyy")),
+                               request.fileDate.toString(QStringLiteral("dd-MM-yyyy")))};
 }
 
 // What a day-start row takes of a contract the master lacks: no multiplier.

@@ -74,8 +74,10 @@ TEST_P(McxLayoutTest, OptionFieldsAndOnlyTheFirstDateCount)
 TEST_P(McxLayoutTest, RefusedFilesLeaveYesterdaysPositions)
 {
     addRow("MCX", "13", QDate(2024, 1, 5), "FUTCOMGOLD05FEB2024", 50);
+    const QString wrongDate = "File Doesn't Belong to given Date\n\nLine 1 of " + tempPath("positions.csv") +
+                              " is dated 04-01-2024; the date given is 05-01-2024";
     const NotTaken cases[] = {
-        {"another date", {mcxPositionLine({{0, "04JAN2024"}})}, "File Doesn't Belong to given Date", true},
+        {"another date", {mcxPositionLine({{0, "04JAN2024"}})}, wrongDate, true},
         {"unknown contract",
          {mcxPositionLine(), mcxPositionLine({{6, "SILVER"}})},
          "Import Latest Contract Master File!\n\nFUTCOMSILVER05FEB2024, line 2",

@@ -141,8 +141,10 @@ TEST_P(NcdexLayoutTest, RefusedFilesLeaveEverythingAsItWas)
 {
     ASSERT_EQ(importNcdex({ncdexPositionLine()}).outcome, Outcome::Imported);
     const QStringList before = rows("PDATE, CLIENTCD, BFLONGQTY", {}, "POSITION");
+    const QString wrongDate = "File Doesn't Belong to given Date\n\nLine 1 of " + tempPath("positions.csv") +
+                              " is dated 04-01-2024; the date given is 05-01-2024";
     const NotTaken cases[] = {
-        {"another date", {ncdexPositionLine({{0, "04JAN2024"}, {14, "99"}})}, "File Doesn't Belong to given Date",
+        {"another date", {ncdexPositionLine({{0, "04JAN2024"}, {14, "99"}})}, wrongDate,
          true},
         {"unknown contract",
          {ncdexPositionLine({{14, "99"}}), ncdexPositionLine({{9, "GUAR"}})},
