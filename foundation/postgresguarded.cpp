@@ -76,7 +76,8 @@ void grantReading(Con3& desk, const QString& role)
         desk.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, grantee));
     QSqlQuery tables = desk.exec(
         QStringLiteral("SELECT c.relname, has_table_privilege(?, c.oid, 'SELECT'), "
-                       "has_table_privilege(?, c.oid, 'INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER') "
+                       "has_table_privilege(?, c.oid, 'INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER'), "
+                       "c.relkind IN ('r', 'p') "
                        "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                        "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
                        "AND pg_catalog.pg_get_userbyid(c.relowner) = current_user"),
@@ -87,7 +88,9 @@ void grantReading(Con3& desk, const QString& role)
         const QString table = QStringLiteral("%1.\"%2\"").arg(schema, QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
         const bool reads = tables.value(1).toBool();
         const bool writes = tables.value(2).toBool();
-        if (tableKeptFromQueries(name)) {
+        // A view reads its tables with its owner's rights: one over the
+        // logins would hand them out, so views stay closed.
+        if (tableKeptFromQueries(name) || !tables.value(3).toBool()) {
             if (reads || writes)
                 statements << QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(table, grantee);
             continue;

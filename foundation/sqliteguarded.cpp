@@ -150,6 +150,8 @@ public:
         sqlite3_finalize(attach);
         if (rc != SQLITE_DONE && rc != SQLITE_OK)
             throw DbError(QStringLiteral("Cannot open %1 for queries: %2").arg(databaseFile, errorOf(db)));
+        // LIKE compares letter case, as on the desk's own connection.
+        sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
         // Nothing beyond the one file, and no way back to a writable one.
         sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 1);
         if (sqlite3_set_authorizer(db, authorize, nullptr) != SQLITE_OK)

@@ -95,12 +95,12 @@ bool savedQueryExists(Con3& con, const QString& name)
     return con.exists(QStringLiteral("SELECT 1 FROM QUERYTABLE WHERE NAME = ?"), {name});
 }
 
-std::optional<QString> savedQueryMisfit(const QString& name, const QString& query)
+std::optional<QString> savedQueryMisfit(Con3& con, const QString& name, const QString& query)
 {
-    const QHash<QString, ColumnLimits> limits = upgradedLimits(QStringLiteral("QUERYTABLE"));
-    if (auto misfit = textMisfit(limits.value(QStringLiteral("NAME")), QStringLiteral("QUERYTABLE.NAME"), name))
+    const ColumnFit fit(con, QStringLiteral("QUERYTABLE"));
+    if (auto misfit = fit.textMisfit(QStringLiteral("NAME"), name))
         return QStringLiteral("The query name %1.").arg(misfit->text());
-    if (auto misfit = textMisfit(limits.value(QStringLiteral("QUERY")), QStringLiteral("QUERYTABLE.QUERY"), query))
+    if (auto misfit = fit.textMisfit(QStringLiteral("QUERY"), query))
         return QStringLiteral("The query is longer than the %1 characters a saved query holds (%2 characters).")
             .arg(misfit->limit)
             .arg(query.size());
@@ -109,7 +109,7 @@ std::optional<QString> savedQueryMisfit(const QString& name, const QString& quer
 
 void saveQuery(Con3& con, const QString& name, const QString& query)
 {
-    if (auto misfit = savedQueryMisfit(name, query))
+    if (auto misfit = savedQueryMisfit(con, name, query))
         throw DbError(*misfit);
     Transaction transaction(con);
     con.lockExclusive(QStringLiteral("QUERYTABLE"));

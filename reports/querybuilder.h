@@ -52,7 +52,7 @@ QList<SavedQuery> savedQueries(Con3& con, const QString& prefix = {});
 bool savedQueryExists(Con3& con, const QString& name);
 // Why the name or text cannot be saved ("... longer than the 4000
 // characters of QUERYTABLE.QUERY"), or nothing.
-std::optional<QString> savedQueryMisfit(const QString& name, const QString& query);
+std::optional<QString> savedQueryMisfit(Con3& con, const QString& name, const QString& query);
 // Stores the text under the name: replaces the row of that name, or adds
 // one. Two desks saving one name at once leave one row.
 void saveQuery(Con3& con, const QString& name, const QString& query);

@@ -256,14 +256,15 @@ void querybld::m_save_Click()
             return;
         }
     }
-    if (const auto misfit = reports::savedQueryMisfit(QueryName, text)) {
-        messages::show(this, QMessageBox::Warning, QStringLiteral("Validate"), *misfit);
-        if (reports::savedQueryMisfit(QueryName, QString()))
-            QueryName.clear();
-        Text1->setFocus();
-        return;
-    }
     try {
+        if (const auto misfit = reports::savedQueryMisfit(m_con, QueryName, text)) {
+            messages::show(this, QMessageBox::Warning, QStringLiteral("Validate"), *misfit);
+            // A name too long is asked for again at the next Save.
+            if (reports::savedQueryMisfit(m_con, QueryName, QString()))
+                QueryName.clear();
+            Text1->setFocus();
+            return;
+        }
         if (!QueryOnFile && reports::savedQueryExists(m_con, QueryName)
             && !messages::ask(this, QStringLiteral("Confirm"),
                               QStringLiteral("Query: ") + QueryName + QStringLiteral(" already exist! Do you want to replace?")))
