@@ -1,7 +1,6 @@
 #pragma once
 #include "foundation/connectionsettings.h"
 #include "foundation/dberror.h"
-#include "foundation/guardedquery.h"
 #include "foundation/sqldialect.h"
 
 #include <QDate>
@@ -74,7 +73,7 @@ public:
     bool indexExists(const QString& table) { return dialect().indexExists(*this, table); }
     QList<IndexColumn> indexColumns(const QString& table) { return dialect().indexColumns(*this, table); }
     // A connection for statements staff type: see guardedquery.h.
-    std::unique_ptr<GuardedConnection> openGuardedConnection() { return dialect().openGuarded(*this); }
+    std::unique_ptr<GuardedConnection> openGuardedConnection();
 
     // Stored routines that outside programs call (see PackageRoutine).
     void dropPackage(const QString& name) { dialect().dropPackage(*this, name); }

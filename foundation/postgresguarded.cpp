@@ -104,6 +104,22 @@ void grantReading(Con3& desk, const QString& role)
     for (const QString& sql : statements)
         desk.exec(sql);
     transaction.commit();
+
+    // A grant of someone else's (to PUBLIC, to a group of the role) can
+    // still open a kept table: the builder does not open then.
+    QSqlQuery readable = desk.exec(
+        QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                       "ON n.oid = c.relnamespace WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
+                       "AND has_table_privilege(?, c.oid, 'SELECT') ORDER BY 1"),
+        {schema, role});
+    while (readable.next()) {
+        const QString name = readable.value(0).toString();
+        if (tableKeptFromQueries(name))
+            throw DbError(QStringLiteral("The role %1 that the query builder runs queries as can read %2 through a "
+                                         "grant the desk did not make; the query builder does not open until an "
+                                         "administrator takes that right away.")
+                              .arg(role, name.toUpper()));
+    }
 }
 
 // A value as text from the server, typed by its column's type.

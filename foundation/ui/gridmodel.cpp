@@ -150,7 +150,6 @@ void GridModel::appendRows(const GridRows& rows)
     const int shownAfter = m_startRows > 0 ? deskgrid::rowsAfterFill(first + added, m_startRows) : first + added;
     if (shownAfter > shownBefore)
         beginInsertRows({}, shownBefore, shownAfter - 1);
-    m_rows.values.reserve(m_rows.values.size() + std::size_t(added) * std::size_t(width));
     for (int r = 0; r < added; ++r) {
         for (int c = 0; c < width; ++c)
             m_rows.values.push_back(rows.at(r, c));

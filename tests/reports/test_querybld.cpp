@@ -401,4 +401,14 @@ TEST_P(QueryBuilderTest, OpensOnlyWithItsGuardedConnection)
             EXPECT_TRUE(e.message().contains(c.says)) << e.message().toStdString();
         }
     }
+    // Someone else's grant opening the logins to everyone keeps it closed.
+    con.exec("GRANT SELECT ON USERFILE TO PUBLIC");
+    try {
+        con.openGuardedConnection();
+        ADD_FAILURE() << "opened";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("can read USERFILE")) << e.message().toStdString();
+    }
+    con.exec("REVOKE SELECT ON USERFILE FROM PUBLIC");
+    EXPECT_NO_THROW(con.openGuardedConnection());
 }
