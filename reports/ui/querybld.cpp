@@ -202,14 +202,27 @@ void querybld::showResult(std::unique_ptr<QueryCursor> cursor, const QString& st
         deskgrid::widenToText(Grid1, c + 1, grid->heading(c));
 }
 
+// Runs a step under the hourglass; its error, if any, for a box shown once
+// the pointer is back.
+template <typename Step>
+std::optional<QString> failureOf(Step step)
+{
+    WaitPointer wait;
+    try {
+        step();
+    } catch (const std::exception& e) {
+        return errorText(e);
+    }
+    return std::nullopt;
+}
+
 void querybld::tabledata()
 {
     const QString table = Combo1->currentText();
     const QString kind = Combo2->currentText();
     if (table.isEmpty() || kind.isEmpty())
         return;
-    WaitPointer wait;
-    try {
+    const auto failure = failureOf([&] {
         if (kind == QLatin1String("Rows")) {
             const QString statement = reports::tableRowsStatement(table);
             showResult(m_guarded->run(statement), statement);
@@ -219,9 +232,9 @@ void querybld::tabledata()
             kind == QLatin1String("Columns") ? reports::tableColumns(m_con, table) : reports::tableIndexes(m_con, table);
         grid->showRows(rows.headings, rows.rows);
         Grid_sort();
-    } catch (const std::exception& e) {
-        reportFailure(errorText(e));
-    }
+    });
+    if (failure)
+        reportFailure(*failure);
 }
 
 void querybld::m_run_Click()
@@ -229,8 +242,8 @@ void querybld::m_run_Click()
     const QString text = Text1->toPlainText();
     if (text.isEmpty())
         return;
-    WaitPointer wait;
     if (const auto refusal = reports::queryRefusal(text)) {
+        // The first test's box carries the exclamation mark, the others the information sign.
         const QMessageBox::Icon icon = refusal->message == QLatin1String("Only Queris Are Allowed")
                                            ? QMessageBox::Warning
                                            : QMessageBox::Information;
@@ -239,11 +252,8 @@ void querybld::m_run_Click()
             Text1->clear();
         return;
     }
-    try {
-        showResult(m_guarded->run(text), text);
-    } catch (const std::exception& e) {
-        reportFailure(errorText(e));
-    }
+    if (const auto failure = failureOf([&] { showResult(m_guarded->run(text), text); }))
+        reportFailure(*failure);
 }
 
 void querybld::m_save_Click()
