@@ -28,15 +28,9 @@
 #include <QVBoxLayout>
 
 using reports::ui::formButton;
+using reports::ui::named;
 
 namespace {
-
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // The Query Window: typed letters become capitals (pasted text stays as it
 // is), and Enter ends the line and moves on to the next control.
@@ -52,15 +46,13 @@ protected:
             focusNextChild();
             return;
         }
-        const QString upper = event->text().toUpper();
-        if (upper == event->text()) {
+        std::optional<QKeyEvent> capital = capitalKey(*event);
+        if (!capital) {
             QPlainTextEdit::keyPressEvent(event);
             return;
         }
-        QKeyEvent capital(event->type(), event->key(), event->modifiers(), upper, event->isAutoRepeat(),
-                          static_cast<quint16>(event->count()));
-        QPlainTextEdit::keyPressEvent(&capital);
-        event->setAccepted(capital.isAccepted());
+        QPlainTextEdit::keyPressEvent(&*capital);
+        event->setAccepted(capital->isAccepted());
     }
 };
 
