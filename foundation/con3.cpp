@@ -1,5 +1,7 @@
 #include "foundation/con3.h"
 
+#include "foundation/guardedquery.h"
+
 #include <QAtomicInt>
 #include <algorithm>
 #include <cstdlib>
@@ -70,6 +72,11 @@ void Con3::open(const ConnectionSettings& settings)
         close();
         throw;
     }
+}
+
+std::unique_ptr<GuardedConnection> Con3::openGuardedConnection()
+{
+    return dialect().openGuarded(*this);
 }
 
 const SqlDialect& Con3::dialect() const

@@ -71,6 +71,9 @@ public:
         return dialect().uniqueIndexExists(*this, table, index);
     }
     bool indexExists(const QString& table) { return dialect().indexExists(*this, table); }
+    QList<IndexColumn> indexColumns(const QString& table) { return dialect().indexColumns(*this, table); }
+    // A connection for statements staff type: see guardedquery.h.
+    std::unique_ptr<GuardedConnection> openGuardedConnection();
 
     // Stored routines that outside programs call (see PackageRoutine).
     void dropPackage(const QString& name) { dialect().dropPackage(*this, name); }

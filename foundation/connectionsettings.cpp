@@ -57,6 +57,7 @@ ConnectionSettings ConnectionSettings::load(const QString& iniPath)
     s.user = ini.value("user", s.user).toString();
     s.serviceAlias = ini.value("service", s.serviceAlias).toString();
     s.schema = ini.value("schema", s.schema).toString();
+    s.queryUser = ini.value("queryuser", s.queryUser).toString();
     ini.endGroup();
     return s;
 }
@@ -75,6 +76,7 @@ void ConnectionSettings::save(const QString& iniPath) const
         ini.setValue("user", user);
         ini.setValue("service", serviceAlias);
         ini.setValue("schema", schema);
+        ini.setValue("queryuser", queryUser);
         ini.endGroup();
         ini.sync();
     }

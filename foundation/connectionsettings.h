@@ -18,6 +18,9 @@ struct ConnectionSettings {
     QString user = "SYSTEM";       // default user of the original installation
     QString serviceAlias = "TALVEX";
     QString schema = "sysadm";     // PostgreSQL schema holding the desk's tables
+    // PostgreSQL role that may only read, made once by the administrator:
+    // the query builder runs the statements staff type as this role.
+    QString queryUser = "kelvora_query";
     // Opened for reading only (back-office links): nothing is created, and
     // the server refuses every write. Never saved.
     bool readOnly = false;

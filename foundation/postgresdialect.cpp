@@ -1,6 +1,7 @@
 #include "foundation/postgresdialect.h"
 
 #include "foundation/con3.h"
+#include "foundation/postgresguarded.h"
 
 #include <QMutex>
 #include <algorithm>
@@ -531,6 +532,30 @@ bool PostgresDialect::indexExists(Con3& con, const QString& table) const
                       "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
                       "WHERE n.nspname = ? AND upper(t.relname) = ?",
                       {schemaOf(con), table.toUpper()});
+}
+
+QList<IndexColumn> PostgresDialect::indexColumns(Con3& con, const QString& table) const
+{
+    QSqlQuery q = con.exec("SELECT upper(ic.relname), k.ord, "
+                           "upper(COALESCE(a.attname::text, pg_catalog.pg_get_indexdef(i.indexrelid, k.ord::int, true))) "
+                           "FROM pg_catalog.pg_index i "
+                           "JOIN pg_catalog.pg_class t ON t.oid = i.indrelid "
+                           "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
+                           "JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid "
+                           "CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord) "
+                           "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+                           "AND k.attnum > 0 "
+                           "WHERE n.nspname = ? AND upper(t.relname) = ? ORDER BY 1, 2",
+                           {schemaOf(con), table.toUpper()});
+    QList<IndexColumn> columns;
+    while (q.next())
+        columns.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toString()});
+    return columns;
+}
+
+std::unique_ptr<GuardedConnection> PostgresDialect::openGuarded(Con3& con) const
+{
+    return openPostgresGuarded(con);
 }
 
 void PostgresDialect::dropPackage(Con3& con, const QString& name) const

@@ -17,6 +17,8 @@ public:
     QList<std::pair<QString, QString>> declaredColumns(Con3& con, const QString& table) const override;
     bool uniqueIndexExists(Con3& con, const QString& table, const QString& index) const override;
     bool indexExists(Con3& con, const QString& table) const override;
+    QList<IndexColumn> indexColumns(Con3& con, const QString& table) const override;
+    std::unique_ptr<GuardedConnection> openGuarded(Con3& con) const override;
 
     void createSequence(Con3& con) const override;
     qint64 nextSequenceValue(Con3& con) const override;

@@ -102,6 +102,14 @@ struct EngineProgram {
     QStringList arguments;
 };
 
+struct IndexColumn {
+    QString index;
+    int position = 0;
+    QString column;
+};
+
+class GuardedConnection;
+
 // What differs between the database engines, one class per engine, owned by
 // Con3. Nothing outside the database layer asks which engine it runs on.
 class SqlDialect {
@@ -132,6 +140,16 @@ public:
     virtual bool uniqueIndexExists(Con3& con, const QString& table, const QString& index) const = 0;
     // True when `table` has any index at all.
     virtual bool indexExists(Con3& con, const QString& table) const = 0;
+    // The columns of each index of `table`: upper-case index name, position
+    // from 1, upper-case column name (an expression's text), by index and
+    // position.
+    virtual QList<IndexColumn> indexColumns(Con3& con, const QString& table) const = 0;
+
+    // ---- statements staff type ----
+    // A connection of its own that runs typed statements and can neither
+    // write nor read the tables kept from them (guardedquery.h). Throws
+    // DbError, saying what is missing, when the installation cannot give one.
+    virtual std::unique_ptr<GuardedConnection> openGuarded(Con3& con) const = 0;
 
     // ---- serial numbers (SYSDBSEQUENCE) ----
     virtual void createSequence(Con3& con) const = 0;

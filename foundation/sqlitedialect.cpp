@@ -3,6 +3,7 @@
 #include "foundation/con3.h"
 #include "foundation/decimal.h"
 #include "foundation/rounding.h"
+#include "foundation/sqliteguarded.h"
 
 #include <QDir>
 #include <QFile>
@@ -751,6 +752,23 @@ QString SqliteDialect::secondsAfterExpr(const QDate& epoch, const QString& secon
 bool SqliteDialect::indexExists(Con3& con, const QString& table) const
 {
     return con.exists("SELECT 1 FROM sqlite_master WHERE type = 'index' AND upper(tbl_name) = ?", {table.toUpper()});
+}
+
+QList<IndexColumn> SqliteDialect::indexColumns(Con3& con, const QString& table) const
+{
+    QSqlQuery q = con.exec("SELECT upper(il.name), ii.seqno + 1, upper(COALESCE(ii.name, '(expression)')) "
+                           "FROM pragma_index_list(?) AS il, pragma_index_info(il.name) AS ii "
+                           "ORDER BY 1, 2",
+                           {table.toUpper()});
+    QList<IndexColumn> columns;
+    while (q.next())
+        columns.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toString()});
+    return columns;
+}
+
+std::unique_ptr<GuardedConnection> SqliteDialect::openGuarded(Con3& con) const
+{
+    return openSqliteGuarded(con.settings().sqlitePath);
 }
 
 void SqliteDialect::dropPackage(Con3& con, const QString& name) const

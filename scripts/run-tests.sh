@@ -38,9 +38,10 @@ done
 
 # The tests connect as a plain role, as a desk does: no superuser rights, no
 # right to create schemas. The superuser only makes each test's schema, owned
-# by that role.
+# by that role, and the role the query builder reads as (kelvora_query).
 as_pg "$PG_BIN/psql" -h "$PG_DIR" -p "$PG_PORT" -U postgres -q -v ON_ERROR_STOP=1 \
   -c "CREATE ROLE kelvora LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE" \
+  -c "CREATE ROLE kelvora_query LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE" \
   -c "CREATE DATABASE kelvora" \
   -c "REVOKE CREATE ON DATABASE kelvora FROM PUBLIC" >/dev/null
 

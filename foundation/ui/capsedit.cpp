@@ -18,15 +18,22 @@ void CapsLineEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    const QString upper = event->text().toUpper();
-    if (!m_upperCase || upper == event->text()) {
+    std::optional<QKeyEvent> capital = m_upperCase ? capitalKey(*event) : std::nullopt;
+    if (!capital) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    QKeyEvent capital(event->type(), event->key(), event->modifiers(), upper, event->isAutoRepeat(),
-                      static_cast<quint16>(event->count()));
-    QLineEdit::keyPressEvent(&capital);
-    event->setAccepted(capital.isAccepted());
+    QLineEdit::keyPressEvent(&*capital);
+    event->setAccepted(capital->isAccepted());
+}
+
+std::optional<QKeyEvent> capitalKey(const QKeyEvent& event)
+{
+    const QString upper = event.text().toUpper();
+    if (upper == event.text())
+        return std::nullopt;
+    return std::make_optional<QKeyEvent>(event.type(), event.key(), event.modifiers(), upper, event.isAutoRepeat(),
+                                         static_cast<quint16>(event.count()));
 }
 
 void CapsLineEdit::focusInEvent(QFocusEvent* event)

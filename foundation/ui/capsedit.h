@@ -1,5 +1,7 @@
 #pragma once
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <optional>
 
 // A data-entry box as the desk's forms use it: every typed character is
 // upper-cased before the box takes it (unless switched off, as for file
@@ -20,3 +22,7 @@ private:
     bool m_enterMovesFocus = false;
     bool m_upperCase = true;
 };
+
+// The key press with its letters as capitals, as the desk's data-entry boxes
+// take typed text; none when it types no small letter.
+std::optional<QKeyEvent> capitalKey(const QKeyEvent& event);

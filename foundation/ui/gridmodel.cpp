@@ -137,6 +137,34 @@ void GridModel::setRows(GridRows rows)
     endResetModel();
 }
 
+void GridModel::appendRows(const GridRows& rows)
+{
+    const int added = rows.rowCount();
+    if (added == 0 || m_columns.isEmpty())
+        return;
+    const int first = entryCount();
+    const int width = int(m_columns.size());
+    // Rows beyond the start size are new rows of the view; those within it
+    // were empty rows before.
+    const int shownBefore = rowCount();
+    const int shownAfter = m_startRows > 0 ? deskgrid::rowsAfterFill(first + added, m_startRows) : first + added;
+    if (shownAfter > shownBefore)
+        beginInsertRows({}, shownBefore, shownAfter - 1);
+    for (int r = 0; r < added; ++r) {
+        for (int c = 0; c < width; ++c)
+            m_rows.values.push_back(rows.at(r, c));
+    }
+    if (!m_order.empty()) {
+        for (int e = first; e < first + added; ++e)
+            m_order.push_back(e);
+    }
+    if (shownAfter > shownBefore)
+        endInsertRows();
+    const int changedTo = std::min(shownBefore, first + added) - 1;
+    if (changedTo >= first)
+        Q_EMIT dataChanged(index(first, 0), index(changedTo, width - 1));
+}
+
 int GridModel::entryAt(int row) const
 {
     if (row < 0 || row >= entryCount())

@@ -48,6 +48,9 @@ public:
     // Rows with more columns than the grid lose the rest, fewer get NULLs.
     void setRows(GridRows rows);
     void clearRows() { setRows(GridRows{}); }
+    // Adds rows after the last entry (rows read as the grid scrolls); a
+    // sorted grid shows them below its sorted rows.
+    void appendRows(const GridRows& rows);
     // The rows in the order they were given.
     const GridRows& rows() const { return m_rows; }
     int entryCount() const { return m_rows.rowCount(); }

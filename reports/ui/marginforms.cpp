@@ -31,15 +31,9 @@
 
 using deskgrid::CellKind;
 using reports::ui::formButton;
+using reports::ui::named;
 
 namespace {
-
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 GridModel* gridModel(QObject* parent, const QStringList& headings, const QList<CellKind>& kinds)
 {

@@ -20,15 +20,9 @@
 
 using deskgrid::CellKind;
 using reports::ui::formButton;
+using reports::ui::named;
 
 namespace {
-
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items, bool editable)
 {

@@ -2,10 +2,12 @@
 
 #include "foundation/context/ui/deskcontext.h"
 #include "foundation/context/desk.h"
+#include "foundation/con3.h"
 #include "foundation/dates.h"
 #include "reports/ui/frmsmsgatewayset.h"
 #include "reports/ui/marginforms.h"
 #include "reports/ui/netposforms.h"
+#include "reports/ui/querybld.h"
 #include "reports/ui/reportmsgsend.h"
 
 void registerReportsScreens(DeskContext& desk)
@@ -39,4 +41,9 @@ void registerReportsScreens(DeskContext& desk)
                                                     dates::fromDmy(values.settings.PrevCloseDate).value_or(QDate()),
                                                     parent);
                         });
+    // The main window's "&Query" item shows it, with the refresh held
+    // while it is open. It does not open without its guarded connection.
+    desk.registerScreen("querybld", [](DeskContext& d, QWidget* parent) -> QDialog* {
+        return new querybld(d.connection(), d.refreshForWrites(), d.connection().openGuardedConnection(), parent);
+    });
 }

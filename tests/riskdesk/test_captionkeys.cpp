@@ -68,6 +68,10 @@ TEST_P(CaptionKeysTest, EveryCaptionedKeyIsBoundOnEveryScreen)
     for (const QString& formName : desk.screens.keys()) {
         SCOPED_TRACE(formName.toStdString());
         current = formName;
+        // The query builder opens on a server desk only in schema sysadm,
+        // which these tests' schemas are not; its own tests cover it there.
+        if (formName == QLatin1String("querybld") && !isSqlite())
+            continue;
         std::unique_ptr<QDialog> screen = desk.make(formName);
         ASSERT_NE(screen, nullptr);
         screenShown = screen.get();

@@ -189,7 +189,7 @@ TEST_P(MainWindowTest, MenusOfTheWholeDeskComeFromTheRegistry)
                            "m_depmgn|Deposit Margin Report",
                            "m_clientdetail|Client Position && Margin Detail"}));
     // Every screen built opens from its item; the others stay greyed.
-    const QStringList greyed{"m_drcrlist", "m_turnover_detail", "m_depmgn", "m_query_bld", "m_oblfutopt"};
+    const QStringList greyed{"m_drcrlist", "m_turnover_detail", "m_depmgn", "m_oblfutopt"};
     for (QWidget* menu : std::initializer_list<QWidget*>{w->m_master, w->m_process, w->m_reports, w->menuBar()}) {
         for (const QAction* action : menu->actions()) {
             if (!action->menu()) {
