@@ -11,11 +11,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <cctype>
 #include <cmath>
 
 namespace capture {
+
+namespace {
+
+constexpr int kLoaderWaitMs = 5 * 60 * 1000;
+
+} // namespace
 
 std::optional<CaptureMessage> missingTradeFile(const QString& exchange, const QString& path)
 {
@@ -36,6 +43,15 @@ std::optional<CaptureMessage> loadTradeFile(Con3& con, const QString& folder, co
         throw DbError(QStringLiteral("The loader's folder \"%1\" does not exist").arg(folder));
     const QString control = QDir(folder).filePath(files.control);
     const QString log = QDir(folder).filePath(files.log);
+    // Every desk of one user writes the same control and log files: one load
+    // at a time, or a desk reads another's control file or verdict.
+    QLockFile lock(control + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0); // a long load is no crashed one; a dead holder's lock is still taken over
+    if (!lock.tryLock(kLoaderWaitMs))
+        throw DbError(QStringLiteral("The loader's folder \"%1\" stayed in use by another desk for %2 minutes; "
+                                     "the trade file was not imported")
+                          .arg(folder)
+                          .arg(kLoaderWaitMs / 60000));
     writeControl(control);
     const LoadReport loaded = runBulkLoad(con, control, log, target, skip);
     if (report)

@@ -4,6 +4,10 @@
 #include "tools/tradegen/mcxtradefile.h"
 
 #include <QFile>
+#include <QLockFile>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace capture;
 
@@ -69,6 +73,42 @@ TEST_P(TwoDesksTest, BulkCaptureStoresEachTradeOnce)
         lines += grown;
         expectOnceEach(runBoth(mcximportCSV), grown, lines, "MCX");
     }
+}
+
+// Desks of one user share the loader's folder and its file names: a desk
+// loads only once the other desk's load is over.
+TEST_P(TwoDesksTest, ALoadWaitsForTheOtherDesksLoadInTheSameFolder)
+{
+    tradegen::McxDay day;
+    day.tradeDate = workDate();
+    tradegen::insertMcxContracts(con, day);
+    tradegen::insertClients(con, day);
+    settings.McxMemberId = day.memberId;
+    settings.McxTradeFile = tempPath("mcx.txt");
+    tradegen::writeMcxLines(settings.McxTradeFile, day, 0, 50);
+
+    QLockFile otherDesk(tempPath("loader/imp.sql.lock"));
+    ASSERT_TRUE(otherDesk.lock());
+    std::atomic<bool> done{false};
+    QString error;
+    std::thread desk([&] {
+        try {
+            Con3 second;
+            second.open(DbTest::settings());
+            const CaptureResult r = mcximportCSV(second, settings);
+            if (r.message)
+                error = r.message->text;
+        } catch (const DbError& e) {
+            error = e.message();
+        }
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(done) << "loaded while the other desk's load was under way";
+    otherDesk.unlock();
+    desk.join();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(tradeCount("MCX"), 50);
 }
 
 TEST_P(TwoDesksTest, LineCaptureStoresEachTradeOnce)

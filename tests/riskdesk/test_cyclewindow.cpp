@@ -115,7 +115,7 @@ TEST_P(CycleWindowTest, ExitDuringACycleEndsAfterTheStep)
     tradeFileDay(w, 20, 3, 100);
     ASSERT_TRUE(refreshNow(w));
     const qint64 positions = con.scalar("SELECT COUNT(*) FROM NETPOS").toLongLong();
-    ASSERT_GT(positions, 0);
+    ASSERT_GT(positions, 0) << boxes.texts().join(" / ").toStdString();
     boxes.boxes.clear();
 
     QSignalSpy ended(&w, &Main::programEnded);
@@ -134,6 +134,6 @@ TEST_P(CycleWindowTest, ExitDuringACycleEndsAfterTheStep)
     EXPECT_FALSE(w.connection().isOpen());
     EXPECT_FALSE(w.refreshCycleRunning());
     QTest::qWait(100);
-    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.texts().join(" / ").toStdString(), "");
     EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM NETPOS").toLongLong(), positions);
 }
