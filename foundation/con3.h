@@ -150,6 +150,9 @@ public:
     void noteTableEmptied(const QString& table);
     // Brings the statistics of `tables` up to date now.
     void refreshStatistics(const QStringList& tables) { dialect().analyze(*this, tables); }
+    // From a small sample, for a work table refilled each time it is used;
+    // the table may be one of tempTable()'s.
+    void refreshSampledStatistics(const QString& table) { dialect().analyzeSample(*this, table); }
 
     // Expression: date `dateExpr` moved by `daysExpr` days (both SQL texts).
     QString addDaysExpr(const QString& dateExpr, const QString& daysExpr) const { return dialect().addDaysExpr(dateExpr, daysExpr); }

@@ -424,6 +424,20 @@ void PostgresDialect::analyze(Con3& con, const QStringList& tables) const
         con.exec(QStringLiteral("ANALYZE %1").arg(names.join(QStringLiteral(", "))));
 }
 
+void PostgresDialect::analyzeSample(Con3& con, const QString& table) const
+{
+    // A tenth of the usual sample; the session's own setting, put back after.
+    const QString name = Con3::checkedTableName(table);
+    con.exec(QStringLiteral("SET default_statistics_target = 10"));
+    try {
+        con.exec(QStringLiteral("ANALYZE %1").arg(name));
+    } catch (...) {
+        con.exec(QStringLiteral("RESET default_statistics_target"));
+        throw;
+    }
+    con.exec(QStringLiteral("RESET default_statistics_target"));
+}
+
 QString PostgresDialect::autoNumberedKeyType() const
 {
     return QStringLiteral("BIGSERIAL PRIMARY KEY");

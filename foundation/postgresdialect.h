@@ -36,6 +36,7 @@ public:
     void lockExclusive(Con3& con, const QString& key) const override;
     std::optional<qint64> plannedRows(Con3& con, const QString& table) const override;
     void analyze(Con3& con, const QStringList& tables) const override;
+    void analyzeSample(Con3& con, const QString& table) const override;
 
     QString autoNumberedKeyType() const override;
 

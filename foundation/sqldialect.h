@@ -170,6 +170,9 @@ public:
     virtual std::optional<qint64> plannedRows(Con3& con, const QString& table) const = 0;
     // Brings the planner's statistics of `tables` up to date.
     virtual void analyze(Con3& con, const QStringList& tables) const = 0;
+    // The same from a small sample: enough for the row count and a rough
+    // picture of a work table that is refilled every time it is used.
+    virtual void analyzeSample(Con3& con, const QString& table) const = 0;
 
     // ---- column types ----
     // The engine's auto-numbered key column ("ROWID" in the layout data).

@@ -623,6 +623,12 @@ void SqliteDialect::analyze(Con3& con, const QStringList& tables) const
         con.exec(QStringLiteral("ANALYZE main.%1").arg(Con3::checkedIdentifier(table)));
 }
 
+void SqliteDialect::analyzeSample(Con3& con, const QString& table) const
+{
+    // SQLite counts the rows and reads its indexes: cheap already.
+    con.exec(QStringLiteral("ANALYZE %1").arg(Con3::checkedTableName(table)));
+}
+
 QString SqliteDialect::autoNumberedKeyType() const
 {
     // Never reuse an id: a screen may still hold the id of a deleted row.
