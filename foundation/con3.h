@@ -110,6 +110,9 @@ public:
         dialect().truncateTable(*this, table);
         noteTableEmptied(table);
     }
+    // Empties a work table of this connection's own (one of tempTable()'s)
+    // before it is filled again; its statistics are the caller's.
+    void emptyWorkTable(const QString& table) { dialect().emptyWorkTable(*this, table); }
     // Empties `table` inside the caller's transaction for a rebuild: other
     // connections (the window's, other desks') go on reading its last rows
     // until the commit, where TRUNCATE would hold them off on a server. A

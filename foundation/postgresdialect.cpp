@@ -356,6 +356,14 @@ void PostgresDialect::truncateTable(Con3& con, const QString& table) const
     con.exec(QStringLiteral("TRUNCATE TABLE %1").arg(Con3::checkedIdentifier(table)));
 }
 
+void PostgresDialect::emptyWorkTable(Con3& con, const QString& table) const
+{
+    // No other connection sees it, so TRUNCATE holds no one off; a DELETE
+    // would leave the dead rows of every refill behind, which nothing
+    // vacuums in a temporary table, and each scan would read them again.
+    con.exec(QStringLiteral("TRUNCATE TABLE %1").arg(Con3::checkedTableName(table)));
+}
+
 void PostgresDialect::createEmptyCopy(Con3& con, const QString& source, const QString& newTable) const
 {
     con.exec(QStringLiteral("CREATE TABLE %1 (LIKE %2 INCLUDING DEFAULTS)")
@@ -432,7 +440,12 @@ void PostgresDialect::analyzeSample(Con3& con, const QString& table) const
     try {
         con.exec(QStringLiteral("ANALYZE %1").arg(name));
     } catch (...) {
-        con.exec(QStringLiteral("RESET default_statistics_target"));
+        // The ANALYZE's error is the one to report, even where a failed
+        // transaction refuses the RESET too.
+        try {
+            con.exec(QStringLiteral("RESET default_statistics_target"));
+        } catch (const DbError&) {
+        }
         throw;
     }
     con.exec(QStringLiteral("RESET default_statistics_target"));

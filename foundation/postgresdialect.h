@@ -26,6 +26,7 @@ public:
                                  const QVariantList& params, qint64 rows) const override;
 
     void truncateTable(Con3& con, const QString& table) const override;
+    void emptyWorkTable(Con3& con, const QString& table) const override;
     void createEmptyCopy(Con3& con, const QString& source, const QString& newTable) const override;
     void alterColumnType(Con3& con, const QString& table, const QString& column, const QString& type) const override;
     QString tempTable(const QString& name) const override;

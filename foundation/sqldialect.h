@@ -150,6 +150,8 @@ public:
 
     // ---- tables ----
     virtual void truncateTable(Con3& con, const QString& table) const = 0;
+    // Empties a work table of the connection's own (one of tempTable()'s).
+    virtual void emptyWorkTable(Con3& con, const QString& table) const = 0;
     virtual void createEmptyCopy(Con3& con, const QString& source, const QString& newTable) const = 0;
     virtual void alterColumnType(Con3& con, const QString& table, const QString& column, const QString& type) const = 0;
     // Qualified name of a table private to this connection.

@@ -549,6 +549,11 @@ void SqliteDialect::truncateTable(Con3& con, const QString& table) const
     con.exec(QStringLiteral("DELETE FROM %1").arg(Con3::checkedIdentifier(table)));
 }
 
+void SqliteDialect::emptyWorkTable(Con3& con, const QString& table) const
+{
+    con.exec(QStringLiteral("DELETE FROM %1").arg(Con3::checkedTableName(table)));
+}
+
 void SqliteDialect::createEmptyCopy(Con3& con, const QString& source, const QString& newTable) const
 {
     const QString src = Con3::checkedIdentifier(source);

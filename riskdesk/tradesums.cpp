@@ -121,7 +121,7 @@ TradeSums TradeSums::Collect(Con3& con, const QDate& day, ReadHelpers* helpers, 
         "INSTRUMENT_TYPE VARCHAR(100), SYMBOL VARCHAR(100), EXPIRYDATE DATE, SECURITYNAME VARCHAR(100), "
         "OPTIONTYPE VARCHAR(100), STRIKEPRICE NUMERIC, TRADE_MULT NUMERIC, ON_DAY INTEGER, N NUMERIC, DAY_N NUMERIC, "
         "BUY_QTY NUMERIC, BUY_VALUE NUMERIC, NET_VALUE NUMERIC, DAY_VALUE NUMERIC, DAY_SELL_VALUE NUMERIC)")));
-    con.exec(sums.into(QStringLiteral("DELETE FROM {SUMS}")));
+    con.emptyWorkTable(sums.table());
     QVariantList bounds;
     // Counted only as far as the threshold: a server counts every row.
     if (helpers && helpers->count() > 1
