@@ -113,6 +113,9 @@ public:
         dialect().truncateTable(*this, table);
         noteTableEmptied(table);
     }
+    // Empties a work table of this connection's own (one of tempTable()'s)
+    // before it is filled again; its statistics are the caller's.
+    void emptyWorkTable(const QString& table) { dialect().emptyWorkTable(*this, table); }
     // Empties `table` inside the caller's transaction for a rebuild: other
     // connections (the window's, other desks') go on reading its last rows
     // until the commit, where TRUNCATE would hold them off on a server. A
@@ -153,6 +156,9 @@ public:
     void noteTableEmptied(const QString& table);
     // Brings the statistics of `tables` up to date now.
     void refreshStatistics(const QStringList& tables) { dialect().analyze(*this, tables); }
+    // From a small sample, for a work table refilled each time it is used;
+    // the table may be one of tempTable()'s.
+    void refreshSampledStatistics(const QString& table) { dialect().analyzeSample(*this, table); }
 
     // Expression: date `dateExpr` moved by `daysExpr` days (both SQL texts).
     QString addDaysExpr(const QString& dateExpr, const QString& daysExpr) const { return dialect().addDaysExpr(dateExpr, daysExpr); }

@@ -357,6 +357,14 @@ void PostgresDialect::truncateTable(Con3& con, const QString& table) const
     con.exec(QStringLiteral("TRUNCATE TABLE %1").arg(Con3::checkedIdentifier(table)));
 }
 
+void PostgresDialect::emptyWorkTable(Con3& con, const QString& table) const
+{
+    // No other connection sees it, so TRUNCATE holds no one off; a DELETE
+    // would leave the dead rows of every refill behind, which nothing
+    // vacuums in a temporary table, and each scan would read them again.
+    con.exec(QStringLiteral("TRUNCATE TABLE %1").arg(Con3::checkedTableName(table)));
+}
+
 void PostgresDialect::createEmptyCopy(Con3& con, const QString& source, const QString& newTable) const
 {
     con.exec(QStringLiteral("CREATE TABLE %1 (LIKE %2 INCLUDING DEFAULTS)")
@@ -425,6 +433,25 @@ void PostgresDialect::analyze(Con3& con, const QStringList& tables) const
         names << Con3::checkedTableName(table);
     if (!names.isEmpty())
         con.exec(QStringLiteral("ANALYZE %1").arg(names.join(QStringLiteral(", "))));
+}
+
+void PostgresDialect::analyzeSample(Con3& con, const QString& table) const
+{
+    // A tenth of the usual sample; the session's own setting, put back after.
+    const QString name = Con3::checkedTableName(table);
+    con.exec(QStringLiteral("SET default_statistics_target = 10"));
+    try {
+        con.exec(QStringLiteral("ANALYZE %1").arg(name));
+    } catch (...) {
+        // The ANALYZE's error is the one to report, even where a failed
+        // transaction refuses the RESET too.
+        try {
+            con.exec(QStringLiteral("RESET default_statistics_target"));
+        } catch (const DbError&) {
+        }
+        throw;
+    }
+    con.exec(QStringLiteral("RESET default_statistics_target"));
 }
 
 QString PostgresDialect::autoNumberedKeyType() const

@@ -28,6 +28,7 @@ public:
                                  const QVariantList& params, qint64 rows) const override;
 
     void truncateTable(Con3& con, const QString& table) const override;
+    void emptyWorkTable(Con3& con, const QString& table) const override;
     void createEmptyCopy(Con3& con, const QString& source, const QString& newTable) const override;
     void alterColumnType(Con3& con, const QString& table, const QString& column, const QString& type) const override;
     QString tempTable(const QString& name) const override;
@@ -38,6 +39,7 @@ public:
     void lockExclusive(Con3& con, const QString& key) const override;
     std::optional<qint64> plannedRows(Con3& con, const QString& table) const override;
     void analyze(Con3& con, const QStringList& tables) const override;
+    void analyzeSample(Con3& con, const QString& table) const override;
 
     QString autoNumberedKeyType() const override;
 

@@ -168,6 +168,8 @@ public:
 
     // ---- tables ----
     virtual void truncateTable(Con3& con, const QString& table) const = 0;
+    // Empties a work table of the connection's own (one of tempTable()'s).
+    virtual void emptyWorkTable(Con3& con, const QString& table) const = 0;
     virtual void createEmptyCopy(Con3& con, const QString& source, const QString& newTable) const = 0;
     virtual void alterColumnType(Con3& con, const QString& table, const QString& column, const QString& type) const = 0;
     // Qualified name of a table private to this connection.
@@ -188,6 +190,9 @@ public:
     virtual std::optional<qint64> plannedRows(Con3& con, const QString& table) const = 0;
     // Brings the planner's statistics of `tables` up to date.
     virtual void analyze(Con3& con, const QStringList& tables) const = 0;
+    // The same from a small sample: enough for the row count and a rough
+    // picture of a work table that is refilled every time it is used.
+    virtual void analyzeSample(Con3& con, const QString& table) const = 0;
 
     // ---- column types ----
     // The engine's auto-numbered key column ("ROWID" in the layout data).

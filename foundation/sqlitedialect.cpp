@@ -550,6 +550,11 @@ void SqliteDialect::truncateTable(Con3& con, const QString& table) const
     con.exec(QStringLiteral("DELETE FROM %1").arg(Con3::checkedIdentifier(table)));
 }
 
+void SqliteDialect::emptyWorkTable(Con3& con, const QString& table) const
+{
+    con.exec(QStringLiteral("DELETE FROM %1").arg(Con3::checkedTableName(table)));
+}
+
 void SqliteDialect::createEmptyCopy(Con3& con, const QString& source, const QString& newTable) const
 {
     const QString src = Con3::checkedIdentifier(source);
@@ -622,6 +627,12 @@ void SqliteDialect::analyze(Con3& con, const QStringList& tables) const
 {
     for (const QString& table : tables)
         con.exec(QStringLiteral("ANALYZE main.%1").arg(Con3::checkedIdentifier(table)));
+}
+
+void SqliteDialect::analyzeSample(Con3& con, const QString& table) const
+{
+    // SQLite counts the rows and reads its indexes: cheap already.
+    con.exec(QStringLiteral("ANALYZE %1").arg(Con3::checkedTableName(table)));
 }
 
 QString SqliteDialect::autoNumberedKeyType() const

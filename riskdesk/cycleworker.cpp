@@ -48,6 +48,7 @@ public:
     {
         m_cycle.setStopFlag(&worker.m_stop);
         m_cycle.setReadHelpers(&m_helpers);
+        m_cycle.setSideReader(&m_sideReader);
     }
     // Runs on the worker thread, as the thread ends: the connection is its.
     ~Runner() override { m_con.close(); }
@@ -66,6 +67,7 @@ private:
     CycleWorker& m_worker;
     Con3 m_con;
     ReadHelpers m_helpers;
+    ReadHelpers m_sideReader{1};
     std::optional<ConnectionSettings> m_openedWith;
     Desk m_desk;
     RefreshCycle m_cycle;

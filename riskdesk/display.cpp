@@ -3,7 +3,8 @@
 #include "riskdesk/drilldown.h"
 #include "riskdesk/expiryalert.h"
 
-DisplayData ReadDisplay(Con3& con, const DisplayRequest& request, const std::function<void(const char*)>& onStep)
+DisplayData ReadDisplay(Con3& con, const DisplayRequest& request, const std::function<void(const char*)>& onStep,
+                        const std::optional<std::array<ExchangeTradeStatus, 3>>& tradeStatus)
 {
     const auto step = [&onStep](const char* stepNo) {
         if (onStep)
@@ -15,7 +16,7 @@ DisplayData ReadDisplay(Con3& con, const DisplayRequest& request, const std::fun
     d.clients = ReadClientGrid(con, request.grid, request.gridColumns);
     step("23");
     d.liveRates = prices::rates::liveRates(con, request.workDate, request.rateSearch);
-    d.tradeStatus = ReadTradeStatus(con);
+    d.tradeStatus = tradeStatus ? *tradeStatus : ReadTradeStatus(con);
     d.firstClient = d.clients.at(0, 0).toString();
     d.positions = ReadClientPositions(con, d.firstClient, request.edition);
     d.margins = ReadClientMargins(con, d.firstClient);

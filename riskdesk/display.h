@@ -11,6 +11,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class Con3;
@@ -40,6 +41,8 @@ struct DisplayData {
 };
 
 // Reads the display. `onStep` hears "22" before the client grid and "23"
-// before the rest, the steps the cycle's error box names. Throws DbError.
+// before the rest, the steps the cycle's error box names. A trade status
+// read already (`tradeStatus`) is taken as it is. Throws DbError.
 DisplayData ReadDisplay(Con3& con, const DisplayRequest& request,
-                        const std::function<void(const char* stepNo)>& onStep = {});
+                        const std::function<void(const char* stepNo)>& onStep = {},
+                        const std::optional<std::array<ExchangeTradeStatus, 3>>& tradeStatus = std::nullopt);

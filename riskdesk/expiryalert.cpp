@@ -7,7 +7,10 @@
 
 bool ExpiryAlertRaised(Con3& con)
 {
-    return con.exists("SELECT 1 FROM COTRNMAST WHERE EXPIRYDATE IN (SELECT EXPIRYDATE FROM EXPALERT) LIMIT 1");
+    // From the alert dates, which are few or none, to the trades: a scan of
+    // the trades for no date at all costs a server the whole table.
+    return con.exists("SELECT 1 FROM EXPALERT a WHERE EXISTS "
+                      "(SELECT 1 FROM COTRNMAST t WHERE t.EXPIRYDATE = a.EXPIRYDATE) LIMIT 1");
 }
 
 QStringList ReadAlertDates(Con3& con)

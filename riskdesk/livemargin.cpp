@@ -203,7 +203,7 @@ void BuildLiveMarginAndSummary(Con3& con, const ClientSummaryOptions& options)
         "SPAN_BEN NUMERIC, MTMVALUE NUMERIC, ADDMARGIN NUMERIC, FINBAL NUMERIC, PL NUMERIC, CLIENT_PL NUMERIC, "
         "SAMEDAY NUMERIC, TRNXCHRG NUMERIC, CTT NUMERIC, IN_SUMMARY INTEGER)")));
     Transaction tx(con);
-    con.exec(withFigures(QStringLiteral("DELETE FROM {FIGURES}")));
+    con.emptyWorkTable(figures);
     con.exec(withFigures(clientFiguresSql(con)));
     con.emptyForRebuild(QStringLiteral("LIVEMARGIN"));
     con.noteRowsAdded(QStringLiteral("LIVEMARGIN"), con.exec(withFigures(liveMarginSql(con))).numRowsAffected());

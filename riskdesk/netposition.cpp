@@ -56,6 +56,12 @@ QString platformInitialMargin()
     return QStringLiteral("CASE WHEN a.EXCHANGE = 'TAVRO' THEN %1 ELSE 0 END").arg(rate("dm", "INITMARGIN"));
 }
 
+// A client with no status, or an empty one, counts as active. Written as
+// plain comparisons, which the server estimates from its statistics: an
+// expression over the column it takes for a handful of rows, and then
+// loops over the daily margins for every position.
+const char* const kActiveClient = "(pm.STATUS IS NULL OR pm.STATUS = '' OR pm.STATUS = 'ACTIVE')";
+
 // Trades summed, then set against the contract, the client, the price and
 // the daily-margin rates.
 QString positionsSql(const Con3& con)
@@ -68,13 +74,13 @@ SELECT a.*, c.MKTLOT AS LOT, c.COMULTIPLIER AS CONTRACT_MULT,
        %2 AS LONG_RATE
 FROM (%3) a
 JOIN COCONTRACTS c ON c.EXCHANGE = a.EXCHANGE AND c.CONTNAME = a.SECURITYNAME
-JOIN PARTYMST pm ON pm.PAR_CODE = a.CLIENTCODE AND %4 = 'ACTIVE'
+JOIN PARTYMST pm ON pm.PAR_CODE = a.CLIENTCODE AND %4
 LEFT JOIN (%5) pr ON pr.EXCHANGE = a.EXCHANGE AND pr.CONTNAME = a.SECURITYNAME AND pr.STRIKE = COALESCE(a.STRIKEPRICE, 0)
                  AND pr.PRICE_KEY = CASE WHEN a.INSTRUMENT_TYPE LIKE 'FUT%' THEN '*' ELSE a.OPTIONTYPE END
 LEFT JOIN (%6) dm ON dm.EXCHANGE = a.EXCHANGE AND dm.SYMBOL = a.SYMBOL AND dm.EXPIRYDATE = a.EXPIRYDATE)")
         .arg(plus(con, shortRates("dm") << rate("dm", "ELM_SHORT") << platformInitialMargin()),
              plus(con, longRates("dm") << rate("dm", "ELM_LONG") << platformInitialMargin()),
-             QLatin1String(kOpenContracts), emptyAs("pm.STATUS", "'ACTIVE'"), QLatin1String(kPrices),
+             QLatin1String(kOpenContracts), QLatin1String(kActiveClient), QLatin1String(kPrices),
              DailyMarginAsOf(con, QStringLiteral("?")));
 }
 

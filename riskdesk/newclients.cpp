@@ -43,7 +43,7 @@ void CopyBranchCodes(Con3& con, const QString& comLink, const QString& linkSchem
     const QString table = con.tempTable(QStringLiteral("CYCLE_BRANCHES"));
     con.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (PAR_CODE VARCHAR(100), BRANCHIND VARCHAR(100))").arg(table));
     Transaction tx(con);
-    con.exec(QStringLiteral("DELETE FROM %1").arg(table));
+    con.emptyWorkTable(table);
     const std::unique_ptr<BulkInserter> out = con.bulkInsert(table, {QStringLiteral("PAR_CODE"), QStringLiteral("BRANCHIND")});
     for (const auto& [code, branch] : branches)
         out->addRow({code, branch});

@@ -86,6 +86,12 @@ RefreshCycle::Outcome RefreshCycle::run(RefreshHost& host)
     const RunningFlag running(m_running);
 
     stopPoint();
+    // Read beside the cycle's own work; the batches wait for their reads
+    // before these go, errors and stops included.
+    std::optional<margin::MarginPassInput> marginMasters;
+    std::optional<std::array<ExchangeTradeStatus, 3>> tradeStatus;
+    ReadHelpers::Batch marginPreload;
+    ReadHelpers::Batch statusPreload;
     const CycleBoxes boxes = host.cycleBoxes();
     setStep("1");
     if (!host.showSavedDataOnly()) {
@@ -101,18 +107,30 @@ RefreshCycle::Outcome RefreshCycle::run(RefreshHost& host)
         host.stopRefreshTimer();
         stopPoint();
         setStep("6");
-        const TradeSums trades = TradeSums::Collect(m_con, workDate(), m_helpers);
         // What the margin pass reads besides the positions is read meanwhile
-        // on a helper's connection, while the prices and positions are built.
-        std::optional<margin::MarginPassInput> marginMasters;
-        ReadHelpers::Batch marginPreload;
-        if (!boxes.ignoreMarginCalculation && m_helpers) {
-            marginPreload = m_helpers->start(m_con.settings(), 1,
-                                             [&marginMasters, in = marginSettings(boxes)](Con3& con, int) {
-                                                 marginMasters = margin::LoadMarginPassMasters(
-                                                     con, in.workDate, margin::loadScopeOf(in));
-                                             });
+        // on a connection of its own, while the trades are summed (or, with
+        // no side reader, while the prices and positions are built); nothing
+        // the cycle writes from here on changes it. So is the trade status.
+        const auto readMasters = [&marginMasters, in = marginSettings(boxes)](Con3& con, int) {
+            marginMasters = margin::LoadMarginPassMasters(con, in.workDate, margin::loadScopeOf(in));
+        };
+        const bool preloadMasters = !boxes.ignoreMarginCalculation && (m_sideReader || m_helpers);
+        if (m_sideReader) {
+            if (preloadMasters)
+                marginPreload = m_sideReader->start(m_con.settings(), 1, readMasters);
+            // A status that fails here is read again in its place, where
+            // its error is reported under the display's step.
+            statusPreload = m_sideReader->start(m_con.settings(), 1, [&tradeStatus](Con3& con, int) {
+                try {
+                    tradeStatus = ReadTradeStatus(con);
+                } catch (const DbError&) {
+                    tradeStatus.reset();
+                }
+            });
         }
+        const TradeSums trades = TradeSums::Collect(m_con, workDate(), m_helpers);
+        if (preloadMasters && !m_sideReader)
+            marginPreload = m_helpers->start(m_con.settings(), 1, readMasters);
         fillPriceGaps(host, trades);
         stopPoint();
         buildPositions(boxes, trades);
@@ -127,7 +145,9 @@ RefreshCycle::Outcome RefreshCycle::run(RefreshHost& host)
     // The display's tables are read here, off the window's thread; the
     // window only puts up what was read, beginning with the client grid.
     setStep("22");
-    const DisplayData display = ReadDisplay(m_con, host.displayRequest(), [this](const char* stepNo) { setStep(stepNo); });
+    statusPreload.wait();
+    const DisplayData display = ReadDisplay(
+        m_con, host.displayRequest(), [this](const char* stepNo) { setStep(stepNo); }, tradeStatus);
     setStep("22");
     host.displayStoredData(display);
     if (yes(m_desk.settings.BroadcastRates))

@@ -108,6 +108,11 @@ public:
     // Connections of their own on which the cycle reads at once what it can
     // read apart (a day's trade sums in slices); without them it reads alone.
     void setReadHelpers(ReadHelpers* helpers) { m_helpers = helpers; }
+    // A connection of its own for what only the stored trades and masters
+    // decide (the margin pass's masters, the trade status), read while the
+    // trades are summed; without it the masters are read on a read helper
+    // once the sums are done, and the status with the display.
+    void setSideReader(ReadHelpers* reader) { m_sideReader = reader; }
 
 private:
     void setStep(const char* stepNo);
@@ -137,5 +142,6 @@ private:
     QSet<QString> m_shownNotices;
     const std::atomic_bool* m_stop = nullptr;
     ReadHelpers* m_helpers = nullptr;
+    ReadHelpers* m_sideReader = nullptr;
     bool m_running = false;
 };

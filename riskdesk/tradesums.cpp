@@ -121,10 +121,13 @@ TradeSums TradeSums::Collect(Con3& con, const QDate& day, ReadHelpers* helpers, 
         "INSTRUMENT_TYPE VARCHAR(100), SYMBOL VARCHAR(100), EXPIRYDATE DATE, SECURITYNAME VARCHAR(100), "
         "OPTIONTYPE VARCHAR(100), STRIKEPRICE NUMERIC, TRADE_MULT NUMERIC, ON_DAY INTEGER, N NUMERIC, DAY_N NUMERIC, "
         "BUY_QTY NUMERIC, BUY_VALUE NUMERIC, NET_VALUE NUMERIC, DAY_VALUE NUMERIC, DAY_SELL_VALUE NUMERIC)")));
-    con.exec(sums.into(QStringLiteral("DELETE FROM {SUMS}")));
+    con.emptyWorkTable(sums.table());
     QVariantList bounds;
+    // Counted only as far as the threshold: a server counts every row.
     if (helpers && helpers->count() > 1
-        && con.scalar(QStringLiteral("SELECT COUNT(*) FROM COTRNMAST")).toLongLong() >= slicedFrom)
+        && con.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM COTRNMAST LIMIT ?) t"), {slicedFrom})
+                   .toLongLong()
+            >= slicedFrom)
         bounds = sliceBounds(con, helpers->count());
     if (!bounds.isEmpty()) {
         Transaction tx(con);
@@ -136,6 +139,6 @@ TradeSums TradeSums::Collect(Con3& con, const QDate& day, ReadHelpers* helpers, 
     }
     // Fresh statistics, so that the joins on it are planned for its real
     // size (a server keeps none for temporary tables by itself).
-    con.exec(sums.into(QStringLiteral("ANALYZE {SUMS}")));
+    con.refreshSampledStatistics(sums.table());
     return sums;
 }

@@ -35,7 +35,7 @@ public:
         riskgen::insertTrades(con, day);
         riskgen::buildPositions(con, day);
         riskgen::insertRiskParameters(con, riskgen::RiskDay{});
-        con.exec("ANALYZE");
+        con.refreshStatistics({"COTRNMAST", "NETPOS", "COCONTRACTS", "PARTYMST", "DLYMGN", "MARGINBENMST", "COMTMPER"});
         std::printf("Day: %lld trades, %lld positions, %lld risk rows, %lld benefit pairs\n",
                     count("COTRNMAST"), count("NETPOS"),
                     count("REPCAT$_PARAM_FILE") + count("REPCAT$_PARAM_FILE_NCDEX"), count("MARGINBENMST"));

@@ -66,7 +66,7 @@ public:
         }
         rows->finish();
         work.commit();
-        con.exec("ANALYZE");
+        con.refreshStatistics({"COCONTRACTS", "NETPOS"});
     }
 };
 

@@ -7,7 +7,9 @@
 // on pages the system keeps cached), and the ratios take each step's fastest
 // of five repetitions; wall-clock time is shown beside it. A last benchmark
 // runs the steps and the GROUP BY one after the other in each iteration and
-// gives the median of their ratios.
+// gives the median of their ratios, on SQLite by processor time and, when
+// KELVORA_TEST_PGHOST names a server, on PostgreSQL by the wall clock (the
+// server does the work there).
 #include "bench/support/benchsupport.h"
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
@@ -42,8 +44,8 @@ const brokerday::BrokerDay kDay{};
 // for the margin pass: one SYMBOLMARGIN row per client, symbol and exchange.
 class Desk : public benchsupport::TempDesk {
 public:
-    Desk()
-        : TempDesk(QStringLiteral("bench_cycle"))
+    explicit Desk(benchsupport::Engine engine = benchsupport::Engine::Sqlite)
+        : TempDesk(QStringLiteral("bench_cycle"), engine)
     {
         const brokerday::Counts n = brokerday::fill(con, kDay);
         std::printf("generated day: %lld clients, %lld contracts, %lld prices, %lld daily margins, %lld trades\n",
@@ -58,7 +60,8 @@ public:
                  "SUM(COALESCE(ADDMARGIN, 0)) FROM NETPOS GROUP BY CODE, SYMBOL, EXCHANGE");
         std::printf("positions: %lld, margin rows: %lld\n", con.scalar("SELECT COUNT(*) FROM NETPOS").toLongLong(),
                     con.scalar("SELECT COUNT(*) FROM SYMBOLMARGIN").toLongLong());
-        con.exec("ANALYZE");
+        con.refreshStatistics({"COTRNMAST", "PARTYMST", "COCONTRACTS", "CODAILYPRICE", "DLYMGN", "PARTYTRN", "NETPOS",
+                               "SYMBOLMARGIN"});
     }
 
     static NetPositionOptions positionOptions()
@@ -69,9 +72,9 @@ public:
     }
 };
 
-Desk& desk()
+Desk& desk(benchsupport::Engine engine = benchsupport::Engine::Sqlite)
 {
-    return benchsupport::keptDesk<Desk>(benchsupport::Engine::Sqlite, [] { return std::make_unique<Desk>(); });
+    return benchsupport::keptDesk<Desk>(engine, [engine] { return std::make_unique<Desk>(engine); });
 }
 
 // Dates that stay set after a roll-over: the step runs every cycle, finding
@@ -190,13 +193,21 @@ void BM_CycleStepsRollingOver(benchmark::State& s) { measure(s, allStepsRollingO
 // and is given apart ("cycle" leaves it out).
 void BM_CycleAgainstGroupBy(benchmark::State& state)
 {
-    Desk& d = desk();
+    const benchsupport::Engine engine = benchsupport::engineOf(state);
+    if (engine == benchsupport::Engine::Postgres && !benchsupport::postgresGiven()) {
+        state.SkipWithError("no PostgreSQL server named");
+        return;
+    }
+    Desk& d = desk(engine);
     Con3& con = d.con;
     std::map<std::string, std::vector<double>> ratios;
-    auto timed = [](const std::function<void()>& step) {
+    const bool byProcessor = engine == benchsupport::Engine::Sqlite;
+    auto timed = [byProcessor](const std::function<void()>& step) {
+        QElapsedTimer wall;
+        wall.start();
         const double start = benchsupport::processorSeconds();
         step();
-        return benchsupport::processorSeconds() - start;
+        return byProcessor ? benchsupport::processorSeconds() - start : benchsupport::secondsOf(wall);
     };
     for (auto _ : state) {
         const double base = timed([&] { groupBy(con); });
@@ -245,7 +256,7 @@ BENCHMARK(BM_NetPositions)->Apply(repeated);
 BENCHMARK(BM_LiveMarginAndSummary)->Apply(repeated);
 BENCHMARK(BM_CycleSteps)->Apply(repeated);
 BENCHMARK(BM_CycleStepsRollingOver)->Apply(repeated);
-BENCHMARK(BM_CycleAgainstGroupBy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_CycleAgainstGroupBy)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 
@@ -257,10 +268,14 @@ int main(int argc, char** argv)
             std::printf("\nRatio to one GROUP BY of the trades by client and contract (%.3f s):\n", base);
             benchsupport::printRatios(reporter.best, base, {}, true);
         }
-        if (const benchmark::UserCounters paired = reporter.countersOf("BM_CycleAgainstGroupBy"); !paired.empty()) {
-            std::printf("\nPaired in each iteration, median ratio to the GROUP BY:\n");
-            for (const auto& [name, ratio] : paired)
-                std::printf("  %-28s %.2fx\n", name.c_str(), ratio.value);
+        for (const auto& [run, engine] : {std::pair{"BM_CycleAgainstGroupBy/0", "SQLite"},
+                                          std::pair{"BM_CycleAgainstGroupBy/1", "PostgreSQL"}}) {
+            const benchmark::UserCounters paired = reporter.countersOf(run);
+            if (paired.empty())
+                continue;
+            std::printf("\nPaired in each iteration, median ratio to the GROUP BY on %s:\n", engine);
+            for (const auto& [step, ratio] : paired)
+                std::printf("  %-28s %.2fx\n", step.c_str(), ratio.value);
         }
     });
 }

@@ -580,7 +580,7 @@ TEST_P(RefreshCycleTest, ABigImportLeavesFreshStatisticsForTheNextCycle)
         tx.commit();
     }
     // The statistics of a database that was nearly empty when last looked at.
-    con.refreshStatistics({"PARTYMST", "COTRNMAST"});
+    con.refreshStatistics({"PARTYMST", "COCONTRACTS", "CODAILYPRICE", "COTRNMAST", "NETPOS"});
 
     QFile file(tempPath("positions.csv"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
