@@ -37,12 +37,10 @@ QVariant dateOrNull(const QDate& date)
 }
 
 // The older trade table's rows of one date, the firm's own codes left out.
-// Rows without a client code stay in.
 QString openTradeRows(Con3& con)
 {
-    return QStringLiteral("FROM FOTRNMAST WHERE TRADE_DATE = %1 AND (CLIENTCODE IS NULL OR CLIENTCODE = '' OR "
-                          "CLIENTCODE NOT IN (SELECT FOCMID FROM PARA WHERE FOCMID IS NOT NULL)) ")
-        .arg(con.dateParameter());
+    return QStringLiteral("FROM FOTRNMAST WHERE TRADE_DATE = %1 AND %2 ")
+        .arg(con.dateParameter(), notOwnCode(QStringLiteral("CLIENTCODE")));
 }
 
 // Runs a grouped open-position query; the column `dateColumn` read as a date.
@@ -58,6 +56,12 @@ GridRows readWithDate(QSqlQuery query, int columns, int dateColumn)
 }
 
 } // namespace
+
+QString notOwnCode(const QString& column)
+{
+    return QStringLiteral("(%1 IS NULL OR %1 = '' OR %1 NOT IN (SELECT FOCMID FROM PARA WHERE FOCMID IS NOT NULL))")
+        .arg(column);
+}
 
 QString ownMarginCode()
 {

@@ -60,6 +60,11 @@ QString obligationText(std::optional<double> value);
 
 // ---- open positions ----
 
+// The condition that `column` holds no own code of the firm (no PARA.FOCMID),
+// each row counted once however many PARA rows there are; an empty code
+// passes.
+QString notOwnCode(const QString& column);
+
 // Three views of the older trade table's positions on one date, the firm's
 // own codes (every PARA.FOCMID) left out, net quantities that are not 0.
 // Symbol, Expiry Date, Qty: brought-forward rows.

@@ -7,6 +7,7 @@
 #include "reports/ui/financeforms.h"
 #include "reports/ui/frmsmsgatewayset.h"
 #include "reports/ui/marginforms.h"
+#include "reports/ui/mtmsumm.h"
 #include "reports/ui/netposforms.h"
 #include "reports/ui/querybld.h"
 #include "reports/ui/reportmsgsend.h"
@@ -68,6 +69,10 @@ void registerReportsScreens(DeskContext& desk)
                         [](DeskContext& d, QWidget* parent) { return new Open_Pos(d.connection(), parent); });
     desk.registerScreen("DepositRep", {DeskMenu::Reports, "Deposit Report", "m_depositrep", 110},
                         [](DeskContext& d, QWidget* parent) { return new DepositRep(d.connection(), parent); });
+    desk.registerScreen("MTMSumm", {DeskMenu::Reports, "MTM Summary", "m_mtmsumm", 120},
+                        [](DeskContext& d, QWidget* parent) {
+                            return new MTMSumm(d.connection(), d.refreshForWrites(), parent);
+                        });
     // The main window's "&Query" item shows it, with the refresh held
     // while it is open. It does not open without its guarded connection.
     desk.registerScreen("querybld", [](DeskContext& d, QWidget* parent) -> QDialog* {

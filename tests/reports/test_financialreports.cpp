@@ -1,16 +1,24 @@
 #include "tests/reports/positionfixture.h"
+#include "tests/support/testdeskcontext.h"
 
 #include "foundation/con3.h"
 #include "foundation/ui/gridmodel.h"
 #include "foundation/workbook/workbook.h"
 #include "reports/financialreports.h"
+#include "foundation/workbook/sheetexport.h"
+#include "reports/mtmsummary.h"
 #include "reports/ui/financeforms.h"
+#include "reports/ui/mtmsumm.h"
+#include "reports/ui/reportsscreens.h"
 
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QToolButton>
 
 using namespace reports;
 
@@ -246,5 +254,170 @@ TEST_P(FinancialReportsTest, DepositReportListsNonZeroLedgerBalances)
         form.Text2->setText(c.code);
         form.Command1->click();
         EXPECT_EQ(shown(form.grid), c.rows) << c.code;
+    }
+}
+
+TEST_P(FinancialReportsTest, MtmBandsFollowTheLegendAtTheirEdges)
+{
+    const struct {
+        double mtm;
+        MtmBand band;
+    } cases[] = {{-9000, MtmBand::Above80},    {-8000, MtmBand::From60To80}, {-7000, MtmBand::From60To80},
+                 {-6000, MtmBand::UpTo60},     {-5000, MtmBand::UpTo60},     {3000, MtmBand::UpTo60}};
+    for (const auto& c : cases)
+        EXPECT_EQ(mtmBand(c.mtm, 10000), c.band) << c.mtm;
+    EXPECT_EQ(mtmBand(-1, 0), MtmBand::Above80);
+}
+
+namespace {
+
+// A price sheet as the exchange's workbook lays it out: the contract in the
+// second column, the close in the twelfth.
+void priceSheet(const QString& path, const QList<QPair<QVariant, QVariant>>& rows)
+{
+    QStringList headings;
+    for (int c = 0; c < 12; ++c)
+        headings << QStringLiteral("F%1").arg(c);
+    QList<QVariantList> cells;
+    for (const auto& [name, close] : rows) {
+        QVariantList row(12);
+        row[0] = QStringLiteral("x");
+        row[1] = name;
+        row[11] = close;
+        cells << row;
+    }
+    workbook::exportSheet(path, QStringLiteral("Prices"), headings, cells);
+}
+
+} // namespace
+
+TEST_P(FinancialReportsTest, MtmPriceImportReplacesThePricesOnlyFromAWholeGoodSheet)
+{
+    const QDate day = dmy("17-12-2026");
+    con.exec("INSERT INTO FODAILYPRICE (WDATE, CONTNAME, CLOSPRICE) VALUES (?, 'OLD', 1)", {dmy("01-12-2026")});
+    const QString file = tempPath("prices.xlsx");
+    priceSheet(file, {{"FUTCOM ZINC 05JAN2027", 250.5},
+                      {"OPTFUT ZINC 05JAN2027CE", 3},
+                      {QVariant(), 7},
+                      {"FUTCOMGOLD05JAN2027", QVariant()}});
+    const MtmPriceImport result = importMtmPrices(con, file, day);
+    EXPECT_EQ(result.inserted, 2);
+    EXPECT_EQ(result.withoutContract, 1);
+    QSqlQuery q = con.exec("SELECT CONTNAME, CLOSPRICE, EXPIRYDATE, WDATE, OPTIONTYPE FROM FODAILYPRICE ORDER BY CONTNAME");
+    QStringList stored;
+    while (q.next())
+        stored << QStringLiteral("%1|%2|%3|%4|%5")
+                      .arg(q.value(0).toString())
+                      .arg(q.value(1).toDouble())
+                      .arg(Con3::toDate(q.value(2)).toString("dd-MM-yyyy"), Con3::toDate(q.value(3)).toString("dd-MM-yyyy"),
+                           q.value(4).toString());
+    EXPECT_EQ(stored, QStringList({"FUTCOMGOLD05JAN2027|0|05-01-2027|17-12-2026|FF",
+                                   "FUTCOMZINC05JAN2027|250.5|05-01-2027|17-12-2026|FF"}));
+
+    const QString bad = tempPath("bad.xlsx");
+    priceSheet(bad, {{"FUTCOMZINC05JAN2027", 1}, {"FUTCOMZINC05JAN2027", "12,5O"}});
+    const struct {
+        QString path;
+        const char* says;
+    } faults[] = {{bad, "row 3, closing price"}, {tempPath("missing.xlsx"), "missing.xlsx"}};
+    for (const auto& f : faults) {
+        try {
+            importMtmPrices(con, f.path, day);
+            ADD_FAILURE() << f.says;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(f.path)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(f.says)) << e.message().toStdString();
+        }
+        EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM FODAILYPRICE").toInt(), 2);
+    }
+}
+
+TEST_P(FinancialReportsTest, MtmSummaryCountsEachClientOnceAgainstHisDaysLedger)
+{
+    const QDate day = dmy("17-12-2026");
+    con.exec("UPDATE PARA SET FOCMID = 'OWN3'");
+    con.exec("INSERT INTO PARA (EXCHANGE, FOCMID) VALUES ('MCX', 'OWN1'), ('TAVRO', 'OWN2')");
+    con.exec("INSERT INTO FODAILYPRICE (WDATE, CONTNAME, CLOSPRICE) VALUES (?, 'FUTCOMZINC05JAN2027', 90)", {day});
+    const auto old = [&](const char* client, double qty, double price, const QDate& date) {
+        con.exec("INSERT INTO FOTRNMAST (CLIENTCODE, SECURITYNAME, TRN_QTY, TRADEPRICE, TRADE_DATE) "
+                 "VALUES (?, 'FUTCOMZINC05JAN2027', ?, ?, ?)",
+                 {client, qty, price, date});
+    };
+    old("C1", 100, 180, day); // MTM -9000
+    old("C2", 10, 80, day);   // MTM +100
+    old("OWN1", 10, 80, day);
+    old("C1", 5, 1, dmy("16-12-2026"));
+    con.exec("INSERT INTO PARTYTRN (PARTY_CD, WDATE, CREDIT, DEBIT) VALUES ('C1', ?, 6000, NULL), ('C1', ?, 4000, 0), "
+             "('C1', ?, 99, 0)",
+             {day, day, dmy("16-12-2026")});
+    EXPECT_EQ(rowTexts(mtmSummary(con, day)), QStringList({"C1|-9000|10000", "C2|100|"}));
+
+    MTMSumm form(con, DeskRefresh());
+    form.DTP1->setDate(day);
+    form.Command4->click();
+    EXPECT_EQ(shown(form.grid), QStringList({"C1|-9000.00|10000.00", "C2|100.00|"}));
+    EXPECT_EQ(form.grid->rowStyle(0).background, QColor(0xC0, 0x40, 0x00));
+    EXPECT_EQ(form.grid->rowStyle(0).foreground, QColor(Qt::white));
+    EXPECT_EQ(form.grid->rowStyle(1).background, QColor(0x00, 0x80, 0x80));
+    form.DTP1->setDate(dmy("15-12-2026"));
+    form.Command4->click();
+    EXPECT_EQ(form.grid->entryCount(), 0);
+    EXPECT_EQ(form.grid->rowCount(), 10);
+}
+
+TEST_P(FinancialReportsTest, MtmCountdownImportsAtZeroAndWaitsWhileABoxIsUp)
+{
+    MTMSumm form(con, DeskRefresh());
+    form.Timer1->stop();
+    QStringList boxes;
+    int countdownDuringBox = -1;
+    const auto previous = messages::setHandler([&](const messages::Box& box) {
+        boxes << box.title + ": " + box.text;
+        form.Timer1_Timer(); // a tick while the box is up changes nothing
+        countdownDuringBox = form.countdown;
+        return true;
+    });
+    for (int i = 0; i < 20; ++i)
+        form.Timer1_Timer();
+    EXPECT_EQ(boxes, QStringList({"Validate: Import File is Missing!"}));
+    EXPECT_EQ(countdownDuringBox, 0);
+    EXPECT_EQ(form.countdown, 20);
+
+    boxes.clear();
+    const QString file = tempPath("prices.xlsx");
+    priceSheet(file, {{"FUTCOM ZINC 05JAN2027", 90}, {QVariant(), 1}});
+    form.chooseFile = [&](QWidget*, const QString&) { return std::optional<QString>(file); };
+    form.Command1->click();
+    EXPECT_EQ(form.Text1->text(), file);
+    form.Command2->click();
+    EXPECT_EQ(form.Text2->text(), "1");
+    EXPECT_EQ(boxes, QStringList({"Information: Prices imported: 1. Rows without a contract name, skipped: 1."}));
+    messages::setHandler(previous);
+}
+
+// Each report opens from its menu item with its caption.
+TEST_P(FinancialReportsTest, EveryReportOpensFromItsMenuItem)
+{
+    TestDeskContext desk(con);
+    desk.desk().WorkDate = "17-12-2026";
+    registerReportsScreens(desk);
+    const struct {
+        const char* form;
+        DeskMenu menu;
+        const char* item;
+        const char* title;
+    } screens[] = {
+        {"Dep_mgn", DeskMenu::Reports, "m_depmgn", "Deposit-Margin Report"},
+        {"DRCRList", DeskMenu::Reports, "m_drcrlist", "Debtor/Creditor List"},
+        {"Turnover_Detail", DeskMenu::Reports, "m_turnover_detail", "Turnover Detail"},
+        {"FUT_OPT_OBLI", DeskMenu::Bar, "m_oblfutopt", "Obligation"},
+        {"Open_Pos", DeskMenu::Reports, "m_openpos", "Open Position Only"},
+        {"DepositRep", DeskMenu::Reports, "m_depositrep", "Deposit Report"},
+        {"MTMSumm", DeskMenu::Reports, "m_mtmsumm", "MTM Summary"},
+    };
+    for (const auto& s : screens) {
+        std::unique_ptr<QDialog> screen = desk.makeAt(s.form, s.menu, s.item);
+        ASSERT_NE(screen, nullptr) << s.form;
+        EXPECT_EQ(screen->windowTitle(), s.title);
     }
 }
