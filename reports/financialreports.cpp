@@ -164,32 +164,36 @@ GridRows turnoverByClient(Con3& con)
     return readGridRows(query, 2);
 }
 
-std::optional<double> futuresObligation(Con3& con, const QDate& workDate, const QDate& prevCloseDate)
+Obligations obligations(Con3& con, const QDate& workDate, const QDate& prevCloseDate)
 {
+    // One pass over the trades, each futures row meeting its contract's close
+    // (the working date's when not 0, else the previous close's) worked out
+    // once per contract. The per-client groups' MTM summed is each row's part
+    // summed.
     const QString day = con.dateParameter();
-    const QString price = QStringLiteral(
-        "LEFT JOIN CODAILYPRICE %1 ON %1.EXCHANGE = t.EXCHANGE AND %1.CONTNAME = t.SECURITYNAME "
-        "AND COALESCE(%1.STRIKEPRICE, 0) = COALESCE(t.STRIKEPRICE, 0) AND %1.WDATE = %2 ");
-    // The sum of the per-client groups' MTM is the sum of each row's part.
-    const QVariant sum = con.scalar(
-        QStringLiteral("SELECT SUM(t.TRN_QTY * CASE WHEN w.CLOSPRICE <> 0 THEN w.CLOSPRICE "
-                       "ELSE COALESCE(p.CLOSPRICE, 0) END - (t.TRN_QTY * t.TRADEPRICE + COALESCE(t.TRN_BROK, 0))) "
-                       "FROM COTRNMAST t ") +
-            price.arg(QStringLiteral("w"), day) + price.arg(QStringLiteral("p"), day) +
-            QStringLiteral("WHERE SUBSTR(t.INSTRUMENT_TYPE, 1, 3) = 'FUT'"),
-        {dateOrNull(workDate), dateOrNull(prevCloseDate)});
-    if (sum.isNull())
-        return std::nullopt;
-    return sum.toDouble();
-}
-
-std::optional<double> optionsObligation(Con3& con)
-{
-    const QVariant sum = con.scalar(QStringLiteral("SELECT 0 - SUM(TRN_QTY * TRADEPRICE) FROM COTRNMAST "
-                                                   "WHERE SUBSTR(INSTRUMENT_TYPE, 1, 3) = 'OPT' AND TRADESTATUS = '11'"));
-    if (sum.isNull())
-        return std::nullopt;
-    return sum.toDouble();
+    QSqlQuery query = con.exec(
+        QStringLiteral(
+            "SELECT SUM(CASE WHEN SUBSTR(t.INSTRUMENT_TYPE, 1, 3) = 'FUT' THEN t.TRN_QTY * COALESCE(c.CLOSE_RATE, 0) "
+            "- (t.TRN_QTY * t.TRADEPRICE + COALESCE(t.TRN_BROK, 0)) END), "
+            "0 - SUM(CASE WHEN SUBSTR(t.INSTRUMENT_TYPE, 1, 3) = 'OPT' AND t.TRADESTATUS = '11' "
+            "THEN t.TRN_QTY * t.TRADEPRICE END) FROM COTRNMAST t "
+            "LEFT JOIN (SELECT EXCHANGE, CONTNAME, STRIKE, CASE WHEN MAX(WORK_CLOSE) <> 0 THEN MAX(WORK_CLOSE) "
+            "ELSE COALESCE(MAX(PREV_CLOSE), 0) END AS CLOSE_RATE FROM "
+            "(SELECT EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0) AS STRIKE, "
+            "CASE WHEN WDATE = %1 THEN CLOSPRICE END AS WORK_CLOSE, CASE WHEN WDATE = %1 THEN CLOSPRICE END AS PREV_CLOSE "
+            "FROM CODAILYPRICE WHERE WDATE IN (%1, %1)) d GROUP BY EXCHANGE, CONTNAME, STRIKE) c "
+            "ON SUBSTR(t.INSTRUMENT_TYPE, 1, 3) = 'FUT' AND c.EXCHANGE = t.EXCHANGE AND c.CONTNAME = t.SECURITYNAME "
+            "AND c.STRIKE = COALESCE(t.STRIKEPRICE, 0)")
+            .arg(day),
+        {dateOrNull(workDate), dateOrNull(prevCloseDate), dateOrNull(workDate), dateOrNull(prevCloseDate)});
+    Obligations result;
+    if (query.next()) {
+        if (!query.value(0).isNull())
+            result.futures = query.value(0).toDouble();
+        if (!query.value(1).isNull())
+            result.options = query.value(1).toDouble();
+    }
+    return result;
 }
 
 QString obligationText(std::optional<double> value)

@@ -49,12 +49,15 @@ BranchList debtorCreditorList(Con3& con);
 // Client, turnover: sum of |qty| x price x multiplier over every stored trade
 // but opening positions ('13') and rows without a status.
 GridRows turnoverByClient(Con3& con);
-// The futures rows' MTM at the working date's close, else the previous
-// close's, else 0, less price and brokerage; opening positions included.
-// Nothing when there are no futures rows.
-std::optional<double> futuresObligation(Con3& con, const QDate& workDate, const QDate& prevCloseDate);
-// Minus quantity x price over the option trades ('11' only).
-std::optional<double> optionsObligation(Con3& con);
+struct Obligations {
+    // The futures rows' MTM at the working date's close, else the previous
+    // close's, else 0, less price and brokerage; opening positions included.
+    std::optional<double> futures;
+    // Minus quantity x price over the option trades ('11' only).
+    std::optional<double> options;
+};
+// Nothing where there are no such rows.
+Obligations obligations(Con3& con, const QDate& workDate, const QDate& prevCloseDate);
 // "0.00" for nothing, else two decimals, halves to even.
 QString obligationText(std::optional<double> value);
 

@@ -254,8 +254,9 @@ FUT_OPT_OBLI::FUT_OPT_OBLI(Con3& con, QDate workDate, QDate prevCloseDate, QWidg
     }
     resize(320, 110);
     try {
-        Text1->setText(reports::obligationText(reports::futuresObligation(con, workDate, prevCloseDate)));
-        Text2->setText(reports::obligationText(reports::optionsObligation(con)));
+        const reports::Obligations figures = reports::obligations(con, workDate, prevCloseDate);
+        Text1->setText(reports::obligationText(figures.futures));
+        Text2->setText(reports::obligationText(figures.options));
     } catch (const DbError& e) {
         showFailure(this, e);
     }

@@ -174,8 +174,8 @@ TEST_P(FinancialReportsTest, FuturesObligationFallsBackToThePreviousCloseAndOpti
 {
     const QDate work = dmy("17-12-2026");
     const QDate prev = dmy("16-12-2026");
-    EXPECT_EQ(obligationText(futuresObligation(con, work, prev)), "0.00");
-    EXPECT_EQ(obligationText(optionsObligation(con)), "0.00");
+    EXPECT_EQ(obligationText(obligations(con, work, prev).futures), "0.00");
+    EXPECT_EQ(obligationText(obligations(con, work, prev).options), "0.00");
     trade({"F1", "MCX", "FUTCOM", "FUTCOMGOLD05JAN2027", 10, 100, 1, 20, "13"});
     const struct {
         QVariant workPrice, prevPrice;
@@ -193,14 +193,14 @@ TEST_P(FinancialReportsTest, FuturesObligationFallsBackToThePreviousCloseAndOpti
             price(work, c.workPrice.toDouble());
         if (!c.prevPrice.isNull())
             price(prev, c.prevPrice.toDouble());
-        EXPECT_EQ(obligationText(futuresObligation(con, work, c.prevDate)), c.expected) << c.expected;
+        EXPECT_EQ(obligationText(obligations(con, work, c.prevDate).futures), c.expected) << c.expected;
     }
 
     trade({"O1", "MCX", "OPTFUT", "OPTFUTGOLD05JAN2027CE100", 5, 20, 1, 0, "11"});
     trade({"O1", "MCX", "OPTFUT", "OPTFUTGOLD05JAN2027CE100", 5, 20, 1, 0, "13"});
-    EXPECT_EQ(obligationText(optionsObligation(con)), "-100.00");
+    EXPECT_EQ(obligationText(obligations(con, work, prev).options), "-100.00");
     con.exec("UPDATE COTRNMAST SET TRN_QTY = -5 WHERE CLIENTCODE = 'O1'");
-    EXPECT_EQ(obligationText(optionsObligation(con)), "100.00");
+    EXPECT_EQ(obligationText(obligations(con, work, prev).options), "100.00");
 
     FUT_OPT_OBLI form(con, work, QDate());
     EXPECT_EQ(form.Text1->text(), "-1020.00");
