@@ -17,6 +17,7 @@
 namespace {
 
 using benchsupport::Engine;
+using benchsupport::engineName;
 
 constexpr int kRepetitions = 5;
 
@@ -66,28 +67,11 @@ void BM_PlainGroupBy(benchmark::State& state)
     });
 }
 
-const char* engineName(int engine)
-{
-    return engine ? "PostgreSQL" : "SQLite";
-}
-
 void registerAll()
 {
-    const bool postgres = benchsupport::postgresGiven();
-    for (int engine = 0; engine <= (postgres ? 1 : 0); ++engine) {
-        using Bench = void (*)(benchmark::State&);
-        const std::pair<const char*, Bench> benches[] = {
-            {"BM_Turnover", &BM_Turnover}, {"BM_Obligation", &BM_Obligation}, {"BM_PlainGroupBy", &BM_PlainGroupBy}};
-        for (auto [name, fn] : benches) {
-            const std::string full = std::string(name) + "/" + engineName(engine);
-            benchmark::RegisterBenchmark(full.c_str(), fn)
-                ->Arg(engine)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(1)
-                ->Repetitions(kRepetitions);
-        }
-    }
+    benchsupport::registerOnEachEngine(
+        {{"BM_Turnover", &BM_Turnover}, {"BM_Obligation", &BM_Obligation}, {"BM_PlainGroupBy", &BM_PlainGroupBy}},
+        kRepetitions);
 }
 
 } // namespace

@@ -202,7 +202,7 @@ Turnover_Detail::Turnover_Detail(Con3& con, QWidget* parent)
                       10);
     Grid1 = makeGridView(this, QStringLiteral("Grid1"), grid);
     deskgrid::setColumnWidthChars(Grid1, 0, 14);
-    deskgrid::setColumnWidthChars(Grid1, 1, 20);
+    deskgrid::setColumnWidthChars(Grid1, 1, 26);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Grid1, 1);
     layout->addLayout(buttonRow({Command1, Command2}));
