@@ -76,3 +76,9 @@ QList<QVariantList> rowLists(const GridRows& rows)
     }
     return out;
 }
+
+void appendRow(GridRows& rows, const QVariantList& values)
+{
+    for (int c = 0; c < rows.columns; ++c)
+        rows.values.push_back(c < values.size() ? values[c] : QVariant());
+}

@@ -31,6 +31,9 @@ bool holdsNumber(const QVariant& value);
 // leading numeric part, an empty cell or a text without a number as 0.
 double cellNumber(const QVariant& value);
 
+// Adds one row: `values` cut or padded with NULLs to the row's width.
+void appendRow(GridRows& rows, const QVariantList& values);
+
 // Each row as a list of its values, as a workbook export takes them.
 QList<QVariantList> rowLists(const GridRows& rows);
 

@@ -97,12 +97,6 @@ QString dmyText(const QVariant& value)
     return date.isValid() ? date.toString(QStringLiteral("dd-MM-yyyy")) : QString();
 }
 
-void appendRow(GridRows& rows, const QVariantList& values)
-{
-    for (int c = 0; c < rows.columns; ++c)
-        rows.values.push_back(c < values.size() ? values[c] : QVariant());
-}
-
 void appendBlank(GridRows& rows)
 {
     appendRow(rows, {});

@@ -16,6 +16,7 @@
 namespace {
 
 using benchsupport::Engine;
+using benchsupport::engineName;
 
 constexpr int kClients = 4000;
 constexpr int kContracts = 20;
@@ -98,28 +99,10 @@ void BM_PlainNetposQuery(benchmark::State& state)
     });
 }
 
-const char* engineName(int engine)
-{
-    return engine ? "PostgreSQL" : "SQLite";
-}
-
 void registerAll()
 {
-    const bool postgres = benchsupport::postgresGiven();
-    for (int engine = 0; engine <= (postgres ? 1 : 0); ++engine) {
-        using Bench = void (*)(benchmark::State&);
-        const std::pair<const char*, Bench> benches[] = {{"BM_NetPositionReport", &BM_NetPositionReport},
-                                                         {"BM_PlainNetposQuery", &BM_PlainNetposQuery}};
-        for (auto [name, fn] : benches) {
-            const std::string full = std::string(name) + "/" + engineName(engine);
-            benchmark::RegisterBenchmark(full.c_str(), fn)
-                ->Arg(engine)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(1)
-                ->Repetitions(kRepetitions);
-        }
-    }
+    benchsupport::registerOnEachEngine(
+        {{"BM_NetPositionReport", &BM_NetPositionReport}, {"BM_PlainNetposQuery", &BM_PlainNetposQuery}}, kRepetitions);
 }
 
 } // namespace

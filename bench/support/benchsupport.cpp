@@ -23,6 +23,27 @@ Engine engineOf(const benchmark::State& state)
     return state.range(0) ? Engine::Postgres : Engine::Sqlite;
 }
 
+const char* engineName(int engine)
+{
+    return engine ? "PostgreSQL" : "SQLite";
+}
+
+void registerOnEachEngine(const std::vector<std::pair<const char*, void (*)(benchmark::State&)>>& benches,
+                          int repetitions)
+{
+    for (int engine = 0; engine <= (postgresGiven() ? 1 : 0); ++engine) {
+        for (auto [name, fn] : benches) {
+            const std::string full = std::string(name) + "/" + engineName(engine);
+            benchmark::RegisterBenchmark(full.c_str(), fn)
+                ->Arg(engine)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->Repetitions(repetitions);
+        }
+    }
+}
+
 ConnectionSettings newPostgresSchema(const QString& prefix)
 {
     static QAtomicInt counter;

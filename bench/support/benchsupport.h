@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 #include <typeinfo>
 
 // What the bench programs share: desk databases in temporary folders (SQLite,
@@ -22,6 +23,12 @@ using Engine = ConnectionSettings::Engine;
 bool postgresGiven();
 // The engine a benchmark registered with Arg(0) (SQLite) or Arg(1) (PostgreSQL) runs on.
 Engine engineOf(const benchmark::State& state);
+// "SQLite" or "PostgreSQL", as benchmark names and ratio lines carry them.
+const char* engineName(int engine);
+// Each of `benches` registered as "<name>/<engine>" on SQLite and, when a
+// server is given, on PostgreSQL: timed by hand, one iteration a repetition.
+void registerOnEachEngine(const std::vector<std::pair<const char*, void (*)(benchmark::State&)>>& benches,
+                          int repetitions);
 
 // A new schema `<prefix>_<pid>_<n>` on the tests' server, made by the
 // administrator role when one is named (a plain role may not create schemas).

@@ -83,3 +83,14 @@ QString SaveWorkbookFile(QWidget* parent, const QString& title, const QString& p
     return BrowseForSaveFile(parent, title, proposedName, QStringLiteral("Excel Workbook (*.xlsx)"),
                              QStringLiteral("xlsx"));
 }
+
+std::function<std::optional<QString>(QWidget* parent)> WorkbookExportChooser(const QString& title,
+                                                                             const QString& proposedName)
+{
+    return [title, proposedName](QWidget* parent) -> std::optional<QString> {
+        const QString file = SaveWorkbookFile(parent, title, proposedName);
+        if (file.isEmpty())
+            return std::nullopt;
+        return file;
+    };
+}

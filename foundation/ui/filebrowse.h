@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -26,3 +28,7 @@ QString BrowseForSaveFile(QWidget* parent, const QString& title, const QString& 
                           const QString& suffix);
 // The same for the desk's workbook exports: ".xlsx" proposed and added.
 QString SaveWorkbookFile(QWidget* parent, const QString& title, const QString& proposedName);
+// SaveWorkbookFile as an export button's chooser, which tests replace:
+// nothing when the user cancels.
+std::function<std::optional<QString>(QWidget* parent)> WorkbookExportChooser(const QString& title,
+                                                                             const QString& proposedName);

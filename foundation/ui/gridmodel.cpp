@@ -1,5 +1,7 @@
 #include "foundation/ui/gridmodel.h"
 
+#include <QFont>
+
 #include <QDate>
 #include <QHeaderView>
 #include <QTableView>
@@ -134,7 +136,21 @@ void GridModel::setRows(GridRows rows)
     beginResetModel();
     m_rows = std::move(rows);
     m_order.clear();
+    m_styles.clear();
     endResetModel();
+}
+
+void GridModel::setRowStyles(std::vector<RowStyle> styles)
+{
+    m_styles = std::move(styles);
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+GridModel::RowStyle GridModel::rowStyle(int row) const
+{
+    const int entry = entryAt(row);
+    return entry < 0 || std::size_t(entry) >= m_styles.size() ? RowStyle{} : m_styles[std::size_t(entry)];
 }
 
 void GridModel::appendRows(const GridRows& rows)
@@ -235,6 +251,21 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole:
         return isNumberKind(kind(index.column())) ? int(Qt::AlignRight | Qt::AlignVCenter)
                                                   : int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::BackgroundRole: {
+        const QColor colour = rowStyle(index.row()).background;
+        return colour.isValid() ? QVariant(colour) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+        const QColor colour = rowStyle(index.row()).foreground;
+        return colour.isValid() ? QVariant(colour) : QVariant();
+    }
+    case Qt::FontRole: {
+        if (!rowStyle(index.row()).heading)
+            return {};
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
     default:
         return {};
     }

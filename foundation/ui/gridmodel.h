@@ -3,6 +3,7 @@
 #include "foundation/ui/deskgrid.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <vector>
@@ -61,6 +62,17 @@ public:
     double number(int row, int column) const;
     double columnSum(int column) const;
 
+    // How one entry's row is drawn: colours left invalid keep the view's own;
+    // a heading row is bold. Entries are counted in the order given, so a
+    // style moves with its row when the grid is sorted; a new fill drops them.
+    struct RowStyle {
+        QColor background;
+        QColor foreground;
+        bool heading = false;
+    };
+    void setRowStyles(std::vector<RowStyle> styles);
+    RowStyle rowStyle(int row) const; // by the row on show
+
     // The texts a kind of column shows for a value.
     static QString format(const QVariant& value, deskgrid::CellKind kind);
 
@@ -78,6 +90,7 @@ private:
     GridRows m_rows;
     std::vector<int> m_order; // entry shown at each row; empty for the given order
     int m_startRows = 0;
+    std::vector<RowStyle> m_styles; // by entry
 };
 
 // A view over a grid model, set up as the desk's grids are: no row numbers,

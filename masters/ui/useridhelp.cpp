@@ -61,12 +61,7 @@ useridhelp::useridhelp(Con3& con, QString exchange, QString type, QWidget* paren
     layout->addWidget(Grid1, 1);
     resize(720, 480);
 
-    chooseExportFile = [](QWidget* parent) -> std::optional<QString> {
-        const QString file = SaveWorkbookFile(parent, QString(), QStringLiteral("UserIdList.xlsx"));
-        if (file.isEmpty())
-            return std::nullopt;
-        return file;
-    };
+    chooseExportFile = WorkbookExportChooser(QString(), QStringLiteral("UserIdList.xlsx"));
     connect(Command1, &QPushButton::clicked, this, &useridhelp::Command1_Click);
     connect(Picture1, &QToolButton::clicked, this, &useridhelp::Picture1_Click);
     showlist();

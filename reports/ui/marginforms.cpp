@@ -2,6 +2,7 @@
 
 #include "foundation/con3.h"
 #include "foundation/functions.h"
+#include "foundation/ui/filebrowse.h"
 #include "foundation/ui/formhelpers.h"
 #include "foundation/ui/gridmodel.h"
 #include "foundation/ui/gridprint.h"
@@ -14,8 +15,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -158,16 +157,7 @@ Comp_Margin::Comp_Margin(Con3& con, QWidget* parent)
         ShowErrMsg(e.message(), this);
     }
 
-    chooseExportFile = [](QWidget* parent) -> std::optional<QString> {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QString file = QFileDialog::getSaveFileName(parent, QString(), QDir(folder).filePath(QStringLiteral("Comp_Margin.xlsx")),
-                                                    QStringLiteral("Excel Workbook (*.xlsx)"));
-        if (file.isEmpty())
-            return std::nullopt;
-        if (QFileInfo(file).suffix().isEmpty())
-            file += QStringLiteral(".xlsx");
-        return file;
-    };
+    chooseExportFile = WorkbookExportChooser(QString(), QStringLiteral("Comp_Margin.xlsx"));
     for (QLineEdit* box : {Text1, Text2})
         connect(box, &QLineEdit::editingFinished, this, [box] { DateBoxCheck(box); });
     connect(Command1, &QPushButton::clicked, this, &Comp_Margin::Command1_Click);

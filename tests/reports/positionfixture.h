@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+class GridModel;
+
 // One small day of net positions, contracts and margins for the position and
 // margin reports.
 class PositionReportsTest : public ReportsTest {
@@ -15,6 +17,9 @@ protected:
                   const QString& name, double lot);
     void margin(const QString& table, const QVariantList& values);
 };
+
+// The texts a grid shows, row by row, empty rows left out.
+QStringList shown(const GridModel* grid);
 
 // Each row as "a|b|3|..": numbers in general form, empty cells empty.
 QStringList rowTexts(const GridRows& rows, int unused = 0);

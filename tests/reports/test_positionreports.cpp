@@ -1,6 +1,7 @@
 #include "tests/reports/positionfixture.h"
 
 #include "foundation/con3.h"
+#include "foundation/ui/gridmodel.h"
 #include "reports/positionreports.h"
 
 using namespace reports;
@@ -59,6 +60,20 @@ void PositionReportsTest::margin(const QString& table, const QVariantList& v)
                             "VALUES (?, ?, ?, ?, ?, ?)")
                  .arg(table),
              v);
+}
+
+QStringList shown(const GridModel* grid)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << grid->text(r, c);
+        const QString line = cells.join('|');
+        if (line != QString(grid->columnCount() - 1, '|'))
+            out << line;
+    }
+    return out;
 }
 
 QStringList rowTexts(const GridRows& rows, int)

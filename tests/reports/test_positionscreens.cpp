@@ -21,25 +21,6 @@ class PositionScreensTest : public PositionReportsTest {};
 
 INSTANTIATE_DB_TEST(PositionScreensTest);
 
-namespace {
-
-// The texts the grid shows, row by row, empty rows left out.
-QStringList shown(const GridModel* grid)
-{
-    QStringList out;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < grid->columnCount(); ++c)
-            cells << grid->text(r, c);
-        const QString line = cells.join('|');
-        if (line != QString(grid->columnCount() - 1, '|'))
-            out << line;
-    }
-    return out;
-}
-
-} // namespace
-
 TEST_P(PositionScreensTest, SymbolWiseFormsOpenAsTheEditionAsksAndShowWithTotals)
 {
     ScripwiseNetPos full(con, false);

@@ -187,9 +187,11 @@ TEST_P(MainWindowTest, MenusOfTheWholeDeskComeFromTheRegistry)
                            "m_symbolwisemargin|Symbolwise/ClientWise Margin", "Symmarg|Symbol Wise Margin",
                            "m_expalert|Expiry Alert", "m_turnover_detail|Turnover Report",
                            "m_depmgn|Deposit Margin Report",
-                           "m_clientdetail|Client Position && Margin Detail"}));
+                           "m_clientdetail|Client Position && Margin Detail",
+                           "m_openpos|Open Position Report", "m_depositrep|Deposit Report",
+                           "m_mtmsumm|MTM Summary"}));
     // Every screen built opens from its item; the others stay greyed.
-    const QStringList greyed{"m_drcrlist", "m_turnover_detail", "m_depmgn", "m_oblfutopt"};
+    const QStringList greyed;
     for (QWidget* menu : std::initializer_list<QWidget*>{w->m_master, w->m_process, w->m_reports, w->menuBar()}) {
         for (const QAction* action : menu->actions()) {
             if (!action->menu()) {

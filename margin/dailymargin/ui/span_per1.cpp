@@ -73,12 +73,7 @@ SPAN_PER1::SPAN_PER1(Con3& con, std::function<void()> openPercentages, QWidget* 
     // The captions' keys press their buttons; Esc the exit button.
     BindCaptionKeys(this);
     choosePrinter = gridprint::askPrinter;
-    chooseExportFile = [](QWidget* parent) -> std::optional<QString> {
-        const QString file = SaveWorkbookFile(parent, QStringLiteral("Export to Excel"), QStringLiteral("SymbolMargin.xlsx"));
-        if (file.isEmpty())
-            return std::nullopt;
-        return file;
-    };
+    chooseExportFile = WorkbookExportChooser(QStringLiteral("Export to Excel"), QStringLiteral("SymbolMargin.xlsx"));
 }
 
 void SPAN_PER1::buildControls()
