@@ -25,6 +25,7 @@
 using deskgrid::CellKind;
 using reports::ui::formButton;
 using reports::ui::named;
+using reports::ui::setColumnWidths;
 
 namespace {
 
@@ -65,8 +66,8 @@ Dep_mgn::Dep_mgn(Con3& con, QWidget* parent)
         columns.append({reports::kDepositMarginHeadings[c], CellKind::TwoDecimals});
     grid = reportGrid(this, columns, 0);
     Grid1 = makeGridView(this, QStringLiteral("Grid1"), grid);
-    for (int c = 0; c < columns.size(); ++c)
-        deskgrid::setColumnWidthChars(Grid1, c, 14);
+    // Wide enough for a full day's totals.
+    setColumnWidths(Grid1, {12, 18, 18, 18, 18, 18});
 
     auto* select = new QGroupBox(QStringLiteral("Select"), this);
     auto* options = new QHBoxLayout(select);
@@ -149,9 +150,7 @@ DRCRList::DRCRList(Con3& con, QWidget* parent)
                       18);
     Grid1 = makeGridView(this, QStringLiteral("Grid1"), grid);
     Grid1->setSortingEnabled(true);
-    const int widths[] = {10, 30, 14, 14, 14, 14};
-    for (int c = 0; c < 6; ++c)
-        deskgrid::setColumnWidthChars(Grid1, c, widths[c]);
+    setColumnWidths(Grid1, {10, 30, 16, 16, 16, 16});
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
@@ -201,8 +200,7 @@ Turnover_Detail::Turnover_Detail(Con3& con, QWidget* parent)
                       {{QStringLiteral("Client Code"), CellKind::Text}, {QStringLiteral("Turnover"), CellKind::TwoDecimals}},
                       10);
     Grid1 = makeGridView(this, QStringLiteral("Grid1"), grid);
-    deskgrid::setColumnWidthChars(Grid1, 0, 14);
-    deskgrid::setColumnWidthChars(Grid1, 1, 26);
+    setColumnWidths(Grid1, {14, 26});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Grid1, 1);
     layout->addLayout(buttonRow({Command1, Command2}));
@@ -301,7 +299,7 @@ void Open_Pos::fill(const QList<GridModel::Column>& columns, const GridRows& row
 {
     grid->setColumns(columns);
     grid->setRows(rows);
-    for (int c = 0; c < columns.size(); ++c)
+    for (int c = 1; c <= columns.size(); ++c)
         deskgrid::setColumnWidthChars(Grid1, c, 13);
 }
 
@@ -386,8 +384,7 @@ DepositRep::DepositRep(Con3& con, QWidget* parent)
     Label1->setStyleSheet(QStringLiteral("color: blue"));
     grid = reportGrid(this, {{QStringLiteral("Code"), CellKind::Text}, {QStringLiteral("Bal"), CellKind::TwoDecimals}}, 0);
     Grid1 = makeGridView(this, QStringLiteral("Grid1"), grid);
-    deskgrid::setColumnWidthChars(Grid1, 0, 14);
-    deskgrid::setColumnWidthChars(Grid1, 1, 18);
+    setColumnWidths(Grid1, {14, 18});
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Code"), this));

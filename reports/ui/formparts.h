@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
+#include <initializer_list>
 
 class QPushButton;
+class QTableView;
 class QWidget;
 
 namespace reports::ui {
@@ -17,5 +19,9 @@ W* named(W* widget, const char* name)
 // A form button named as the form names it, which Enter presses only when
 // it has the focus.
 QPushButton* formButton(QWidget* parent, const char* name, const QString& caption);
+
+// A report grid's column widths from its first column on, in characters of
+// its font.
+void setColumnWidths(QTableView* grid, std::initializer_list<double> characters);
 
 } // namespace reports::ui

@@ -88,8 +88,7 @@ MTMSumm::MTMSumm(Con3& con, DeskRefresh refresh, QWidget* parent)
                       {QStringLiteral("Balance"), CellKind::TwoDecimals}});
     grid->setStartRows(10);
     Grid1 = makeGridView(this, QStringLiteral("Grid1"), grid);
-    for (int c = 0; c < 3; ++c)
-        deskgrid::setColumnWidthChars(Grid1, c, 16);
+    reports::ui::setColumnWidths(Grid1, {16, 16, 16});
 
     auto* inputs = new QGridLayout;
     inputs->addWidget(new QLabel(QStringLiteral("Date"), this), 0, 0);

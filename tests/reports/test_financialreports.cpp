@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -168,6 +169,45 @@ TEST_P(FinancialReportsTest, TurnoverCountsEveryTradeButOpeningAndUnmarkedRows)
     form.Command1->click();
     EXPECT_EQ(form.grid->rowCount(), 10);
     EXPECT_EQ(shown(form.grid), QStringList({"T1|2100.00", "T2|"}));
+}
+
+namespace {
+
+// Every cell's text whole within its column: nothing is cut short.
+void expectTextsFit(const QTableView* view)
+{
+    const QAbstractItemModel* model = view->model();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString text = model->data(model->index(r, c)).toString();
+            EXPECT_GE(view->columnWidth(c), view->fontMetrics().horizontalAdvance(text) + 6)
+                << view->parentWidget()->objectName().toStdString() << ", column " << c << ": " << text.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+// A broker's full day runs to hundreds of crores in a column's total.
+TEST_P(FinancialReportsTest, ReportColumnsHoldAFullDaysFigures)
+{
+    con.exec("UPDATE CLIENT_SUMM SET TOTAL_DEPOSIT = 98765432109.55, MCX_DEPOSIT = 98765432109.55 WHERE CODE = 'C3'");
+    margin("C3", 157732066205.55);
+    trade({"T1", "MCX", "FUTCOM", "FUTCOMGOLD05JAN2027", 1000000, 100000, 100, 0, "11"});
+    con.exec("INSERT INTO PARTYTRN (PARTY_CD, CREDIT) VALUES ('C3', 98765432109.55)");
+
+    Dep_mgn margins(con);
+    margins.Command5->click();
+    expectTextsFit(margins.Grid1);
+    DRCRList list(con);
+    list.Command1->click();
+    expectTextsFit(list.Grid1);
+    Turnover_Detail turnover(con);
+    turnover.Command1->click();
+    expectTextsFit(turnover.Grid1);
+    DepositRep deposits(con);
+    deposits.Command1->click();
+    expectTextsFit(deposits.Grid1);
 }
 
 TEST_P(FinancialReportsTest, FuturesObligationFallsBackToThePreviousCloseAndOptionsCountTradesOnly)

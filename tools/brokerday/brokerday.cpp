@@ -2,12 +2,19 @@
 
 #include "foundation/con3.h"
 #include "foundation/dates.h"
+#include "foundation/workbook/sheetexport.h"
+#include "margin/riskfiles/mg13.h"
+#include "tools/gensupport/mg13lines.h"
 #include "tools/gensupport/seededrandom.h"
 #include "tools/universe/commodities.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -281,10 +288,69 @@ qint64 insertDeposits(Con3& con, const BrokerDay& day)
     return rows.size();
 }
 
+namespace {
+
+// One trade of the day drawn from its own numbers: who, which series, how
+// many units at what price. The same index gives the same trade every time,
+// so the day's margins can be worked out from the trades without reading
+// them back.
+struct DrawnTrade {
+    int client = 0;
+    int series = 0;          // index into series()
+    bool opening = false;    // an opening position ('13') of the day before
+    bool buy = false;
+    double units = 0;        // signed, buy positive
+    double price = 0;
+};
+
+class TradeDraw {
+public:
+    explicit TradeDraw(const BrokerDay& day)
+        : m_day(day)
+        , m_contracts(brokerday::contracts(day))
+        , m_series(brokerday::series(day))
+    {
+        // Most of a commodity desk's trades are in futures.
+        for (int i = 0; i < m_series.size(); ++i)
+            (m_series[i].optionType == QLatin1String("FF") ? m_futures : m_options).push_back(i);
+    }
+
+    const QVector<Contract>& contracts() const { return m_contracts; }
+    const QVector<Series>& series() const { return m_series; }
+
+    DrawnTrade trade(qint64 i) const
+    {
+        Random r(m_day.seed, TradeDomain, quint64(i));
+        DrawnTrade t;
+        t.client = r.below(m_day.clients);
+        // Each client keeps to a few series of its own.
+        Random book(m_day.seed, BookDomain, quint64(t.client) * 1000 + quint64(r.below(m_day.seriesPerClient)));
+        const QVector<int>& kind =
+            m_options.isEmpty() || (!m_futures.isEmpty() && book.below(5) != 0) ? m_futures : m_options;
+        t.series = kind[book.below(kind.size())];
+        const Series& s = m_series[t.series];
+        const Contract& c = m_contracts[s.contract];
+        t.opening = m_day.openingEvery > 0 && i % m_day.openingEvery == m_day.openingEvery - 1;
+        t.buy = r.below(2) == 0;
+        const double units = double(1 + r.below(20)) * c.marketLot;
+        t.units = t.buy ? units : -units;
+        t.price = round2((t.opening ? s.previousPrice : s.price) * (0.99 + double(r.below(2001)) / 100000.0));
+        return t;
+    }
+
+private:
+    const BrokerDay& m_day;
+    QVector<Contract> m_contracts;
+    QVector<Series> m_series;
+    QVector<int> m_futures;
+    QVector<int> m_options;
+};
+
+} // namespace
+
 qint64 insertTrades(Con3& con, const BrokerDay& day)
 {
-    const QVector<Contract> all = contracts(day);
-    const QVector<Series> tradable = series(day);
+    const TradeDraw draw(day);
     const QDate yesterday = day.tradeDate.addDays(-1);
     const QStringList columns{"TRN_SLNO", "EXCHANGE", "TRADENO", "ORDERNO", "TRADE_DATE", "TRADE_TIME", "TRADESTATUS",
                               "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE", "SECURITYNAME",
@@ -297,34 +363,21 @@ qint64 insertTrades(Con3& con, const BrokerDay& day)
     if (!first)
         insertColumns.removeFirst();
 
-    // Most of a commodity desk's trades are in futures.
-    QVector<int> futures;
-    QVector<int> options;
-    for (int i = 0; i < tradable.size(); ++i)
-        (tradable[i].optionType == QLatin1String("FF") ? futures : options).push_back(i);
     auto valuesOf = [&](qint64 i, QVariantList& v) {
-        Random r(day.seed, TradeDomain, quint64(i));
-        const int client = r.below(day.clients);
-        // Each client keeps to a few series of its own.
-        Random book(day.seed, BookDomain, quint64(client) * 1000 + quint64(r.below(day.seriesPerClient)));
-        const QVector<int>& kind = options.isEmpty() || (!futures.isEmpty() && book.below(5) != 0) ? futures : options;
-        const Series& s = tradable[kind[book.below(kind.size())]];
-        const Contract& c = all[s.contract];
-        const bool opening = day.openingEvery > 0 && i % day.openingEvery == day.openingEvery - 1;
-        const bool buy = r.below(2) == 0;
-        const double units = double(1 + r.below(20)) * c.marketLot;
-        const double price = round2((opening ? s.previousPrice : s.price) * (0.99 + double(r.below(2001)) / 100000.0));
+        const DrawnTrade t = draw.trade(i);
+        const Series& s = draw.series()[t.series];
+        const Contract& c = draw.contracts()[s.contract];
         const int seconds = 9 * 3600 + int(i * 50400 / std::max<qint64>(1, day.trades));
         if (first)
             v << *first + i;
-        v << c.exchange << 1000000000LL + i << 170000000000LL + i / 2 << (opening ? yesterday : day.tradeDate)
+        v << c.exchange << 1000000000LL + i << 170000000000LL + i / 2 << (t.opening ? yesterday : day.tradeDate)
           << QStringLiteral("%1:%2:%3")
                  .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
                  .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
                  .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-          << QLatin1String(opening ? "13" : "11") << c.instrumentType << c.symbol << c.expiry << s.strike
-          << s.optionType << c.name() << QStringLiteral("U%1").arg(client % 100) << clientCode(client)
-          << clientCode(client) << QLatin1String(buy ? "1" : "2") << (buy ? units : -units) << price << price
+          << QLatin1String(t.opening ? "13" : "11") << c.instrumentType << c.symbol << c.expiry << s.strike
+          << s.optionType << c.name() << QStringLiteral("U%1").arg(t.client % 100) << clientCode(t.client)
+          << clientCode(t.client) << QLatin1String(t.buy ? "1" : "2") << t.units << t.price << t.price
           << c.multiplier << QStringLiteral("RL") << QStringLiteral("RL") << QStringLiteral("01")
           << QStringLiteral("OPEN");
     };
@@ -336,6 +389,155 @@ qint64 insertTrades(Con3& con, const BrokerDay& day)
         tx.commit();
     }
     return day.trades;
+}
+
+namespace {
+
+const QString kMcxMember = QStringLiteral("55120");
+
+// The series' close of the day; the day before's where the day has none, as
+// the refresh fills the gap.
+double closeOf(const Series& s)
+{
+    return s.pricedToday ? s.price : s.previousPrice;
+}
+
+} // namespace
+
+ReportFiles reportFiles(const BrokerDay& day, const QString& folder)
+{
+    const QDir dir(folder);
+    const QString d = day.tradeDate.toString(QStringLiteral("ddMMyyyy"));
+    return {dir.filePath(QStringLiteral("mcx_mg13_%1.csv").arg(d)),
+            dir.filePath(QStringLiteral("ncdex_mg13_%1.csv").arg(d)),
+            dir.filePath(QStringLiteral("mtm_prices_%1.xlsx").arg(d))};
+}
+
+std::vector<ClientMargin> clientMargins(const BrokerDay& day)
+{
+    const TradeDraw draw(day);
+    struct Holding {
+        double units = 0;
+        double cost = 0; // units x price
+    };
+    // Each client keeps to a few series: a map per client stays small.
+    std::vector<std::map<int, Holding>> books(size_t(std::max(0, day.clients)));
+    for (qint64 i = 0; i < day.trades; ++i) {
+        const DrawnTrade t = draw.trade(i);
+        Holding& h = books[size_t(t.client)][t.series];
+        h.units += t.units;
+        h.cost += t.units * t.price;
+    }
+    std::vector<ClientMargin> out;
+    for (const char* exchange : {"MCX", "NCDEX"}) {
+        for (int client = 0; client < day.clients; ++client) {
+            ClientMargin m;
+            m.client = client;
+            m.exchange = QLatin1String(exchange);
+            bool open = false;
+            for (const auto& [index, h] : books[size_t(client)]) {
+                const Series& s = draw.series()[index];
+                const Contract& c = draw.contracts()[s.contract];
+                if (c.exchange != m.exchange)
+                    continue;
+                m.mtm += (h.units * closeOf(s) - h.cost) * c.multiplier;
+                if (h.units == 0 || (s.optionType != QLatin1String("FF") && h.units > 0))
+                    continue;
+                // Futures on their value, short options on their strike's.
+                const universe::Commodity& k = universe::commodityOf(c.exchange, c.symbolIndex);
+                const double value = std::fabs(h.units) * c.multiplier * (s.strike > 0 ? s.strike : closeOf(s));
+                m.span += value * k.scanPercent / 100;
+                m.exposure += value * k.exposurePercent / 100;
+                open = true;
+            }
+            if (!open)
+                continue;
+            m.span = round2(m.span);
+            m.exposure = round2(m.exposure);
+            m.mtm = round2(m.mtm);
+            out.push_back(m);
+        }
+    }
+    return out;
+}
+
+qint64 insertOlderTrades(Con3& con, const BrokerDay& day)
+{
+    const QString date = con.dateParameter();
+    Transaction tx(con);
+    QSqlQuery q = con.exec(
+        QStringLiteral("INSERT INTO FOTRNMAST (CLIENTCODE, USERID, SYMBOL, EXPIRYDATE, SECURITYNAME, TRN_QTY, "
+                       "TRADEPRICE, TRADE_DATE, TRADESTATUS) "
+                       "SELECT CLIENTCODE, USERID, SYMBOL, EXPIRYDATE, SECURITYNAME, %1, TRADEPRICE, %2, "
+                       "CASE WHEN TRADESTATUS = '13' THEN 'BF' ELSE TRADESTATUS END FROM COTRNMAST "
+                       "WHERE EXCHANGE IN ('MCX', 'NCDEX') AND TRADE_DATE IN (%2, %2)")
+            .arg(con.roundedExpr(QStringLiteral("TRN_QTY * MULTIPLIER"), 4), date),
+        {day.tradeDate, day.tradeDate, day.tradeDate.addDays(-1)});
+    const qint64 rows = q.numRowsAffected();
+    q.finish();
+    con.noteRowsAdded(QStringLiteral("FOTRNMAST"), rows);
+    tx.commit();
+    return rows;
+}
+
+namespace {
+
+void writeText(const QString& path, const QStringList& lines)
+{
+    QFile file(path);
+    QByteArray text = lines.join(QLatin1Char('\n')).toLatin1();
+    text += '\n';
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
+        throw DbError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+qint64 importClientMargins(Con3& con, const BrokerDay& day, const QString& folder)
+{
+    const ReportFiles files = reportFiles(day, folder);
+    QStringList mcx{gensupport::mcxMg13Header(day.tradeDate, kMcxMember)};
+    QStringList ncdex;
+    for (const ClientMargin& m : clientMargins(day)) {
+        if (m.exchange == QLatin1String("MCX"))
+            mcx << gensupport::mcxMg13Line(day.tradeDate, kMcxMember, clientCode(m.client), m.span, m.exposure);
+        else
+            ncdex << gensupport::ncdexMg13Line(day.tradeDate, clientCode(m.client), m.span, m.exposure, m.mtm);
+    }
+    writeText(files.mcxMarginFile, mcx);
+    writeText(files.ncdexMarginFile, ncdex);
+    qint64 stored = 0;
+    const QString workDate = dates::toDmy(day.tradeDate);
+    for (const auto& [layout, path] : {std::pair{riskfiles::Mg13Layout::McxNew, files.mcxMarginFile},
+                                       std::pair{riskfiles::Mg13Layout::Ncdex, files.ncdexMarginFile}}) {
+        const riskfiles::Mg13Result r = riskfiles::importMg13(con, layout, path, workDate);
+        if (r.refusal)
+            throw DbError(QStringLiteral("%1: %2").arg(path, r.refusal->text));
+        stored += r.stored;
+    }
+    return stored;
+}
+
+void writePriceWorkbook(const BrokerDay& day, const QString& path)
+{
+    const QVector<Contract> all = contracts(day);
+    QList<QVariantList> rows;
+    for (const Series& s : series(day)) {
+        const Contract& c = all[s.contract];
+        if (s.optionType != QLatin1String("FF") || c.exchange == QLatin1String("TAVRO"))
+            continue;
+        // The name as a market watch shows it; the import takes the blanks out.
+        const QString name = QStringLiteral("%1 %2 %3").arg(
+            c.instrumentType, c.symbol, dates::format(c.expiry, QStringLiteral("DDMONYYYY")).toUpper());
+        const double close = closeOf(s);
+        rows.append({double(rows.size() + 1), name, c.exchange, c.symbol, c.expiry, s.previousPrice,
+                     s.previousPrice, std::max(close, s.previousPrice), std::min(close, s.previousPrice), close,
+                     round2(close - s.previousPrice), close});
+    }
+    workbook::exportSheet(path, QStringLiteral("MTM"),
+                          {"Sr No", "Contract", "Exchange", "Symbol", "Expiry", "Prev Close", "Open", "High", "Low",
+                           "Last", "Change", "Close"},
+                          rows);
 }
 
 Counts fill(Con3& con, const BrokerDay& day)

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QString>
 #include <QVector>
+#include <vector>
 
 class Con3;
 
@@ -72,5 +73,43 @@ qint64 insertPrices(Con3& con, const BrokerDay& day);
 qint64 insertDailyMargins(Con3& con, const BrokerDay& day);
 qint64 insertDeposits(Con3& con, const BrokerDay& day);
 qint64 insertTrades(Con3& con, const BrokerDay& day);
+
+// What the financial reports read besides the desk's own tables, for a desk
+// opened on the day.
+struct ReportFiles {
+    QString mcxMarginFile;  // the exchanges' MG13 client margins of the day
+    QString ncdexMarginFile;
+    QString priceWorkbook;  // the MTM summary's price workbook
+};
+ReportFiles reportFiles(const BrokerDay& day, const QString& folder);
+
+// A client's margin on one exchange as the exchange's MG13 file gives it:
+// SPAN and exposure on the positions the day's trades leave open at the
+// day's closes (short options margined on their strike), and the MTM.
+struct ClientMargin {
+    int client = 0;
+    QString exchange;      // "MCX" or "NCDEX"
+    double span = 0;
+    double exposure = 0;
+    double mtm = 0;
+};
+// Clients with an open position on MCX or NCDEX, by exchange then client.
+std::vector<ClientMargin> clientMargins(const BrokerDay& day);
+
+// The back office's older trade table: the day's MCX and NCDEX trades
+// (status '11', dated the day) and opening positions (brought forward,
+// 'BF', dated the day), quantities in price units (lots times multiplier)
+// so that quantity x price is the value, as its readers take it. The
+// platform's trades stay out: the older tables carry no exchange, and the
+// platform names its contracts as NCDEX does. Reads COTRNMAST, so it runs
+// after insertTrades().
+qint64 insertOlderTrades(Con3& con, const BrokerDay& day);
+// Writes the day's MG13 files into `folder` and stores them in FOMARGIN
+// through the desk's MG13 import. Returns the rows stored. Throws DbError.
+qint64 importClientMargins(Con3& con, const BrokerDay& day, const QString& folder);
+// Writes the price workbook of the MTM summary: every MCX and NCDEX future's
+// closing price of the day (the day before's where the day has none), the
+// contract name in the second column and the close in the twelfth.
+void writePriceWorkbook(const BrokerDay& day, const QString& path);
 
 } // namespace brokerday

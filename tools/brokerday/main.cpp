@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 
@@ -21,7 +22,10 @@ const char* const kUsage =
     "day for benchmarks: clients with deposits, futures and options of the\n"
     "generated contract universe on MCX, NCDEX and the platform with the day's\n"
     "and the previous day's prices and daily margins, captured trades with some\n"
-    "opening positions, and the risk parameters the margin pass reads.\n"
+    "opening positions, and the risk parameters the margin pass reads. For the\n"
+    "reports: the back office's older trade table, the exchanges' MG13 client\n"
+    "margins (written beside the file and imported) and the MTM summary's\n"
+    "price workbook, mtm_prices_DDMMYYYY.xlsx, beside the file.\n"
     "\n"
     "  --trades N          trades (default 500000)\n"
     "  --clients N         clients (default 5000)\n"
@@ -68,12 +72,28 @@ int main(int argc, char** argv)
         risk.seed = day.seed;
         riskgen::insertRiskParameters(con, risk);
         // The day's trades are stored already: the desk's refreshes read no
-        // trade files on it.
-        con.exec("UPDATE PARAMETER SET MCXENABLE = 'N', NCDEXENABLE = 'N', TAVROENABLE = 'N'");
+        // trade files on it. The obligation report falls back on the day
+        // before's closes.
+        con.exec(QStringLiteral("UPDATE PARAMETER SET MCXENABLE = 'N', NCDEXENABLE = 'N', TAVROENABLE = 'N', "
+                                "PCLOSDATE = %1")
+                     .arg(con.dateParameter()),
+                 {day.tradeDate.addDays(-1)});
+        // What the financial reports read: the back office's older trade
+        // table, the exchanges' client margins through the desk's MG13
+        // import, and the MTM summary's price workbook, beside the database.
+        const QString folder = QFileInfo(file).absolutePath();
+        const qint64 olderTrades = brokerday::insertOlderTrades(con, day);
+        const qint64 margins = brokerday::importClientMargins(con, day, folder);
+        const brokerday::ReportFiles files = brokerday::reportFiles(day, folder);
+        brokerday::writePriceWorkbook(day, files.priceWorkbook);
         std::printf("%lld clients, %lld contracts, %lld prices, %lld daily margins, %lld ledger rows, %lld trades "
                     "in %.1f s\n",
                     n.clients, n.contracts, n.prices, n.dailyMargins, n.ledgerRows, n.trades,
                     double(clock.elapsed()) / 1000.0);
+        std::printf("%lld rows of the older trade table, %lld client margins from\n  %s\n  %s\n"
+                    "MTM summary price workbook:\n  %s\n",
+                    olderTrades, margins, qPrintable(files.mcxMarginFile), qPrintable(files.ncdexMarginFile),
+                    qPrintable(files.priceWorkbook));
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -8,6 +8,7 @@
 #include "masters/customview.h"
 #include "masters/parameterrow.h"
 #include "riskdesk/depositstrip.h"
+#include "tools/gensupport/mg13lines.h"
 #include "tools/spangen/spanfile.h"
 #include "tools/tradegen/tradelines.h"
 
@@ -49,14 +50,7 @@ QString wholeNumber(double v)
     return QString::number(qint64(std::llround(v)));
 }
 
-// A line of `count` fields, the given ones set.
-QString lineOf(int count, std::initializer_list<std::pair<int, QString>> set)
-{
-    QStringList f(count);
-    for (const auto& [at, text] : set)
-        f[at] = text;
-    return f.join(QLatin1Char(','));
-}
+using gensupport::lineOf;
 
 class TextFile {
 public:
@@ -217,31 +211,25 @@ void writeSpan(const SampleDay& day, const QString& path, int exchange)
 
 void writeMcxMg13(const SampleDay& day, const QString& path)
 {
-    const QString date = dmyCompact(day.options().tradeDate);
+    const QDate date = day.options().tradeDate;
     TextFile out(path);
-    out.line(lineOf(13, {{0, QStringLiteral("10")}, {1, date}, {2, day.options().mcxMember},
-                         {3, QStringLiteral("MG13")}}));
+    out.line(gensupport::mcxMg13Header(date, day.options().mcxMember));
     for (size_t i = 0; i < day.clients().size(); ++i) {
         const ClientFigures& f = day.figures()[i];
-        if (f.span[Mcx] == 0)
-            continue;
-        out.line(lineOf(13, {{0, QStringLiteral("30")}, {1, date}, {2, day.options().mcxMember},
-                             {3, day.clients()[i].code}, {4, number(f.span[Mcx])}, {5, number(0)},
-                             {6, number(f.exposure[Mcx])}, {9, number(0)},
-                             {12, number(f.span[Mcx] + f.exposure[Mcx])}}));
+        if (f.span[Mcx] != 0)
+            out.line(gensupport::mcxMg13Line(date, day.options().mcxMember, day.clients()[i].code, f.span[Mcx],
+                                             f.exposure[Mcx]));
     }
 }
 
 void writeNcdexMg13(const SampleDay& day, const QString& path)
 {
-    const QString date = dates::toDmy(day.options().tradeDate);
     TextFile out(path);
     for (size_t i = 0; i < day.clients().size(); ++i) {
         const ClientFigures& f = day.figures()[i];
-        if (f.span[Ncdex] == 0)
-            continue;
-        out.line(lineOf(6, {{0, date}, {1, day.clients()[i].code}, {2, number(f.span[Ncdex] + f.exposure[Ncdex])},
-                            {3, QStringLiteral("-")}, {4, number(f.span[Ncdex])}, {5, number(f.mtm[Ncdex])}}));
+        if (f.span[Ncdex] != 0)
+            out.line(gensupport::ncdexMg13Line(day.options().tradeDate, day.clients()[i].code, f.span[Ncdex],
+                                               f.exposure[Ncdex], f.mtm[Ncdex]));
     }
 }
 
