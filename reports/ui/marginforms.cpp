@@ -31,6 +31,7 @@
 using deskgrid::CellKind;
 using reports::ui::formButton;
 using reports::ui::named;
+using reports::ui::setColumnWidths;
 
 namespace {
 
@@ -70,8 +71,7 @@ SymbolClientMargin::SymbolClientMargin(Con3& con, QWidget* parent)
                      {CellKind::Text, CellKind::Text, CellKind::TwoDecimals, CellKind::TwoDecimals});
     grid->setStartRows(10);
     Grid1 = makeGridView(this, QStringLiteral("Grid1"), grid);
-    for (int c = 0; c < 4; ++c)
-        deskgrid::setColumnWidthChars(Grid1, c, 15);
+    setColumnWidths(Grid1, {15, 15, 15, 15});
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Symbol"), this));
@@ -244,11 +244,8 @@ ClientDetail::ClientDetail(Con3& con, QDate workDate, QDate prevCloseDate, QWidg
     margins->setStartRows(8);
     Grid2 = makeGridView(this, QStringLiteral("Grid2"), positions);
     Grid3 = makeGridView(this, QStringLiteral("Grid3"), margins);
-    const int widths[] = {12, 10, 7, 6, 7, 7, 7, 7, 10, 10, 10};
-    for (int c = 0; c < 11; ++c)
-        deskgrid::setColumnWidthChars(Grid2, c, widths[c]);
-    for (int c = 0; c < 4; ++c)
-        deskgrid::setColumnWidthChars(Grid3, c, c == 0 ? 12 : 10);
+    setColumnWidths(Grid2, {12, 10, 7, 6, 7, 7, 7, 7, 10, 10, 10});
+    setColumnWidths(Grid3, {12, 10, 10, 10});
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Client"), this));

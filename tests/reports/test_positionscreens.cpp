@@ -3,6 +3,7 @@
 #include "foundation/con3.h"
 #include "foundation/functions.h"
 #include "foundation/ui/capsedit.h"
+#include "foundation/ui/deskgrid.h"
 #include "foundation/ui/gridmodel.h"
 #include "foundation/workbook/workbook.h"
 #include "reports/ui/marginforms.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextDocument>
 
 class PositionScreensTest : public PositionReportsTest {};
@@ -93,6 +95,22 @@ TEST_P(PositionScreensTest, ComparativeMarginTotalsExportsAndRefusesAMissingSnap
     EXPECT_EQ(boxes.boxes[0].title, "Validate");
     EXPECT_TRUE(boxes.boxes[0].text.contains("Save Same Day Margin"));
     EXPECT_EQ(form.data->entryCount(), 0);
+}
+
+// Each grid's widths start at its first column and reach its last.
+TEST_P(PositionScreensTest, MarginFormsSizeEveryColumnFromTheFirst)
+{
+    const auto widths = [](const QTableView* grid) {
+        QList<double> chars;
+        for (int c = 1; c <= grid->model()->columnCount(); ++c)
+            chars << deskgrid::columnWidthChars(grid, c);
+        return chars;
+    };
+    SymbolClientMargin symbols(con);
+    EXPECT_EQ(widths(symbols.Grid1), QList<double>({15, 15, 15, 15}));
+    ClientDetail detail(con, dmy("17-12-2026"), dmy("16-12-2026"));
+    EXPECT_EQ(widths(detail.Grid2), QList<double>({12, 10, 7, 6, 7, 7, 7, 7, 10, 10, 10}));
+    EXPECT_EQ(widths(detail.Grid3), QList<double>({12, 10, 10, 10}));
 }
 
 TEST_P(PositionScreensTest, ClientDetailShowsExportsAndPrintsOneClient)
