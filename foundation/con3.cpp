@@ -245,10 +245,24 @@ void Con3::noteTableEmptied(const QString& table)
         refreshChangedStatistics();
 }
 
+void Con3::refreshStatistics(const QStringList& tables)
+{
+    dialect().analyze(*this, tables);
+    for (const QString& table : tables)
+        m_changes.remove(table);
+}
+
+void Con3::refreshSampledStatistics(const QString& table)
+{
+    dialect().analyzeSample(*this, table);
+    m_changes.remove(table);
+}
+
 void Con3::refreshChangedStatistics()
 {
     const QHash<QString, TableChange> changes = std::exchange(m_changes, {});
     QStringList stale;
+    QStringList staleRebuilds;
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
         const TableChange& change = it.value();
         if (!change.emptied && change.added < kStatisticsMinRows)
@@ -258,10 +272,15 @@ void Con3::refreshChangedStatistics()
             continue;
         const qint64 size = change.emptied ? change.added : *planned + change.added;
         if (std::abs(size - *planned) >= std::max(kStatisticsMinRows, *planned / 5))
-            stale << it.key();
+            (change.rebuilt ? staleRebuilds : stale) << it.key();
     }
     if (!stale.isEmpty())
         dialect().analyze(*this, stale);
+    // A table the cycle rebuilds whole is planned well enough from a small
+    // sample: the first cycle after an import would otherwise spend longer
+    // on a full sample of its wide rows than on building them.
+    for (const QString& table : staleRebuilds)
+        dialect().analyzeSample(*this, table);
 }
 
 std::unique_ptr<BulkInserter> Con3::bulkInsert(const QString& table, const QStringList& columns)
@@ -277,6 +296,7 @@ void Con3::emptyForRebuild(const QString& table)
     // first committed, not only the rows it saw when it began.
     lockExclusive(QStringLiteral("rebuild ") + checkedIdentifier(table));
     execRaw(QStringLiteral("DELETE FROM %1").arg(table));
+    m_changes[table].rebuilt = true;
     noteTableEmptied(table);
 }
 

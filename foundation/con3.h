@@ -154,11 +154,15 @@ public:
     // happens at once.
     void noteRowsAdded(const QString& table, qint64 rows);
     void noteTableEmptied(const QString& table);
-    // Brings the statistics of `tables` up to date now.
-    void refreshStatistics(const QStringList& tables) { dialect().analyze(*this, tables); }
+    // Brings the statistics of `tables` up to date now; the changes noted
+    // for them so far need no refresh at the commit any more.
+    void refreshStatistics(const QStringList& tables);
     // From a small sample, for a work table refilled each time it is used;
-    // the table may be one of tempTable()'s.
-    void refreshSampledStatistics(const QString& table) { dialect().analyzeSample(*this, table); }
+    // the table may be one of tempTable()'s. Its noted changes are settled
+    // as above.
+    void refreshSampledStatistics(const QString& table);
+    // See SqlDialect::withoutOwnWorkers.
+    void withoutOwnWorkers() { dialect().withoutOwnWorkers(*this); }
 
     // Expression: date `dateExpr` moved by `daysExpr` days (both SQL texts).
     QString addDaysExpr(const QString& dateExpr, const QString& daysExpr) const { return dialect().addDaysExpr(dateExpr, daysExpr); }
@@ -218,6 +222,7 @@ public:
 private:
     struct TableChange {
         bool emptied = false;
+        bool rebuilt = false; // emptied for a rebuild, which refills it every time
         qint64 added = 0;
     };
     void execRaw(const QString& sql);

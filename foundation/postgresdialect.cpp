@@ -454,6 +454,12 @@ void PostgresDialect::analyzeSample(Con3& con, const QString& table) const
     con.exec(QStringLiteral("RESET default_statistics_target"));
 }
 
+void PostgresDialect::withoutOwnWorkers(Con3& con) const
+{
+    // Parallel workers of every statement on top would outnumber the cores.
+    con.exec(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
+}
+
 QString PostgresDialect::autoNumberedKeyType() const
 {
     return QStringLiteral("BIGSERIAL PRIMARY KEY");

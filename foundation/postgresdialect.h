@@ -40,6 +40,7 @@ public:
     std::optional<qint64> plannedRows(Con3& con, const QString& table) const override;
     void analyze(Con3& con, const QStringList& tables) const override;
     void analyzeSample(Con3& con, const QString& table) const override;
+    void withoutOwnWorkers(Con3& con) const override;
 
     QString autoNumberedKeyType() const override;
 

@@ -193,6 +193,10 @@ public:
     // The same from a small sample: enough for the row count and a rough
     // picture of a work table that is refilled every time it is used.
     virtual void analyzeSample(Con3& con, const QString& table) const = 0;
+    // From now on the connection's statements run without workers of the
+    // engine's own: for connections of which the caller runs several at once,
+    // each over its share of the work.
+    virtual void withoutOwnWorkers(Con3& con) const = 0;
 
     // ---- column types ----
     // The engine's auto-numbered key column ("ROWID" in the layout data).

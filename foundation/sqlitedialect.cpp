@@ -14,6 +14,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <algorithm>
+#include <mutex>
 #include <sqlite3.h>
 #include <vector>
 
@@ -379,10 +380,22 @@ QString existingDatabaseFile(const QString& path)
     return file.canonicalFilePath();
 }
 
+// SQLite counts every allocation under one process-wide mutex unless told
+// not to, before its first connection opens: the cycle's readers, each on a
+// thread of its own, would queue on it at every row they sort. Nothing here
+// reads those counts. Too late once SQLite has started, which changes
+// nothing but the speed.
+void withoutMemoryStatistics()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 } // namespace
 
 void SqliteDialect::configure(QSqlDatabase& db, const ConnectionSettings& settings) const
 {
+    withoutMemoryStatistics();
     db.setDatabaseName(settings.sqlitePath);
     const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(0, settings.sqliteBusyTimeoutMs));
     if (settings.readOnly) {
@@ -633,6 +646,11 @@ void SqliteDialect::analyzeSample(Con3& con, const QString& table) const
 {
     // SQLite counts the rows and reads its indexes: cheap already.
     con.exec(QStringLiteral("ANALYZE %1").arg(Con3::checkedTableName(table)));
+}
+
+void SqliteDialect::withoutOwnWorkers(Con3&) const
+{
+    // SQLite runs each statement on the calling thread alone.
 }
 
 QString SqliteDialect::autoNumberedKeyType() const

@@ -158,17 +158,26 @@ void loadPositions(Con3& con, const LoadScope& scope, MarginPassInput& in, TextP
     // a day holds hundreds of thousands of positions.
     PackedTexts texts({"CODE", "EXCHANGE", "SYMBOL", "INSTRUMENT_TYPE", "OPTIONTYPE",
                        "CAST(EXPIRYDATE AS VARCHAR(10))"});
-    QString sql = "SELECT " + texts.select() + ", STRIKEPRICE, NET_QTY, MULTIPLIER, MKTLOT, ADDMARGIN";
+    // One pass over the table: every row tells whether it holds the marks of
+    // an earlier pass; the rows without a client are read for that alone.
+    QString sql = "SELECT " + texts.select() + ", STRIKEPRICE, NET_QTY, MULTIPLIER, MKTLOT, ADDMARGIN, "
+                  "CASE WHEN CODE IS NULL THEN 1 ELSE 0 END, "
+                  "CASE WHEN BEN_FLAG = 'Y' OR MGN_QTY IS NOT NULL THEN 1 ELSE 0 END";
     if (scope.positionValues)
         sql += ", EXPO";
     if (scope.spreadRows)
         sql += ", CLOSE_RATE";
-    in.positions.reserve(static_cast<size_t>(con.scalar("SELECT COUNT(*) FROM NETPOS").toLongLong()));
-    QSqlQuery q = run(con, sql + " FROM NETPOS WHERE CODE IS NOT NULL");
+    QSqlQuery q = run(con, sql + " FROM NETPOS");
     const int n = texts.columns();
-    const int closeRate = scope.positionValues ? n + 6 : n + 5;
+    const int expo = n + 7;
+    const int closeRate = scope.positionValues ? n + 8 : n + 7;
     DateCache dates;
+    in.positionsMarked = false;
     while (q.next()) {
+        if (q.value(n + 6).toInt() == 1)
+            in.positionsMarked = true;
+        if (q.value(n + 5).toInt() == 1)
+            continue;
         const std::vector<QStringView>& t = texts.read(q, 0);
         Position p;
         p.client = pool(t[0]);
@@ -183,12 +192,11 @@ void loadPositions(Con3& con, const LoadScope& scope, MarginPassInput& in, TextP
         p.mktLot = number(q.value(n + 3));
         p.addMargin = number(q.value(n + 4));
         if (scope.positionValues)
-            p.expo = number(q.value(n + 5));
+            p.expo = number(q.value(expo));
         if (scope.spreadRows)
             p.closeRate = number(q.value(closeRate));
         in.positions.push_back(std::move(p));
     }
-    in.positionsMarked = con.exists("SELECT 1 FROM NETPOS WHERE BEN_FLAG = 'Y' OR MGN_QTY IS NOT NULL");
 }
 
 // What tells two trades apart for the NCDEX margin: their series, whether

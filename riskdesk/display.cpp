@@ -1,10 +1,12 @@
 #include "riskdesk/display.h"
 
+#include "foundation/con3.h"
+#include "foundation/readhelpers.h"
 #include "riskdesk/drilldown.h"
 #include "riskdesk/expiryalert.h"
 
 DisplayData ReadDisplay(Con3& con, const DisplayRequest& request, const std::function<void(const char*)>& onStep,
-                        const std::optional<std::array<ExchangeTradeStatus, 3>>& tradeStatus)
+                        const std::optional<std::array<ExchangeTradeStatus, 3>>& tradeStatus, ReadHelpers* side)
 {
     const auto step = [&onStep](const char* stepNo) {
         if (onStep)
@@ -12,6 +14,15 @@ DisplayData ReadDisplay(Con3& con, const DisplayRequest& request, const std::fun
     };
     DisplayData d;
     d.request = request;
+    // The figures that need no client of the grid are read beside it.
+    const auto readApart = [&d, &request](Con3& c) {
+        d.depositStrip = ReadDepositStrip(c, request.edition);
+        d.expiryAlert = ExpiryAlertRaised(c);
+        d.exceeded = ReadMarginExceeded(c, request.edition);
+    };
+    ReadHelpers::Batch apart;
+    if (side)
+        apart = side->start(con.settings(), 1, [&readApart](Con3& c, int) { readApart(c); });
     step("22");
     d.clients = ReadClientGrid(con, request.grid, request.gridColumns);
     step("23");
@@ -20,8 +31,9 @@ DisplayData ReadDisplay(Con3& con, const DisplayRequest& request, const std::fun
     d.firstClient = d.clients.at(0, 0).toString();
     d.positions = ReadClientPositions(con, d.firstClient, request.edition);
     d.margins = ReadClientMargins(con, d.firstClient);
-    d.depositStrip = ReadDepositStrip(con, request.edition);
-    d.expiryAlert = ExpiryAlertRaised(con);
-    d.exceeded = ReadMarginExceeded(con, request.edition);
+    if (side)
+        apart.wait();
+    else
+        readApart(con);
     return d;
 }

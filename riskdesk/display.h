@@ -15,6 +15,7 @@
 #include <vector>
 
 class Con3;
+class ReadHelpers;
 
 // What the window's display reads, as its boxes stand when the display runs.
 struct DisplayRequest {
@@ -42,7 +43,10 @@ struct DisplayData {
 
 // Reads the display. `onStep` hears "22" before the client grid and "23"
 // before the rest, the steps the cycle's error box names. A trade status
-// read already (`tradeStatus`) is taken as it is. Throws DbError.
+// read already (`tradeStatus`) is taken as it is. With `side`, what does not
+// depend on the grid (the deposit strip, the expiry alert, the exceeded
+// list) is read at once on a helper's connection. Throws DbError.
 DisplayData ReadDisplay(Con3& con, const DisplayRequest& request,
                         const std::function<void(const char* stepNo)>& onStep = {},
-                        const std::optional<std::array<ExchangeTradeStatus, 3>>& tradeStatus = std::nullopt);
+                        const std::optional<std::array<ExchangeTradeStatus, 3>>& tradeStatus = std::nullopt,
+                        ReadHelpers* side = nullptr);

@@ -103,10 +103,6 @@ RefreshCycle::Outcome RefreshCycle::run(RefreshHost& host)
         stopPoint();
         rollOverExpiry(boxes);
         stopPoint();
-        addClients(host, boxes);
-        host.stopRefreshTimer();
-        stopPoint();
-        setStep("6");
         // What the margin pass reads besides the positions is read meanwhile
         // on a connection of its own, while the trades are summed (or, with
         // no side reader, while the prices and positions are built); nothing
@@ -115,7 +111,15 @@ RefreshCycle::Outcome RefreshCycle::run(RefreshHost& host)
             marginMasters = margin::LoadMarginPassMasters(con, in.workDate, margin::loadScopeOf(in));
         };
         const bool preloadMasters = !boxes.ignoreMarginCalculation && (m_sideReader || m_helpers);
-        if (m_sideReader) {
+        // The new clients are added while the helpers sum the trades, which
+        // read no client; the side reads start once they are in.
+        const TradeSums trades = TradeSums::Collect(m_con, workDate(), m_helpers, TradeSums::kSlicedFrom, [&] {
+            addClients(host, boxes);
+            host.stopRefreshTimer();
+            stopPoint();
+            setStep("6");
+            if (!m_sideReader)
+                return;
             if (preloadMasters)
                 marginPreload = m_sideReader->start(m_con.settings(), 1, readMasters);
             // A status that fails here is read again in its place, where
@@ -127,8 +131,7 @@ RefreshCycle::Outcome RefreshCycle::run(RefreshHost& host)
                     tradeStatus.reset();
                 }
             });
-        }
-        const TradeSums trades = TradeSums::Collect(m_con, workDate(), m_helpers);
+        });
         if (preloadMasters && !m_sideReader)
             marginPreload = m_helpers->start(m_con.settings(), 1, readMasters);
         fillPriceGaps(host, trades);
@@ -147,7 +150,7 @@ RefreshCycle::Outcome RefreshCycle::run(RefreshHost& host)
     setStep("22");
     statusPreload.wait();
     const DisplayData display = ReadDisplay(
-        m_con, host.displayRequest(), [this](const char* stepNo) { setStep(stepNo); }, tradeStatus);
+        m_con, host.displayRequest(), [this](const char* stepNo) { setStep(stepNo); }, tradeStatus, m_sideReader);
     setStep("22");
     host.displayStoredData(display);
     if (yes(m_desk.settings.BroadcastRates))

@@ -6,6 +6,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -74,16 +75,31 @@ QString sliceCondition(int i, const QVariantList& bounds, QVariantList& params)
     return QStringLiteral("t.CLIENTCODE >= ? AND t.CLIENTCODE < ?");
 }
 
+// Private to this connection: kept from one cycle to the next, emptied and
+// refilled by each.
+void prepareTable(Con3& con, const TradeSums& sums)
+{
+    con.exec(sums.into(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS {SUMS} (EXCHANGE VARCHAR(100), CLIENTCODE VARCHAR(100), "
+        "INSTRUMENT_TYPE VARCHAR(100), SYMBOL VARCHAR(100), EXPIRYDATE DATE, SECURITYNAME VARCHAR(100), "
+        "OPTIONTYPE VARCHAR(100), STRIKEPRICE NUMERIC, TRADE_MULT NUMERIC, ON_DAY INTEGER, N NUMERIC, DAY_N NUMERIC, "
+        "BUY_QTY NUMERIC, BUY_VALUE NUMERIC, NET_VALUE NUMERIC, DAY_VALUE NUMERIC, DAY_SELL_VALUE NUMERIC)")));
+    con.emptyWorkTable(sums.table());
+}
+
 // The sums in slices of clients, each summed on a helper's connection, then
-// stored here. Each sum is worked out whole within its slice, by the same
-// statement, so the rows are those one statement gives.
+// stored here; `meanwhile` runs on this connection while the helpers read.
+// Each sum is worked out whole within its slice, by the same statement, so
+// the rows are those one statement gives.
 void collectInSlices(Con3& con, const TradeSums& sums, const QDate& day, ReadHelpers& helpers,
-                     const QVariantList& bounds)
+                     const QVariantList& bounds, const std::function<void()>& meanwhile)
 {
     const int slices = int(bounds.size()) + 1;
     std::vector<std::vector<QVariantList>> rows(static_cast<size_t>(slices));
-    helpers.run(con.settings(), slices, [&](Con3& helper, int i) {
+    ReadHelpers::Batch batch = helpers.start(con.settings(), slices, [&](Con3& helper, int i) {
         QVariantList params{day, day};
+        // The slices are the parallel work.
+        helper.withoutOwnWorkers();
         const QString sql = sumsSql(helper, sliceCondition(i, bounds, params));
         QSqlQuery q = helper.prepare(sql);
         // Decimal values as their exact text, numbers of the file as they are.
@@ -99,29 +115,30 @@ void collectInSlices(Con3& con, const TradeSums& sums, const QDate& day, ReadHel
             out.push_back(std::move(row));
         }
     });
+    if (meanwhile)
+        meanwhile();
+    batch.wait();
+    prepareTable(con, sums);
+    Transaction tx(con);
     const auto insert = con.bulkInsert(sums.table(), QString::fromLatin1(kColumns).split(QStringLiteral(", ")));
     for (const std::vector<QVariantList>& slice : rows) {
         for (const QVariantList& row : slice)
             insert->addRow(row);
     }
     insert->finish();
+    // Sampled now, so that the commit does not analyse the rows once more.
+    con.refreshSampledStatistics(sums.table());
+    tx.commit();
 }
 
 } // namespace
 
-TradeSums TradeSums::Collect(Con3& con, const QDate& day, ReadHelpers* helpers, qint64 slicedFrom)
+TradeSums TradeSums::Collect(Con3& con, const QDate& day, ReadHelpers* helpers, qint64 slicedFrom,
+                             const std::function<void()>& meanwhile)
 {
     if (!day.isValid())
         throw DbError(QStringLiteral("The working date is not a date"));
-    // Private to this connection: kept from one cycle to the next, emptied
-    // and refilled by each.
     const TradeSums sums(day, con.tempTable(QStringLiteral("CYCLE_TRADE_SUMS")));
-    con.exec(sums.into(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS {SUMS} (EXCHANGE VARCHAR(100), CLIENTCODE VARCHAR(100), "
-        "INSTRUMENT_TYPE VARCHAR(100), SYMBOL VARCHAR(100), EXPIRYDATE DATE, SECURITYNAME VARCHAR(100), "
-        "OPTIONTYPE VARCHAR(100), STRIKEPRICE NUMERIC, TRADE_MULT NUMERIC, ON_DAY INTEGER, N NUMERIC, DAY_N NUMERIC, "
-        "BUY_QTY NUMERIC, BUY_VALUE NUMERIC, NET_VALUE NUMERIC, DAY_VALUE NUMERIC, DAY_SELL_VALUE NUMERIC)")));
-    con.emptyWorkTable(sums.table());
     QVariantList bounds;
     // Counted only as far as the threshold: a server counts every row.
     if (helpers && helpers->count() > 1
@@ -130,13 +147,14 @@ TradeSums TradeSums::Collect(Con3& con, const QDate& day, ReadHelpers* helpers, 
             >= slicedFrom)
         bounds = sliceBounds(con, helpers->count());
     if (!bounds.isEmpty()) {
-        Transaction tx(con);
-        collectInSlices(con, sums, day, *helpers, bounds);
-        tx.commit();
-    } else {
-        con.exec(sums.into(QStringLiteral("INSERT INTO {SUMS} (%1) %2").arg(QLatin1String(kColumns), sumsSql(con, {}))),
-                 {day, day});
+        collectInSlices(con, sums, day, *helpers, bounds, meanwhile);
+        return sums;
     }
+    if (meanwhile)
+        meanwhile();
+    prepareTable(con, sums);
+    con.exec(sums.into(QStringLiteral("INSERT INTO {SUMS} (%1) %2").arg(QLatin1String(kColumns), sumsSql(con, {}))),
+             {day, day});
     // Fresh statistics, so that the joins on it are planned for its real
     // size (a server keeps none for temporary tables by itself).
     con.refreshSampledStatistics(sums.table());

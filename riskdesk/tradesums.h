@@ -2,6 +2,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 class Con3;
 class ReadHelpers;
 
@@ -16,9 +18,12 @@ public:
     // Sums the trades dated on or before `day`. Throws DbError. With
     // `helpers`, a trade table of `slicedFrom` rows or more is summed in
     // slices of clients at once on the helpers' connections and stored here.
+    // `meanwhile`, when given, runs on `con` (outside any transaction) while
+    // the helpers read, or first where nothing is sliced: work of the caller's
+    // that changes no trade.
     static constexpr qint64 kSlicedFrom = 100000;
     static TradeSums Collect(Con3& con, const QDate& day, ReadHelpers* helpers = nullptr,
-                             qint64 slicedFrom = kSlicedFrom);
+                             qint64 slicedFrom = kSlicedFrom, const std::function<void()>& meanwhile = {});
 
     const QDate& day() const { return m_day; }
     // The table's name as statements of this connection write it. Columns:

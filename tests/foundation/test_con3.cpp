@@ -562,3 +562,24 @@ TEST_P(Con3Test, ALockHoldsOnlyDesksOfTheSameSchema)
     con.commit();
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
 }
+
+// A table emptied and refilled for a rebuild is planned for its new rows
+// once the rebuild commits, from a sample on a server.
+TEST_P(Con3Test, ARebuiltTableIsPlannedForItsNewRows)
+{
+    con.exec("CREATE TABLE REBUILT (X INTEGER, Y VARCHAR(10))");
+    con.exec("INSERT INTO REBUILT (X, Y) VALUES (1, 'a')");
+    con.refreshStatistics({"REBUILT"});
+    ASSERT_EQ(con.dialect().plannedRows(con, "REBUILT"), 1);
+    {
+        Transaction tx(con);
+        con.emptyForRebuild("REBUILT");
+        const auto out = con.bulkInsert("REBUILT", {"X", "Y"});
+        for (int i = 0; i < 5000; ++i)
+            out->addRow({i, QString::number(i % 7)});
+        out->finish();
+        tx.commit();
+    }
+    EXPECT_EQ(con.dialect().plannedRows(con, "REBUILT"), 5000);
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM REBUILT").toInt(), 5000);
+}

@@ -334,6 +334,22 @@ TEST_P(MarginPassTest, PassIsRepeatable)
     EXPECT_EQ(benefitMarks(), marks);
 }
 
+// Marks left by an earlier pass are cleared wherever they stand, on a row
+// without a client too, which is read for that alone and margined nowhere.
+TEST_P(MarginPassTest, EarlierMarksAreClearedAndRowsWithoutAClientAreNotMargined)
+{
+    RunMarginPass(con, passSettings());
+    const QStringList rows = symbolMargins();
+    con.exec("INSERT INTO NETPOS (CODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, NET_QTY, MULTIPLIER, MKTLOT, "
+             "BEN_FLAG, MGN_QTY) VALUES (NULL, 'MCX', 'GOLD', 'FUTCOM', ?, 10, 1, 1, 'Y', 3)",
+             {feb()});
+    RunMarginPass(con, passSettings());
+    EXPECT_EQ(symbolMargins(), rows);
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM NETPOS WHERE CODE IS NULL AND BEN_FLAG = 'N' AND MGN_QTY IS NULL")
+                  .toInt(),
+              1);
+}
+
 // The write is one transaction: a refused insert leaves the last pass's rows.
 TEST_P(MarginPassTest, RefusedWriteLeavesTheLastRows)
 {

@@ -1,6 +1,7 @@
 #include "foundation/context/desk.h"
 #include "foundation/readhelpers.h"
 #include "margin/marginpass.h"
+#include "riskdesk/display.h"
 #include "riskdesk/livemargin.h"
 #include "riskdesk/netposition.h"
 #include "riskdesk/newclients.h"
@@ -75,6 +76,23 @@ TEST_P(BrokerDayTest, GeneratedDayThroughTheRebuild)
                 scalar("SELECT SUM(MTM) FROM NETPOS"), 0.01);
     EXPECT_NEAR(scalar("SELECT SUM(MCX_DEPOSIT + NCDEX_DEPOSIT + TAVRO_DEPOSIT + CAP_DEPOSIT) FROM CLIENT_SUMM"),
                 scalar("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM PARTYTRN"), 0.01);
+
+    // The display read with part of it on a helper's connection is the same.
+    DisplayRequest request;
+    request.gridColumns = 10;
+    request.workDate = day();
+    const DisplayData alone = ReadDisplay(con, request);
+    ReadHelpers side(1);
+    const DisplayData beside = ReadDisplay(con, request, {}, std::nullopt, &side);
+    EXPECT_NE(alone.depositStrip.mcxPayin, 0);
+    EXPECT_EQ(beside.depositStrip.mcxPayin, alone.depositStrip.mcxPayin);
+    EXPECT_EQ(beside.depositStrip.ncdexPayin, alone.depositStrip.ncdexPayin);
+    EXPECT_EQ(beside.depositStrip.mcxMargin, alone.depositStrip.mcxMargin);
+    EXPECT_EQ(beside.depositStrip.ncdexMargin, alone.depositStrip.ncdexMargin);
+    EXPECT_EQ(beside.expiryAlert, alone.expiryAlert);
+    EXPECT_EQ(beside.exceeded.rows.values, alone.exceeded.rows.values);
+    EXPECT_EQ(beside.clients.values, alone.clients.values);
+    EXPECT_EQ(beside.positions.values, alone.positions.values);
 }
 
 // The trades summed in slices of clients on helper connections, and the
@@ -88,11 +106,22 @@ TEST_P(BrokerDayTest, SlicesAndThreadsGiveTheSameRows)
     riskgen::insertRiskParameters(con, risk);
     ReadHelpers helpers(4);
 
-    const TradeSums whole = TradeSums::Collect(con, day());
+    // The caller's own work runs once on its connection, writing what the
+    // sums do not read, while the helpers sum (first, where nothing is sliced).
+    int meanwhile = 0;
+    const auto addClient = [&](const QString& code) {
+        return [&, code] {
+            ++meanwhile;
+            con.exec("INSERT INTO PARTYMST (PAR_CODE, PAR_NAME) VALUES (?, 'x')", {code});
+        };
+    };
+    const TradeSums whole = TradeSums::Collect(con, day(), nullptr, TradeSums::kSlicedFrom, addClient("ZZ1"));
     const QStringList wholeSums = rowsOf(whole.table());
     ASSERT_EQ(wholeSums.size(), count(whole.table()));
-    const TradeSums sliced = TradeSums::Collect(con, day(), &helpers, 1);
+    const TradeSums sliced = TradeSums::Collect(con, day(), &helpers, 1, addClient("ZZ2"));
     EXPECT_EQ(rowsOf(sliced.table()), wholeSums);
+    EXPECT_EQ(meanwhile, 2);
+    EXPECT_EQ(count("PARTYMST", "PAR_CODE IN ('ZZ1', 'ZZ2')"), 2);
 
     FillPriceGaps(con, sliced);
     BuildNetPositions(con, sliced, NetPositionOptions{});

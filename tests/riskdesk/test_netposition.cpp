@@ -1,5 +1,9 @@
+#include "foundation/readhelpers.h"
 #include "riskdesk/netposition.h"
+#include "riskdesk/tradesums.h"
 #include "tests/riskdesk/cyclefixture.h"
+
+#include <QSqlQuery>
 
 #include <cmath>
 
@@ -339,4 +343,52 @@ TEST_P(NetPositionTest, HalfCentFiguresRoundAsDecimals)
     EXPECT_DOUBLE_EQ(num(z, "AVGRATE"), 486.82);   // -97,363 / -200 = 486.815
     EXPECT_DOUBLE_EQ(num(z, "NET_VALUE"), -97363);
     EXPECT_DOUBLE_EQ(num(z, "MTM"), -2637);        // -200 x 500 + 97,363
+}
+
+// The trade sums of contracts at the edges, whole and in slices on helper
+// connections: opening rows alone, a trade without a status, a net of
+// exactly 0, sells alone, and a value past 20 digits, each as its exact
+// decimal gives it.
+TEST_P(NetPositionTest, TradeSumsAtTheEdges)
+{
+    addClient("C1");
+    for (int i = 0; i < 40; ++i) // enough clients to cut into slices
+        addClient(QStringLiteral("D%1").arg(i, 2, 10, QLatin1Char('0')));
+    addTrade({.symbol = "OPENED", .qty = 5, .price = 100, .status = "13", .tradeDate = day().addDays(-1)});
+    addTrade({.symbol = "FLAT", .qty = 3, .price = 10.25, .status = QString()});
+    addTrade({.symbol = "FLAT", .qty = -3, .price = 10.5});
+    addTrade({.symbol = "SOLD", .qty = -2, .price = 1234.5678});
+    addTrade({.symbol = "HUGE", .qty = 12345678901.2345, .price = 9876543210.1234});
+    addTrade({.symbol = "LATER", .qty = 7, .price = 1, .tradeDate = day().addDays(1)});
+    struct Sums {
+        const char* symbol;
+        double n, dayN, buyQty, buyValue, netValue, dayValue, daySellValue;
+        int onDay;
+    };
+    const Sums expected[] = {
+        {"OPENED", 5, 0, 0, 500, 500, 0, 0, 0},
+        {"FLAT", 0, 0, 3, 30.75, -0.75, -0.75, 31.5, 1},
+        {"SOLD", -2, -2, 0, 0, -2469.1356, -2469.1356, 2469.1356, 1},
+        {"HUGE", 12345678901.2345, 12345678901.2345, 12345678901.2345, 121932631126351318369.15733730,
+         121932631126351318369.15733730, 121932631126351318369.15733730, 0, 1},
+    };
+    ReadHelpers helpers(3);
+    for (ReadHelpers* h : {static_cast<ReadHelpers*>(nullptr), &helpers}) {
+        const TradeSums sums = TradeSums::Collect(con, day(), h, 1);
+        EXPECT_EQ(count(sums.table()), 4);
+        for (const Sums& e : expected) {
+            SCOPED_TRACE(e.symbol);
+            QSqlQuery q = con.exec(sums.into("SELECT N, DAY_N, BUY_QTY, BUY_VALUE, NET_VALUE, DAY_VALUE, "
+                                             "DAY_SELL_VALUE, ON_DAY FROM {SUMS} WHERE SYMBOL = ?"),
+                                   {e.symbol});
+            ASSERT_TRUE(q.next());
+            const double got[] = {q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(),
+                                  q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble(),
+                                  q.value(6).toDouble()};
+            const double want[] = {e.n, e.dayN, e.buyQty, e.buyValue, e.netValue, e.dayValue, e.daySellValue};
+            for (int i = 0; i < 7; ++i)
+                EXPECT_DOUBLE_EQ(got[i], want[i]) << "column " << i;
+            EXPECT_EQ(q.value(7).toInt(), e.onDay);
+        }
+    }
 }
