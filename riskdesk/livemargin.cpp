@@ -16,20 +16,24 @@ namespace {
 // takes: a ledger or margin row, or a position of a known client.
 QString clientFiguresSql(const Con3& con)
 {
-    using cyclesql::total;
+    // A source leaves the columns it does not fill NULL, which the sums
+    // skip (cheaper than adding its zeros); a code no source fills gets 0.
+    auto total = [&con](const char* column) {
+        return QStringLiteral("COALESCE(%1, 0)").arg(cyclesql::total(con, {QLatin1String(column)}));
+    };
     return QStringLiteral(R"(
 INSERT INTO {FIGURES} (CODE, EXCHANGE, SPAN, SPAN_BEN, MTMVALUE, ADDMARGIN, FINBAL, PL, CLIENT_PL,
     SAMEDAY, TRNXCHRG, CTT, IN_SUMMARY)
 SELECT u.CODE, u.EXCHANGE, %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, MAX(u.IN_SUMMARY)
 FROM (SELECT m.CLIENTCD AS CODE, m.EXCHANGE, COALESCE(m.SPAN, 0) AS SPAN, COALESCE(m.SPAN_BEN, 0) AS SPAN_BEN,
-             COALESCE(m.MTMVALUE, 0) AS MTMVALUE, COALESCE(m.ADDMARGIN, 0) AS ADDMARGIN, 0 AS FINBAL, 0 AS PL,
-             0 AS CLIENT_PL, 0 AS SAMEDAY, 0 AS TRNXCHRG, 0 AS CTT, 1 AS IN_SUMMARY
+             COALESCE(m.MTMVALUE, 0) AS MTMVALUE, COALESCE(m.ADDMARGIN, 0) AS ADDMARGIN, {NONE} AS FINBAL,
+             {NONE} AS PL, {NONE} AS CLIENT_PL, {NONE} AS SAMEDAY, {NONE} AS TRNXCHRG, {NONE} AS CTT, 1 AS IN_SUMMARY
       FROM SYMBOLMARGIN m
       UNION ALL
-      SELECT r.PARTY_CD, r.EXCHANGE, 0, 0, 0, 0, %11, 0, 0, 0, 0, 0, 1
+      SELECT r.PARTY_CD, r.EXCHANGE, NULL, NULL, NULL, NULL, %11, NULL, NULL, NULL, NULL, NULL, 1
       FROM PARTYTRN r
       UNION ALL
-      SELECT n.CODE, n.EXCHANGE, 0, 0, 0, 0, 0, COALESCE(n.MTM, 0),
+      SELECT n.CODE, n.EXCHANGE, NULL, NULL, NULL, NULL, NULL, COALESCE(n.MTM, 0),
              CASE WHEN p.PAR_CODE IS NULL THEN 0 ELSE COALESCE(n.MTM, 0) END,
              CASE WHEN p.PAR_CODE IS NULL THEN 0 ELSE COALESCE(n.SAMEDAY_PL, 0) END,
              CASE WHEN p.PAR_CODE IS NULL THEN 0 ELSE COALESCE(n.TRNXCHRG, 0) END,
@@ -37,11 +41,13 @@ FROM (SELECT m.CLIENTCD AS CODE, m.EXCHANGE, COALESCE(m.SPAN, 0) AS SPAN, COALES
              CASE WHEN p.PAR_CODE IS NULL THEN 0 ELSE 1 END
       FROM NETPOS n LEFT JOIN PARTYMST p ON p.PAR_CODE = n.CODE) u
 GROUP BY u.CODE, u.EXCHANGE)")
-        .arg(total(con, {"u.SPAN"}), total(con, {"u.SPAN_BEN"}), total(con, {"u.MTMVALUE"}),
-             total(con, {"u.ADDMARGIN"}), total(con, {"u.FINBAL"}), total(con, {"u.PL"}), total(con, {"u.CLIENT_PL"}),
-             total(con, {"u.SAMEDAY"}), total(con, {"u.TRNXCHRG"}))
-        .arg(total(con, {"u.CTT"}),
-             cyclesql::minus(con, QStringLiteral("COALESCE(r.CREDIT, 0)"), QStringLiteral("COALESCE(r.DEBIT, 0)")));
+        .arg(total("u.SPAN"), total("u.SPAN_BEN"), total("u.MTMVALUE"), total("u.ADDMARGIN"), total("u.FINBAL"),
+             total("u.PL"), total("u.CLIENT_PL"), total("u.SAMEDAY"), total("u.TRNXCHRG"))
+        .arg(total("u.CTT"),
+             cyclesql::minus(con, QStringLiteral("COALESCE(r.CREDIT, 0)"), QStringLiteral("COALESCE(r.DEBIT, 0)")))
+        // Typed in the first source: the server takes the union's column
+        // types from it.
+        .replace(QLatin1String("{NONE}"), QLatin1String("CAST(NULL AS NUMERIC)"));
 }
 
 QString liveMarginSql(const Con3& con)
