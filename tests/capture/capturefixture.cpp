@@ -69,25 +69,11 @@ QStringList CaptureTest::rows(const QString& table, const QString& columns, cons
     QSqlQuery q = exchange.isEmpty()
         ? con.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns, table, order))
         : con.exec(QStringLiteral("SELECT %1 FROM %2 WHERE EXCHANGE = ? ORDER BY %3").arg(columns, table, order), {exchange});
-    const QStringList names = columns.split(',');
-    QStringList out;
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < names.size(); ++i) {
-            const QString name = names[i].trimmed().toUpper();
-            const QVariant v = q.value(i);
-            if (v.isNull())
-                values << "-";
-            else if (numbers.contains(name))
-                values << QString::number(v.toString().toDouble(), 'g', 15);
-            else if (dates.contains(name))
-                values << Con3::toDate(v).toString(Qt::ISODate);
-            else
-                values << v.toString();
-        }
-        out << values.join('|');
-    }
-    return out;
+    return fieldRows(q, columns.split(','), [](const QString& name) {
+        if (numbers.contains(name))
+            return FieldKind::Number;
+        return dates.contains(name) ? FieldKind::Date : FieldKind::Text;
+    });
 }
 
 qint64 CaptureTest::tradeCount(const QString& exchange)

@@ -1,6 +1,7 @@
 #include "tests/positions/positionrows.h"
 
 #include "foundation/con3.h"
+#include "tests/support/dbfixture.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -16,25 +17,11 @@ QStringList positionRows(Con3& con, const QString& columns, const QString& excha
     const QString where = exchange.isEmpty() ? QString() : QStringLiteral(" WHERE EXCHANGE = ?");
     QSqlQuery q = con.exec(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %1").arg(columns, table, where),
                            exchange.isEmpty() ? QVariantList{} : QVariantList{exchange});
-    const QStringList names = columns.split(',');
-    QStringList out;
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < names.size(); ++i) {
-            const QString name = names[i].trimmed().toUpper();
-            const QVariant v = q.value(i);
-            if (v.isNull())
-                values << "-";
-            else if (dates.contains(name))
-                values << Con3::toDate(v).toString(Qt::ISODate);
-            else if (texts.contains(name))
-                values << v.toString();
-            else
-                values << QString::number(v.toString().toDouble(), 'g', 15);
-        }
-        out << values.join('|');
-    }
-    return out;
+    return fieldRows(q, columns.split(','), [](const QString& name) {
+        if (dates.contains(name))
+            return FieldKind::Date;
+        return texts.contains(name) ? FieldKind::Text : FieldKind::Number;
+    });
 }
 
 namespace {

@@ -145,3 +145,28 @@ std::vector<std::string> DbTest::onTwoDesks(const std::function<void(Con3&)>& wo
 {
     return onTwoDesks([&work](Con3& desk, int) { work(desk); });
 }
+
+QStringList fieldRows(QSqlQuery& q, const QStringList& names,
+                      const std::function<FieldKind(const QString& name)>& kindOf)
+{
+    std::vector<FieldKind> kinds;
+    for (const QString& name : names)
+        kinds.push_back(kindOf(name.trimmed().toUpper()));
+    QStringList out;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < names.size(); ++i) {
+            const QVariant v = q.value(i);
+            if (v.isNull())
+                values << QStringLiteral("-");
+            else if (kinds[size_t(i)] == FieldKind::Date)
+                values << Con3::toDate(v).toString(Qt::ISODate);
+            else if (kinds[size_t(i)] == FieldKind::Number)
+                values << QString::number(v.toString().toDouble(), 'g', 15);
+            else
+                values << v.toString();
+        }
+        out << values.join('|');
+    }
+    return out;
+}

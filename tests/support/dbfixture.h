@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/con3.h"
 
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -15,6 +16,16 @@
 std::vector<ConnectionSettings::Engine> testEngines();
 void PrintTo(const ConnectionSettings::Engine& engine, std::ostream* os);
 std::string engineName(const ::testing::TestParamInfo<ConnectionSettings::Engine>& info);
+
+// A column's kind in a row dump.
+enum class FieldKind { Text, Date, Number };
+
+// The rows `q` gives, a line each, its `names` columns joined by '|': NULL
+// as "-", a date as ISO text, a number to 15 significant digits (so that the
+// engines' number types compare), text as it is. `kindOf` tells a column's
+// kind by its upper-case name.
+QStringList fieldRows(QSqlQuery& q, const QStringList& names,
+                      const std::function<FieldKind(const QString& name)>& kindOf);
 
 // Makes a PostgreSQL schema owned by the tests' role, as an administrator
 // would for a desk that may not create schemas itself; nothing on SQLite.
