@@ -5,11 +5,11 @@
 #include "foundation/workbook/sheetexport.h"
 #include "margin/riskfiles/mg13.h"
 #include "tools/gensupport/mg13lines.h"
+#include "tools/gensupport/textfile.h"
 #include "tools/gensupport/seededrandom.h"
 #include "tools/universe/commodities.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSqlQuery>
 #include <array>
 #include <cmath>
@@ -480,32 +480,20 @@ qint64 insertOlderTrades(Con3& con, const BrokerDay& day)
     return rows;
 }
 
-namespace {
-
-void writeText(const QString& path, const QStringList& lines)
-{
-    QFile file(path);
-    QByteArray text = lines.join(QLatin1Char('\n')).toLatin1();
-    text += '\n';
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
-        throw DbError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-}
-
-} // namespace
-
 qint64 importClientMargins(Con3& con, const BrokerDay& day, const QString& folder)
 {
     const ReportFiles files = reportFiles(day, folder);
-    QStringList mcx{gensupport::mcxMg13Header(day.tradeDate, kMcxMember)};
-    QStringList ncdex;
-    for (const ClientMargin& m : clientMargins(day)) {
-        if (m.exchange == QLatin1String("MCX"))
-            mcx << gensupport::mcxMg13Line(day.tradeDate, kMcxMember, clientCode(m.client), m.span, m.exposure);
-        else
-            ncdex << gensupport::ncdexMg13Line(day.tradeDate, clientCode(m.client), m.span, m.exposure, m.mtm);
+    {
+        gensupport::TextFile mcx(files.mcxMarginFile);
+        gensupport::TextFile ncdex(files.ncdexMarginFile);
+        mcx.line(gensupport::mcxMg13Header(day.tradeDate, kMcxMember));
+        for (const ClientMargin& m : clientMargins(day)) {
+            if (m.exchange == QLatin1String("MCX"))
+                mcx.line(gensupport::mcxMg13Line(day.tradeDate, kMcxMember, clientCode(m.client), m.span, m.exposure));
+            else
+                ncdex.line(gensupport::ncdexMg13Line(day.tradeDate, clientCode(m.client), m.span, m.exposure, m.mtm));
+        }
     }
-    writeText(files.mcxMarginFile, mcx);
-    writeText(files.ncdexMarginFile, ncdex);
     qint64 stored = 0;
     const QString workDate = dates::toDmy(day.tradeDate);
     for (const auto& [layout, path] : {std::pair{riskfiles::Mg13Layout::McxNew, files.mcxMarginFile},

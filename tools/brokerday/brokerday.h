@@ -105,7 +105,8 @@ std::vector<ClientMargin> clientMargins(const BrokerDay& day);
 // after insertTrades().
 qint64 insertOlderTrades(Con3& con, const BrokerDay& day);
 // Writes the day's MG13 files into `folder` and stores them in FOMARGIN
-// through the desk's MG13 import. Returns the rows stored. Throws DbError.
+// through the desk's MG13 import. Returns the rows stored. Throws DbError,
+// or std::runtime_error for a file it cannot write.
 qint64 importClientMargins(Con3& con, const BrokerDay& day, const QString& folder);
 // Writes the price workbook of the MTM summary: every MCX and NCDEX future's
 // closing price of the day (the day before's where the day has none), the

@@ -9,6 +9,7 @@
 #include "masters/parameterrow.h"
 #include "riskdesk/depositstrip.h"
 #include "tools/gensupport/mg13lines.h"
+#include "tools/gensupport/textfile.h"
 #include "tools/spangen/spanfile.h"
 #include "tools/tradegen/tradelines.h"
 
@@ -52,30 +53,7 @@ QString wholeNumber(double v)
 
 using gensupport::lineOf;
 
-class TextFile {
-public:
-    explicit TextFile(const QString& path)
-        : m_file(path)
-    {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(("cannot write " + path + ": " + m_file.errorString()).toStdString());
-    }
-    void line(const QByteArray& text)
-    {
-        m_text += text;
-        m_text += '\n';
-    }
-    void line(const QString& text) { line(text.toLatin1()); }
-    ~TextFile() noexcept(false)
-    {
-        if (m_file.write(m_text) != m_text.size() || !m_file.flush())
-            throw std::runtime_error(("cannot write " + m_file.fileName() + ": " + m_file.errorString()).toStdString());
-    }
-
-private:
-    QFile m_file;
-    QByteArray m_text;
-};
+using gensupport::TextFile;
 
 const Contract& contractOf(const SampleDay& day, int index)
 {
