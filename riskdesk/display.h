@@ -45,7 +45,8 @@ struct DisplayData {
 // before the rest, the steps the cycle's error box names. A trade status
 // read already (`tradeStatus`) is taken as it is. With `side`, what does not
 // depend on the grid (the deposit strip, the expiry alert, the exceeded
-// list) is read at once on a helper's connection. Throws DbError.
+// list) is read at once on its helpers' connections, and the drill-down too
+// when they are more than three. Throws DbError.
 DisplayData ReadDisplay(Con3& con, const DisplayRequest& request,
                         const std::function<void(const char* stepNo)>& onStep = {},
                         const std::optional<std::array<ExchangeTradeStatus, 3>>& tradeStatus = std::nullopt,

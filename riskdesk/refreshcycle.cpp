@@ -149,8 +149,11 @@ RefreshCycle::Outcome RefreshCycle::run(RefreshHost& host)
     // window only puts up what was read, beginning with the client grid.
     setStep("22");
     statusPreload.wait();
-    const DisplayData display = ReadDisplay(
-        m_con, host.displayRequest(), [this](const char* stepNo) { setStep(stepNo); }, tradeStatus, m_sideReader);
+    // The helpers are idle by now: the display's reads beside the grid go to
+    // them, or else to the side connection.
+    const DisplayData display = ReadDisplay(m_con, host.displayRequest(),
+                                            [this](const char* stepNo) { setStep(stepNo); }, tradeStatus,
+                                            m_helpers && m_helpers->count() > 1 ? m_helpers : m_sideReader);
     setStep("22");
     host.displayStoredData(display);
     if (yes(m_desk.settings.BroadcastRates))

@@ -77,22 +77,30 @@ TEST_P(BrokerDayTest, GeneratedDayThroughTheRebuild)
     EXPECT_NEAR(scalar("SELECT SUM(MCX_DEPOSIT + NCDEX_DEPOSIT + TAVRO_DEPOSIT + CAP_DEPOSIT) FROM CLIENT_SUMM"),
                 scalar("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM PARTYTRN"), 0.01);
 
-    // The display read with part of it on a helper's connection is the same.
+    // The display read with part of it on helpers' connections is the same:
+    // on one (the grid's drill-down on this connection) and on four (the
+    // drill-down too on a helper).
     DisplayRequest request;
     request.gridColumns = 10;
     request.workDate = day();
     const DisplayData alone = ReadDisplay(con, request);
-    ReadHelpers side(1);
-    const DisplayData beside = ReadDisplay(con, request, {}, std::nullopt, &side);
     EXPECT_NE(alone.depositStrip.mcxPayin, 0);
-    EXPECT_EQ(beside.depositStrip.mcxPayin, alone.depositStrip.mcxPayin);
-    EXPECT_EQ(beside.depositStrip.ncdexPayin, alone.depositStrip.ncdexPayin);
-    EXPECT_EQ(beside.depositStrip.mcxMargin, alone.depositStrip.mcxMargin);
-    EXPECT_EQ(beside.depositStrip.ncdexMargin, alone.depositStrip.ncdexMargin);
-    EXPECT_EQ(beside.expiryAlert, alone.expiryAlert);
-    EXPECT_EQ(beside.exceeded.rows.values, alone.exceeded.rows.values);
-    EXPECT_EQ(beside.clients.values, alone.clients.values);
-    EXPECT_EQ(beside.positions.values, alone.positions.values);
+    EXPECT_FALSE(alone.positions.values.empty());
+    for (const int helpers : {1, 4}) {
+        SCOPED_TRACE(helpers);
+        ReadHelpers side(helpers);
+        const DisplayData beside = ReadDisplay(con, request, {}, std::nullopt, &side);
+        EXPECT_EQ(beside.depositStrip.mcxPayin, alone.depositStrip.mcxPayin);
+        EXPECT_EQ(beside.depositStrip.ncdexPayin, alone.depositStrip.ncdexPayin);
+        EXPECT_EQ(beside.depositStrip.mcxMargin, alone.depositStrip.mcxMargin);
+        EXPECT_EQ(beside.depositStrip.ncdexMargin, alone.depositStrip.ncdexMargin);
+        EXPECT_EQ(beside.expiryAlert, alone.expiryAlert);
+        EXPECT_EQ(beside.exceeded.rows.values, alone.exceeded.rows.values);
+        EXPECT_EQ(beside.clients.values, alone.clients.values);
+        EXPECT_EQ(beside.firstClient, alone.firstClient);
+        EXPECT_EQ(beside.positions.values, alone.positions.values);
+        EXPECT_EQ(beside.margins.values, alone.margins.values);
+    }
 }
 
 // The trades summed in slices of clients on helper connections, and the
