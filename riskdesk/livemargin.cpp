@@ -1,7 +1,14 @@
 #include "riskdesk/livemargin.h"
 
 #include "foundation/con3.h"
+#include "foundation/readhelpers.h"
+#include "riskdesk/clientslices.h"
 #include "riskdesk/cyclesql.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <functional>
+#include <vector>
 
 using cyclesql::money;
 
@@ -14,24 +21,30 @@ namespace {
 // the positions' MTM, same-day profit and charges. Both tables are built from
 // these, so each source is read once. IN_SUMMARY marks the codes the summary
 // takes: a ledger or margin row, or a position of a known client.
-QString clientFiguresSql(const Con3& con)
+QString clientFiguresSql(const Con3& con, const std::function<QString(const QString& codeColumn)>& where = {})
 {
     // A source leaves the columns it does not fill NULL, which the sums
     // skip (cheaper than adding its zeros); a code no source fills gets 0.
     auto total = [&con](const char* column) {
         return QStringLiteral("COALESCE(%1, 0)").arg(cyclesql::total(con, {QLatin1String(column)}));
     };
+    // Each source's rows of the clients `where` chooses, by its code column,
+    // asked in the order the statement names them (their values follow it).
+    const auto of = [&where](const char* codeColumn) {
+        return where ? QStringLiteral(" WHERE ") + where(QLatin1String(codeColumn)) : QString();
+    };
+    const QString ofMargins = of("m.CLIENTCD");
+    const QString ofLedger = of("r.PARTY_CD");
+    const QString ofPositions = of("n.CODE");
     return QStringLiteral(R"(
-INSERT INTO {FIGURES} (CODE, EXCHANGE, SPAN, SPAN_BEN, MTMVALUE, ADDMARGIN, FINBAL, PL, CLIENT_PL,
-    SAMEDAY, TRNXCHRG, CTT, IN_SUMMARY)
 SELECT u.CODE, u.EXCHANGE, %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, MAX(u.IN_SUMMARY)
 FROM (SELECT m.CLIENTCD AS CODE, m.EXCHANGE, COALESCE(m.SPAN, 0) AS SPAN, COALESCE(m.SPAN_BEN, 0) AS SPAN_BEN,
              COALESCE(m.MTMVALUE, 0) AS MTMVALUE, COALESCE(m.ADDMARGIN, 0) AS ADDMARGIN, {NONE} AS FINBAL,
              {NONE} AS PL, {NONE} AS CLIENT_PL, {NONE} AS SAMEDAY, {NONE} AS TRNXCHRG, {NONE} AS CTT, 1 AS IN_SUMMARY
-      FROM SYMBOLMARGIN m
+      FROM SYMBOLMARGIN m%12
       UNION ALL
       SELECT r.PARTY_CD, r.EXCHANGE, NULL, NULL, NULL, NULL, %11, NULL, NULL, NULL, NULL, NULL, 1
-      FROM PARTYTRN r
+      FROM PARTYTRN r%13
       UNION ALL
       SELECT n.CODE, n.EXCHANGE, NULL, NULL, NULL, NULL, NULL, COALESCE(n.MTM, 0),
              CASE WHEN p.PAR_CODE IS NULL THEN 0 ELSE COALESCE(n.MTM, 0) END,
@@ -39,12 +52,13 @@ FROM (SELECT m.CLIENTCD AS CODE, m.EXCHANGE, COALESCE(m.SPAN, 0) AS SPAN, COALES
              CASE WHEN p.PAR_CODE IS NULL THEN 0 ELSE COALESCE(n.TRNXCHRG, 0) END,
              CASE WHEN p.PAR_CODE IS NULL THEN 0 ELSE COALESCE(n.CTT, 0) END,
              CASE WHEN p.PAR_CODE IS NULL THEN 0 ELSE 1 END
-      FROM NETPOS n LEFT JOIN PARTYMST p ON p.PAR_CODE = n.CODE) u
+      FROM NETPOS n LEFT JOIN PARTYMST p ON p.PAR_CODE = n.CODE%14) u
 GROUP BY u.CODE, u.EXCHANGE)")
         .arg(total("u.SPAN"), total("u.SPAN_BEN"), total("u.MTMVALUE"), total("u.ADDMARGIN"), total("u.FINBAL"),
              total("u.PL"), total("u.CLIENT_PL"), total("u.SAMEDAY"), total("u.TRNXCHRG"))
         .arg(total("u.CTT"),
-             cyclesql::minus(con, QStringLiteral("COALESCE(r.CREDIT, 0)"), QStringLiteral("COALESCE(r.DEBIT, 0)")))
+             cyclesql::minus(con, QStringLiteral("COALESCE(r.CREDIT, 0)"), QStringLiteral("COALESCE(r.DEBIT, 0)")),
+             ofMargins, ofLedger, ofPositions)
         // Typed in the first source: the server takes the union's column
         // types from it.
         .replace(QLatin1String("{NONE}"), QLatin1String("CAST(NULL AS NUMERIC)"));
@@ -196,7 +210,56 @@ QString clientSummarySql(const Con3& con, const ClientSummaryOptions& o)
 
 } // namespace
 
-void BuildLiveMarginAndSummary(Con3& con, const ClientSummaryOptions& options)
+namespace {
+
+const char* const kFigureColumns =
+    "CODE, EXCHANGE, SPAN, SPAN_BEN, MTMVALUE, ADDMARGIN, FINBAL, PL, CLIENT_PL, SAMEDAY, TRNXCHRG, CTT, IN_SUMMARY";
+
+using FigureRows = std::vector<std::vector<QVariantList>>;
+
+// The client figures in runs of clients, each run read on a helper's
+// connection from the committed tables; none when there are too few clients.
+FigureRows readFiguresInSlices(Con3& con, ReadHelpers& helpers)
+{
+    const QVariantList bounds = clientslices::bounds(con, helpers.count());
+    if (bounds.isEmpty())
+        return {};
+    FigureRows rows(size_t(bounds.size()) + 1);
+    helpers.start(con.settings(), int(rows.size()), [&](Con3& helper, int i) {
+        QVariantList params;
+        const QString sql = clientFiguresSql(helper, [&](const QString& column) {
+            return clientslices::condition(column, i, bounds, params);
+        });
+        QSqlQuery q = helper.prepare(sql);
+        // Decimal sums as their exact text.
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        Con3::execPrepared(q, params);
+        const int columns = q.record().count();
+        std::vector<QVariantList>& out = rows[size_t(i)];
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row << q.value(c);
+            out.push_back(std::move(row));
+        }
+    }).wait();
+    return rows;
+}
+
+void storeFigures(Con3& con, const QString& figures, const FigureRows& rows)
+{
+    const auto insert = con.bulkInsert(figures, QString::fromLatin1(kFigureColumns).split(QStringLiteral(", ")));
+    for (const std::vector<QVariantList>& slice : rows) {
+        for (const QVariantList& row : slice)
+            insert->addRow(row);
+    }
+    insert->finish();
+}
+
+} // namespace
+
+void BuildLiveMarginAndSummary(Con3& con, const ClientSummaryOptions& options, ReadHelpers* helpers)
 {
     QVariantList params;
     if (!options.clientCode.isEmpty())
@@ -208,9 +271,16 @@ void BuildLiveMarginAndSummary(Con3& con, const ClientSummaryOptions& options)
         "CREATE TABLE IF NOT EXISTS {FIGURES} (CODE VARCHAR(100), EXCHANGE VARCHAR(100), SPAN NUMERIC, "
         "SPAN_BEN NUMERIC, MTMVALUE NUMERIC, ADDMARGIN NUMERIC, FINBAL NUMERIC, PL NUMERIC, CLIENT_PL NUMERIC, "
         "SAMEDAY NUMERIC, TRNXCHRG NUMERIC, CTT NUMERIC, IN_SUMMARY INTEGER)")));
+    // Read from what the cycle has committed, so the helpers see what this
+    // connection would.
+    const FigureRows sliced = helpers && helpers->count() > 1 ? readFiguresInSlices(con, *helpers) : FigureRows{};
     Transaction tx(con);
     con.emptyWorkTable(figures);
-    con.exec(withFigures(clientFiguresSql(con)));
+    if (sliced.empty())
+        con.exec(withFigures(QStringLiteral("INSERT INTO {FIGURES} (%1) %2")
+                                 .arg(QLatin1String(kFigureColumns), clientFiguresSql(con))));
+    else
+        storeFigures(con, figures, sliced);
     con.emptyForRebuild(QStringLiteral("LIVEMARGIN"));
     con.noteRowsAdded(QStringLiteral("LIVEMARGIN"), con.exec(withFigures(liveMarginSql(con))).numRowsAffected());
     con.emptyForRebuild(QStringLiteral("CLIENT_SUMM"));

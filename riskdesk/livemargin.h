@@ -4,6 +4,7 @@
 #include <QString>
 
 class Con3;
+class ReadHelpers;
 
 struct ClientSummaryOptions {
     QString clientCode;             // "Code" box: only this client when not empty
@@ -16,5 +17,6 @@ struct ClientSummaryOptions {
 // margins, MTM and nets per exchange, totals and percentages) from
 // SYMBOLMARGIN, NETPOS and PARTYTRN, both in one transaction, so that the two
 // always belong to the same cycle. A percentage whose divisor is 0 is 0.
-// Throws DbError.
-void BuildLiveMarginAndSummary(Con3& con, const ClientSummaryOptions& options);
+// With `helpers`, the per-client figures both are made of are read in runs
+// of clients on their connections, before the transaction. Throws DbError.
+void BuildLiveMarginAndSummary(Con3& con, const ClientSummaryOptions& options, ReadHelpers* helpers = nullptr);

@@ -351,5 +351,5 @@ void RefreshCycle::buildSummary(const CycleBoxes& boxes)
     o.clientCode = boxes.clientCode;
     o.activeClientsOnly = boxes.activeClientsOnly;
     o.edition = m_desk.edition;
-    BuildLiveMarginAndSummary(m_con, o);
+    BuildLiveMarginAndSummary(m_con, o, m_helpers);
 }

@@ -103,9 +103,10 @@ TEST_P(BrokerDayTest, GeneratedDayThroughTheRebuild)
     }
 }
 
-// The trades summed in slices of clients on helper connections, and the
-// margin pass worked out on several threads over tables another connection
-// read beforehand: the same rows as one statement and one thread give.
+// The trades summed in slices of clients on helper connections, the margin
+// pass worked out on several threads over tables another connection read
+// beforehand, and the summary's client figures read in slices: the same rows
+// as one statement and one thread give.
 TEST_P(BrokerDayTest, SlicesAndThreadsGiveTheSameRows)
 {
     brokerday::fill(con, smallDay());
@@ -148,6 +149,16 @@ TEST_P(BrokerDayTest, SlicesAndThreadsGiveTheSameRows)
     margin::RunMarginPass(con, pass, {}, std::move(*masters), 4);
     EXPECT_EQ(rowsOf("SYMBOLMARGIN"), margins);
     EXPECT_EQ(rowsOf("NETPOS"), marks);
+
+    ClientSummaryOptions summary;
+    summary.activeClientsOnly = false;
+    BuildLiveMarginAndSummary(con, summary);
+    const QStringList live = rowsOf("LIVEMARGIN");
+    const QStringList clients = rowsOf("CLIENT_SUMM");
+    ASSERT_GT(clients.size(), 40);
+    BuildLiveMarginAndSummary(con, summary, &helpers);
+    EXPECT_EQ(rowsOf("LIVEMARGIN"), live);
+    EXPECT_EQ(rowsOf("CLIENT_SUMM"), clients);
 }
 
 TEST(BrokerDay, SameSeedSameDay)
