@@ -255,6 +255,8 @@ void storeFigures(Con3& con, const QString& figures, const FigureRows& rows)
             insert->addRow(row);
     }
     insert->finish();
+    // Sampled now, so that the commit does not analyse the rows once more.
+    con.refreshSampledStatistics(figures);
 }
 
 } // namespace
