@@ -4,6 +4,7 @@
 #include "foundation/con3.h"
 #include "foundation/schema/schema.h"
 #include "foundation/context/desk.h"
+#include "foundation/readhelpers.h"
 #include "riskdesk/refreshcycle.h"
 #include "tools/riskgen/riskparameters.h"
 
@@ -106,6 +107,11 @@ QStringList runCycle(Con3& con, const brokerday::BrokerDay& day, const CycleOpti
     QTemporaryDir loader;
     RefreshCycle cycle(con, desk);
     cycle.setLoaderFolder(loader.path());
+    // Helpers and a side reader, as the desk's worker gives them.
+    ReadHelpers helpers(4);
+    ReadHelpers side(1);
+    cycle.setReadHelpers(&helpers);
+    cycle.setSideReader(&side);
     QuietHost host;
     cycle.run(host);
     return host.messages;
