@@ -140,6 +140,10 @@ public:
     // Many rows into one table by the engine's fast path, inside a transaction.
     // The table may be one of tempTable()'s.
     std::unique_ptr<BulkInserter> bulkInsert(const QString& table, const QStringList& columns);
+    // The rows of `select`, which takes no parameters, by the engine's fast
+    // path (see BulkReader); none where the engine has none, and the caller
+    // reads through a query.
+    std::unique_ptr<BulkReader> bulkRead(const QString& select) { return dialect().bulkRead(*this, select); }
     // A named lock held to the end of the current transaction, for writes
     // that must not run twice at once; another desk asking for it waits.
     void lockExclusive(const QString& key) { dialect().lockExclusive(*this, key); }

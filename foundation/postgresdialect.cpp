@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <charconv>
+#include <list>
 #include <libpq-fe.h>
 
 namespace {
@@ -27,6 +28,46 @@ PGconn* nativeHandle(Con3& con)
 QString lastError(PGconn* conn)
 {
     return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+}
+
+// The connections with a COPY under way, of every thread.
+QMutex& openCopiesLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QSet<const PGconn*>& openCopies()
+{
+    static QSet<const PGconn*> connections;
+    return connections;
+}
+
+bool copyOpen(const PGconn* conn)
+{
+    QMutexLocker locker(&openCopiesLock());
+    return openCopies().contains(conn);
+}
+
+void setCopyOpen(const PGconn* conn, bool open)
+{
+    QMutexLocker locker(&openCopiesLock());
+    if (open)
+        openCopies().insert(conn);
+    else
+        openCopies().remove(conn);
+}
+
+// Reads every result a copy produced; returns the first error.
+QString drainCopyResults(PGconn* conn)
+{
+    QString why;
+    while (PGresult* r = PQgetResult(conn)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && why.isEmpty())
+            why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+    }
+    return why;
 }
 
 // COPY ... FROM STDIN in text format over the connection's own handle. Rows
@@ -143,53 +184,145 @@ private:
             fail(lastError(m_conn));
         m_buffer.clear();
     }
-    // The connections with a COPY under way, of every thread.
-    static QMutex& openCopiesLock()
-    {
-        static QMutex lock;
-        return lock;
-    }
-    static QSet<const PGconn*>& openCopies()
-    {
-        static QSet<const PGconn*> connections;
-        return connections;
-    }
-    static bool copyOpen(const PGconn* conn)
-    {
-        QMutexLocker locker(&openCopiesLock());
-        return openCopies().contains(conn);
-    }
     void setOpen(bool open)
     {
         m_open = open;
-        QMutexLocker locker(&openCopiesLock());
-        if (open)
-            openCopies().insert(m_conn);
-        else
-            openCopies().remove(m_conn);
+        setCopyOpen(m_conn, open);
     }
 
     [[noreturn]] void fail(const QString& why) const
     {
         throw DbError(QStringLiteral("Rows could not be written into %1: %2").arg(m_table, why));
     }
-    // Reads every result the copy produced; returns the first error.
-    QString drainResults()
-    {
-        QString why;
-        while (PGresult* r = PQgetResult(m_conn)) {
-            if (PQresultStatus(r) != PGRES_COMMAND_OK && why.isEmpty())
-                why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-            PQclear(r);
-        }
-        return why;
-    }
+    QString drainResults() { return drainCopyResults(m_conn); }
 
     PGconn* m_conn;
     QString m_table;
     QByteArray m_buffer;
     bool m_firstInRow = true;
     bool m_open = false;
+};
+
+// COPY (query) TO STDOUT in text format over the connection's own handle:
+// one stream of rows, without a result kept for each row.
+class CopyReader : public BulkReader {
+public:
+    CopyReader(PGconn* conn, const QString& select)
+        : m_conn(conn)
+    {
+        if (copyOpen(m_conn))
+            throw DbError(QStringLiteral("A bulk read cannot start while another bulk transfer on the same "
+                                         "connection is still open"));
+        const QByteArray sql = QStringLiteral("COPY (%1) TO STDOUT").arg(select).toUtf8();
+        PGresult* r = PQexec(m_conn, sql.constData());
+        const bool started = PQresultStatus(r) == PGRES_COPY_OUT;
+        const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        if (!started)
+            throw DbError(QStringLiteral("%1\n%2").arg(why.isEmpty() ? lastError(m_conn) : why, select));
+        m_open = true;
+        setCopyOpen(m_conn, true);
+    }
+    ~CopyReader() override
+    {
+        release();
+        if (m_open) {
+            // Left before its end: the rest is read and dropped, so that the
+            // connection stays usable.
+            char* rest = nullptr;
+            while (PQgetCopyData(m_conn, &rest, 0) > 0)
+                PQfreemem(rest);
+            drainCopyResults(m_conn);
+            setCopyOpen(m_conn, false);
+        }
+    }
+
+    bool next() override
+    {
+        release();
+        if (!m_open)
+            return false;
+        const int size = PQgetCopyData(m_conn, &m_row, 0);
+        if (size < 0) {
+            m_row = nullptr;
+            m_open = false;
+            setCopyOpen(m_conn, false);
+            const QString why = size == -1 ? drainCopyResults(m_conn) : lastError(m_conn);
+            if (size == -2)
+                drainCopyResults(m_conn);
+            if (!why.isEmpty())
+                throw DbError(QStringLiteral("Rows could not be read: %1").arg(why));
+            return false;
+        }
+        split(QByteArrayView(m_row, size));
+        return true;
+    }
+
+    std::optional<QByteArrayView> field(int column) const override
+    {
+        if (column < 0 || size_t(column) >= m_fields.size())
+            throw DbError(QStringLiteral("A bulk read has no column %1").arg(column));
+        return m_fields[size_t(column)];
+    }
+
+private:
+    void release()
+    {
+        if (m_row)
+            PQfreemem(m_row);
+        m_row = nullptr;
+    }
+
+    // The row's fields, tab-separated, its line break at the end; \N is
+    // NULL, a backslash escapes the character after it.
+    void split(QByteArrayView line)
+    {
+        if (line.endsWith('\n'))
+            line.chop(1);
+        m_fields.clear();
+        m_unescaped.clear();
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= line.size(); ++i) {
+            if (i < line.size() && line[i] != '\t')
+                continue;
+            const QByteArrayView text = line.sliced(start, i - start);
+            if (text == "\\N")
+                m_fields.emplace_back(std::nullopt);
+            else if (text.contains('\\'))
+                m_fields.emplace_back(unescaped(text));
+            else
+                m_fields.emplace_back(text);
+            start = i + 1;
+        }
+    }
+
+    QByteArrayView unescaped(QByteArrayView text)
+    {
+        QByteArray& out = m_unescaped.emplace_back();
+        out.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != '\\' || i + 1 == text.size()) {
+                out.append(text[i]);
+                continue;
+            }
+            switch (const char c = text[++i]) {
+            case 'b': out.append('\b'); break;
+            case 'f': out.append('\f'); break;
+            case 'n': out.append('\n'); break;
+            case 'r': out.append('\r'); break;
+            case 't': out.append('\t'); break;
+            case 'v': out.append('\v'); break;
+            default: out.append(c);
+            }
+        }
+        return out;
+    }
+
+    PGconn* m_conn;
+    char* m_row = nullptr;
+    bool m_open = false;
+    std::vector<std::optional<QByteArrayView>> m_fields;
+    std::list<QByteArray> m_unescaped; // stable addresses for the row's unescaped fields
 };
 
 QString schemaOf(const Con3& con)
@@ -404,6 +537,11 @@ std::unique_ptr<BulkInserter> PostgresDialect::bulkInsert(Con3& con, const QStri
                                                           const QStringList& columns) const
 {
     return std::make_unique<CopyInserter>(nativeHandle(con), table, columns);
+}
+
+std::unique_ptr<BulkReader> PostgresDialect::bulkRead(Con3& con, const QString& select) const
+{
+    return std::make_unique<CopyReader>(nativeHandle(con), select);
 }
 
 void PostgresDialect::lockExclusive(Con3& con, const QString& key) const

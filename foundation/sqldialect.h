@@ -72,6 +72,19 @@ private:
     std::function<void(qint64)> m_finished;
 };
 
+// Reads the rows of one query by the engine's own fast path, each field as
+// the engine's text of it (UTF-8; numbers as their exact decimal text).
+// next() moves to the following row; the fields are valid until then. A
+// failure throws DbError. One connection has at most one bulk transfer
+// (read or insert) open at a time, and nothing else runs on it meanwhile.
+class BulkReader {
+public:
+    virtual ~BulkReader() = default;
+    virtual bool next() = 0;
+    // Nothing for NULL.
+    virtual std::optional<QByteArrayView> field(int column) const = 0;
+};
+
 // A stored routine that outside programs call, routine ROUTINE of package
 // PACKAGE, named PACKAGE_ROUTINE in the database. Its statements run in
 // order on each call and name a parameter as :NAME.
@@ -182,6 +195,9 @@ public:
     // Holds a lock named `key` until the current transaction ends; a second
     // connection asking for the same key waits.
     virtual void lockExclusive(Con3& con, const QString& key) const = 0;
+    // The rows of `select` (no parameters) by the fast path; none where the
+    // engine reads as fast through a query.
+    virtual std::unique_ptr<BulkReader> bulkRead(Con3& con, const QString& select) const = 0;
 
     // ---- planner statistics ----
     // How many rows the planner last saw in `table` (0 when it never looked);

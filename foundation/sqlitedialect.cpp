@@ -615,6 +615,12 @@ std::unique_ptr<BulkInserter> SqliteDialect::bulkInsert(Con3& con, const QString
     return std::make_unique<SqliteInserter>(nativeHandle(con), table, columns);
 }
 
+std::unique_ptr<BulkReader> SqliteDialect::bulkRead(Con3&, const QString&) const
+{
+    // A query hands SQLite's values over as they are stored.
+    return nullptr;
+}
+
 void SqliteDialect::lockExclusive(Con3& con, const QString& key) const
 {
     // A transaction here holds the database's one write lock from its start.

@@ -3,6 +3,9 @@
 #include "foundation/con3.h"
 
 #include <QSqlQuery>
+#include <charconv>
+#include <list>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -27,9 +30,25 @@ public:
         return kept;
     }
     QString operator()(const QVariant& v) { return v.isNull() ? QString() : (*this)(QStringView(v.toString())); }
+    // The same for a bulk read's UTF-8 field; NULL as the empty text.
+    QString operator()(const std::optional<QByteArrayView>& utf8)
+    {
+        if (!utf8 || utf8->isEmpty())
+            return {};
+        const std::string_view key(utf8->data(), size_t(utf8->size()));
+        const auto it = m_utf8.find(key);
+        if (it != m_utf8.end())
+            return it->second;
+        const QString kept = (*this)(QStringView(QString::fromUtf8(*utf8)));
+        auto& bytes = m_utf8Keys.emplace_back(key);
+        m_utf8.emplace(std::string_view(bytes), kept);
+        return kept;
+    }
 
 private:
     std::unordered_map<std::u16string_view, QString> m_texts;
+    std::unordered_map<std::string_view, QString> m_utf8;
+    std::list<std::string> m_utf8Keys; // the keys' bytes, at stable addresses
 };
 
 // Several short text columns read as one: each one's length, then their
@@ -125,9 +144,19 @@ public:
         }
         return m_date;
     }
+    QDate operator()(const std::optional<QByteArrayView>& latin1)
+    {
+        const QByteArrayView text = latin1.value_or(QByteArrayView());
+        if (text != m_bytes) {
+            m_bytes = text.toByteArray();
+            m_date = dateOf(QString::fromLatin1(text));
+        }
+        return m_date;
+    }
 
 private:
     QString m_text;
+    QByteArray m_bytes;
     QDate m_date;
 };
 
@@ -152,50 +181,126 @@ std::optional<double> optionalNumber(const QVariant& v)
     return v.toDouble();
 }
 
+// A bulk read's number field: its exact decimal text, read as a query reads it.
+std::optional<double> optionalNumber(const std::optional<QByteArrayView>& text)
+{
+    if (!text)
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size())
+        throw DbError(QStringLiteral("\"%1\" read from the database is not a number").arg(QString::fromUtf8(*text)));
+    return value;
+}
+
+double number(const std::optional<QByteArrayView>& text)
+{
+    return optionalNumber(text).value_or(0);
+}
+
+// One NETPOS row as read: its texts (client, exchange, symbol, instrument
+// type, option type), expiry, numbers (strike, net quantity, multiplier,
+// lots, additional margin, then EXPO and CLOSE_RATE as the scope asks) and
+// its two flags (no client; marks of an earlier pass). `Row` gives each of
+// these from whichever read the engine takes.
+template <typename Row>
+void addPosition(const LoadScope& scope, MarginPassInput& in, TextPool& pool, DateCache& dates, Row& row)
+{
+    if (row.flag(1))
+        in.positionsMarked = true;
+    if (row.flag(0))
+        return;
+    Position p;
+    p.client = row.text(pool, 0);
+    p.exchange = row.text(pool, 1);
+    p.symbol = row.text(pool, 2);
+    p.instrumentType = row.text(pool, 3);
+    p.optionType = row.text(pool, 4);
+    p.expiry = row.date(dates);
+    p.strike = row.optionalNumber(0);
+    p.netQty = row.number(1);
+    p.multiplier = row.number(2);
+    p.mktLot = row.number(3);
+    p.addMargin = row.number(4);
+    int next = 5;
+    if (scope.positionValues)
+        p.expo = row.number(next++);
+    if (scope.spreadRows)
+        p.closeRate = row.number(next);
+    in.positions.push_back(std::move(p));
+}
+
+// Where a row's fields stand: the texts (the expiry last), the numbers, the
+// two flags, then the values the scope asks for.
+int numberColumn(int texts, int i)
+{
+    return texts + (i < 5 ? i : i + 2);
+}
+
+// The row of a bulk read.
+struct BulkRow {
+    const BulkReader& r;
+    QString text(TextPool& pool, int i) const { return pool(r.field(i)); }
+    QDate date(DateCache& dates) const { return dates(r.field(5)); }
+    std::optional<double> optionalNumber(int i) const { return margin::optionalNumber(r.field(numberColumn(6, i))); }
+    double number(int i) const { return margin::number(r.field(numberColumn(6, i))); }
+    bool flag(int i) const { return r.field(11 + i) == QByteArrayView("1"); }
+};
+
+// The row of a query, its texts packed into one (PackedTexts).
+struct QueryRow {
+    const QSqlQuery& q;
+    PackedTexts& packed;
+    const std::vector<QStringView>* texts = nullptr;
+
+    const std::vector<QStringView>& read()
+    {
+        if (!texts)
+            texts = &packed.read(q, 0);
+        return *texts;
+    }
+    QString text(TextPool& pool, int i) { return pool(read()[size_t(i)]); }
+    QDate date(DateCache& dates) { return dates(read()[5]); }
+    std::optional<double> optionalNumber(int i) const
+    {
+        return margin::optionalNumber(q.value(numberColumn(packed.columns(), i)));
+    }
+    double number(int i) const { return margin::number(q.value(numberColumn(packed.columns(), i))); }
+    bool flag(int i) const { return q.value(packed.columns() + 5 + i).toInt() == 1; }
+};
+
 void loadPositions(Con3& con, const LoadScope& scope, MarginPassInput& in, TextPool& pool)
 {
-    // Only the columns this pass computes with, the texts packed into one:
-    // a day holds hundreds of thousands of positions.
-    PackedTexts texts({"CODE", "EXCHANGE", "SYMBOL", "INSTRUMENT_TYPE", "OPTIONTYPE",
-                       "CAST(EXPIRYDATE AS VARCHAR(10))"});
-    // One pass over the table: every row tells whether it holds the marks of
-    // an earlier pass; the rows without a client are read for that alone.
-    QString sql = "SELECT " + texts.select() + ", STRIKEPRICE, NET_QTY, MULTIPLIER, MKTLOT, ADDMARGIN, "
-                  "CASE WHEN CODE IS NULL THEN 1 ELSE 0 END, "
-                  "CASE WHEN BEN_FLAG = 'Y' OR MGN_QTY IS NOT NULL THEN 1 ELSE 0 END";
+    // Only the columns this pass computes with: a day holds hundreds of
+    // thousands of positions. One pass over the table: every row tells
+    // whether it holds the marks of an earlier pass; the rows without a
+    // client are read for that alone.
+    const QStringList texts = {"CODE", "EXCHANGE", "SYMBOL", "INSTRUMENT_TYPE", "OPTIONTYPE",
+                               "CAST(EXPIRYDATE AS VARCHAR(10))"};
+    const QString numbers = "STRIKEPRICE, NET_QTY, MULTIPLIER, MKTLOT, ADDMARGIN";
+    const QString flags = "CASE WHEN CODE IS NULL THEN 1 ELSE 0 END, "
+                          "CASE WHEN BEN_FLAG = 'Y' OR MGN_QTY IS NOT NULL THEN 1 ELSE 0 END";
+    QString values;
     if (scope.positionValues)
-        sql += ", EXPO";
+        values += ", EXPO";
     if (scope.spreadRows)
-        sql += ", CLOSE_RATE";
-    QSqlQuery q = run(con, sql + " FROM NETPOS");
-    const int n = texts.columns();
-    const int expo = n + 7;
-    const int closeRate = scope.positionValues ? n + 8 : n + 7;
+        values += ", CLOSE_RATE";
     DateCache dates;
     in.positionsMarked = false;
+    // On a server the rows come as one stream; else through a query, with
+    // the texts packed into one.
+    if (const std::unique_ptr<BulkReader> rows = con.bulkRead(
+            "SELECT " + texts.join(", ") + ", " + numbers + ", " + flags + values + " FROM NETPOS")) {
+        BulkRow row{*rows};
+        while (rows->next())
+            addPosition(scope, in, pool, dates, row);
+        return;
+    }
+    PackedTexts packed(texts);
+    QSqlQuery q = run(con, "SELECT " + packed.select() + ", " + numbers + ", " + flags + values + " FROM NETPOS");
     while (q.next()) {
-        if (q.value(n + 6).toInt() == 1)
-            in.positionsMarked = true;
-        if (q.value(n + 5).toInt() == 1)
-            continue;
-        const std::vector<QStringView>& t = texts.read(q, 0);
-        Position p;
-        p.client = pool(t[0]);
-        p.exchange = pool(t[1]);
-        p.symbol = pool(t[2]);
-        p.instrumentType = pool(t[3]);
-        p.optionType = pool(t[4]);
-        p.expiry = dates(t[5]);
-        p.strike = optionalNumber(q.value(n));
-        p.netQty = number(q.value(n + 1));
-        p.multiplier = number(q.value(n + 2));
-        p.mktLot = number(q.value(n + 3));
-        p.addMargin = number(q.value(n + 4));
-        if (scope.positionValues)
-            p.expo = number(q.value(expo));
-        if (scope.spreadRows)
-            p.closeRate = number(q.value(closeRate));
-        in.positions.push_back(std::move(p));
+        QueryRow row{q, packed};
+        addPosition(scope, in, pool, dates, row);
     }
 }
 

@@ -334,6 +334,51 @@ TEST_P(Con3Test, ABulkInsertLeftByAnErrorLeavesTheConnectionUsable)
     EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM B").toInt(), 1);
 }
 
+// The server's stream of rows: texts the stream escapes come back as they
+// are stored, NULLs as nothing, numbers as their exact decimal text; a read
+// left halfway, or a failing one, leaves the connection usable. SQLite reads
+// through a query and has none.
+TEST_P(Con3Test, BulkReadGivesEveryFieldAsStored)
+{
+    con.exec("CREATE TABLE BR (I INTEGER, T VARCHAR(20), N NUMERIC(14,2))");
+    con.exec("INSERT INTO BR (I, T, N) VALUES (1, ?, 0.10), (2, NULL, NULL), (3, '', 12345678.91)",
+             {QString("a\tb\nc\\d\re")});
+    const auto none = con.bulkRead("SELECT I FROM BR WHERE I > 9");
+    if (isSqlite()) {
+        EXPECT_EQ(none, nullptr);
+        return;
+    }
+    ASSERT_NE(none, nullptr);
+    EXPECT_FALSE(none->next());
+    {
+        const auto rows = con.bulkRead("SELECT I, T, N FROM BR ORDER BY I");
+        QStringList read;
+        while (rows->next()) {
+            QStringList fields;
+            for (int c = 0; c < 3; ++c) {
+                const std::optional<QByteArrayView> f = rows->field(c);
+                fields << (f ? "[" + QString::fromUtf8(*f) + "]" : QStringLiteral("NULL"));
+            }
+            read << fields.join(',');
+        }
+        EXPECT_EQ(read, QStringList({"[1],[a\tb\nc\\d\re],[0.10]", "[2],NULL,NULL", "[3],[],[12345678.91]"}));
+        EXPECT_THROW(rows->field(3), DbError);
+    }
+    {
+        const auto halfway = con.bulkRead("SELECT I FROM BR ORDER BY I");
+        ASSERT_TRUE(halfway->next());
+    }
+    EXPECT_THROW(con.bulkRead("SELECT NOSUCH FROM BR"), DbError);
+    EXPECT_THROW(
+        {
+            const auto failing = con.bulkRead("SELECT 1 / (I - 2) FROM BR ORDER BY I");
+            while (failing->next()) {
+            }
+        },
+        DbError);
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM BR").toInt(), 3);
+}
+
 // Enough rows to fill several of the engine's batches, whatever their size,
 // with the last one part full; texts come from one buffer the caller
 // overwrites for every row.
