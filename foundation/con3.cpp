@@ -135,6 +135,14 @@ void Con3::execPrepared(QSqlQuery& query, const QVariantList& params)
     }
 }
 
+void Con3::checkRowsEnded(const QSqlQuery& query)
+{
+    if (query.lastError().isValid()) {
+        const QString text = errorText(query.lastError());
+        throw DbError(text.isEmpty() ? QStringLiteral("Reading the rows failed") : text);
+    }
+}
+
 QSqlQuery Con3::prepare(const QString& sql)
 {
     if (!isOpen())

@@ -50,6 +50,10 @@ public:
     QSqlQuery prepare(const QString& sql);
     static void bindAll(QSqlQuery& query, const QVariantList& params);
     static void execPrepared(QSqlQuery& query, const QVariantList& params);
+    // After next() returned false: throws DbError when the rows stopped on an
+    // error rather than at their end (an error met while stepping through
+    // the rows shows only there).
+    static void checkRowsEnded(const QSqlQuery& query);
 
     // Transactions. Prefer the Transaction guard below. A commit that fails
     // rolls back, so the connection stays usable.
@@ -167,6 +171,8 @@ public:
     void refreshSampledStatistics(const QString& table);
     // See SqlDialect::withoutOwnWorkers.
     void withoutOwnWorkers() { dialect().withoutOwnWorkers(*this); }
+    // See SqlDialect::withoutCompilingInTransaction.
+    void withoutCompilingInTransaction() { dialect().withoutCompilingInTransaction(*this); }
 
     // Expression: date `dateExpr` moved by `daysExpr` days (both SQL texts).
     QString addDaysExpr(const QString& dateExpr, const QString& daysExpr) const { return dialect().addDaysExpr(dateExpr, daysExpr); }
@@ -179,6 +185,9 @@ public:
     QString currentDateExpr() const { return dialect().currentDateExpr(); }
     // Case-sensitive LIKE between two SQL expressions.
     QString likeExpr(const QString& lhs, const QString& pattern) const { return dialect().likeExpr(lhs, pattern); }
+    // A text expression compared, sorted and grouped byte by byte, as SQLite
+    // compares text: for grouping large reads.
+    QString bytewiseExpr(const QString& expr) const { return dialect().bytewiseExpr(expr); }
     // Expression: `expr` rounded to `places` decimals on its decimal value,
     // halves away from zero, alike on both engines (a REAL's nearest double
     // may lie just below the half its decimal text shows).

@@ -598,6 +598,12 @@ void PostgresDialect::withoutOwnWorkers(Con3& con) const
     con.exec(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
 }
 
+void PostgresDialect::withoutCompilingInTransaction(Con3& con) const
+{
+    // LOCAL: the setting goes with the transaction, whichever way it ends.
+    con.exec(QStringLiteral("SET LOCAL jit = off"));
+}
+
 QString PostgresDialect::autoNumberedKeyType() const
 {
     return QStringLiteral("BIGSERIAL PRIMARY KEY");
@@ -616,6 +622,14 @@ QString PostgresDialect::currentDateExpr() const
 QString PostgresDialect::likeExpr(const QString& lhs, const QString& pattern) const
 {
     return QStringLiteral("%1 LIKE %2").arg(lhs, pattern);
+}
+
+QString PostgresDialect::bytewiseExpr(const QString& expr) const
+{
+    // Byte order, as SQLite compares: MIN and GROUP BY agree on both engines
+    // whatever the database's collation, and no comparison goes through the
+    // locale (the slow part of a large sort).
+    return QStringLiteral("%1 COLLATE \"C\"").arg(expr);
 }
 
 QString PostgresDialect::roundedExpr(const QString& expr, int places) const

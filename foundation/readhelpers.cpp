@@ -2,6 +2,7 @@
 
 #include "foundation/con3.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -15,6 +16,8 @@ struct ReadHelpers::Batch::State {
     std::condition_variable done;
     int left = 0;
     std::exception_ptr error;
+    // Per task: 0 under way, 1 ended, 2 failed.
+    std::vector<char> ended;
 };
 
 struct ReadHelpers::Shared {
@@ -50,6 +53,7 @@ ReadHelpers::Batch ReadHelpers::start(const ConnectionSettings& settings, int ta
     batch.m_state->settings = settings;
     batch.m_state->work = std::move(work);
     batch.m_state->left = tasks;
+    batch.m_state->ended.assign(size_t(std::max(tasks, 0)), 0);
     {
         const std::lock_guard lock(m_shared->mutex);
         for (int i = 0; i < tasks; ++i)
@@ -70,6 +74,15 @@ void ReadHelpers::Batch::wait()
     m_state.reset();
     if (error)
         std::rethrow_exception(error);
+}
+
+bool ReadHelpers::Batch::waitFor(int task)
+{
+    if (!m_state || task < 0 || size_t(task) >= m_state->ended.size())
+        return false;
+    std::unique_lock lock(m_state->mutex);
+    m_state->done.wait(lock, [this, task] { return m_state->ended[size_t(task)] != 0; });
+    return m_state->ended[size_t(task)] == 1;
 }
 
 void ReadHelpers::Batch::finish() noexcept
@@ -111,6 +124,7 @@ void ReadHelpers::serve(int)
             const std::lock_guard lock(batch.mutex);
             if (error && !batch.error)
                 batch.error = error;
+            batch.ended[size_t(task.second)] = error ? 2 : 1;
             --batch.left;
         }
         batch.done.notify_all();

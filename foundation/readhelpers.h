@@ -31,6 +31,10 @@ public:
         // Returns once every task has ended; the first error a task threw is
         // thrown again here.
         void wait();
+        // Returns once task `task` has ended: true when it ended without an
+        // error (wait() still throws the errors). For a caller that takes up
+        // each task's result as soon as it is there.
+        bool waitFor(int task);
 
     private:
         friend class ReadHelpers;

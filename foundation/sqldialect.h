@@ -213,6 +213,11 @@ public:
     // engine's own: for connections of which the caller runs several at once,
     // each over its share of the work.
     virtual void withoutOwnWorkers(Con3& con) const = 0;
+    // Until the current transaction ends, statements run as planned without
+    // being compiled first: for a short statement whose estimate (a
+    // correlated subquery's, say) is far above what it does, where compiling
+    // would take longer than the statement.
+    virtual void withoutCompilingInTransaction(Con3& con) const = 0;
 
     // ---- column types ----
     // The engine's auto-numbered key column ("ROWID" in the layout data).
@@ -222,6 +227,8 @@ public:
     virtual QString addDaysExpr(const QString& dateExpr, const QString& daysExpr) const = 0;
     virtual QString currentDateExpr() const = 0;
     virtual QString likeExpr(const QString& lhs, const QString& pattern) const = 0;
+    // A text expression that compares, sorts and groups byte by byte.
+    virtual QString bytewiseExpr(const QString& expr) const = 0;
     virtual QString roundedExpr(const QString& expr, int places) const = 0;
     // Decimal arithmetic, exact on both engines: NUMERIC computes exactly on
     // the server, and SQLite on the decimals its doubles stand for

@@ -659,6 +659,11 @@ void SqliteDialect::withoutOwnWorkers(Con3&) const
     // SQLite runs each statement on the calling thread alone.
 }
 
+void SqliteDialect::withoutCompilingInTransaction(Con3&) const
+{
+    // SQLite compiles nothing to machine code.
+}
+
 QString SqliteDialect::autoNumberedKeyType() const
 {
     // Never reuse an id: a screen may still hold the id of a deleted row.
@@ -679,6 +684,12 @@ QString SqliteDialect::likeExpr(const QString& lhs, const QString& pattern) cons
 {
     // LIKE is made case-sensitive when the connection opens.
     return QStringLiteral("%1 LIKE %2").arg(lhs, pattern);
+}
+
+QString SqliteDialect::bytewiseExpr(const QString& expr) const
+{
+    // Text compares byte by byte already.
+    return expr;
 }
 
 QString SqliteDialect::roundedExpr(const QString& expr, int places) const

@@ -42,12 +42,14 @@ public:
     void analyze(Con3& con, const QStringList& tables) const override;
     void analyzeSample(Con3& con, const QString& table) const override;
     void withoutOwnWorkers(Con3& con) const override;
+    void withoutCompilingInTransaction(Con3& con) const override;
 
     QString autoNumberedKeyType() const override;
 
     QString addDaysExpr(const QString& dateExpr, const QString& daysExpr) const override;
     QString currentDateExpr() const override;
     QString likeExpr(const QString& lhs, const QString& pattern) const override;
+    QString bytewiseExpr(const QString& expr) const override;
     QString roundedExpr(const QString& expr, int places) const override;
     QString decimalSum(const QStringList& factors) const override;
     QString decimalProduct(const QStringList& factors) const override;

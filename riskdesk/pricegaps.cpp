@@ -24,6 +24,10 @@ int FillPriceGaps(Con3& con, const TradeSums& trades)
         "AND s.OPTIONTYPE = m.OPTIONTYPE AND s.STRIKEPRICE = m.STRIKEPRICE AND s.CLOSPRICE <> 0 AND s.WDATE < ? "
         "ORDER BY s.WDATE DESC, s.CLOSPRICE DESC LIMIT 1");
     Transaction tx(con);
+    // The latest price is looked up only for the few contracts without one,
+    // yet planned for every traded contract: compiling the statement for
+    // that estimate takes longer than running it.
+    con.withoutCompilingInTransaction();
     QSqlQuery q = con.exec(QStringLiteral(
                                "INSERT INTO CODAILYPRICE (WDATE, CONTNAME, EXPIRYDATE, EXCHANGE, OPTIONTYPE, STRIKEPRICE, CLOSPRICE) "
                                "SELECT %1, g.CONTNAME, g.EXPIRYDATE, g.EXCHANGE, g.OPTIONTYPE, g.STRIKEPRICE, g.CLOSPRICE "

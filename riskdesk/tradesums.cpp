@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -33,15 +34,25 @@ QString sumsSql(const Con3& con, const QString& where)
     const auto sum = [&](const QStringList& factors) {
         return QStringLiteral("COALESCE(%1, 0)").arg(total(con, factors));
     };
+    // Texts grouped and compared byte by byte: the order SQLite gives, and
+    // on a server the sort that takes most of the time is the cheaper.
+    const auto text = [&](const char* column) {
+        return con.bytewiseExpr(QStringLiteral("t.") + QLatin1String(column));
+    };
+    const QString exchange = text("EXCHANGE");
+    const QString client = text("CLIENTCODE");
+    const QString name = text("SECURITYNAME");
+    const QString optionType = text("OPTIONTYPE");
     return QStringLiteral(R"(
-SELECT t.EXCHANGE, t.CLIENTCODE, MIN(t.INSTRUMENT_TYPE), MIN(t.SYMBOL), MIN(t.EXPIRYDATE), t.SECURITYNAME,
-       t.OPTIONTYPE, t.STRIKEPRICE, t.MULTIPLIER,
+SELECT %9, %10, MIN(%12), MIN(%13), MIN(t.EXPIRYDATE), %11,
+       %14, t.STRIKEPRICE, t.MULTIPLIER,
        MAX(CASE WHEN t.TRADE_DATE = ? THEN 1 ELSE 0 END), %1, %2, %3, %4, %5, %6, %7
 FROM COTRNMAST t
 WHERE t.TRADE_DATE <= ?%8
-GROUP BY t.SECURITYNAME, t.CLIENTCODE, t.EXCHANGE, t.OPTIONTYPE, t.STRIKEPRICE, t.MULTIPLIER)")
+GROUP BY %11, %10, %9, %14, t.STRIKEPRICE, t.MULTIPLIER)")
         .arg(sum({q}), sum({trade}), sum({bought}), sum({boughtOrOpened, p}), sum({q, p}), sum({trade, p}),
-             sum({sold, p}), where.isEmpty() ? QString() : QStringLiteral(" AND ") + where);
+             sum({sold, p}), where.isEmpty() ? QString() : QStringLiteral(" AND ") + where, exchange)
+        .arg(client, name, text("INSTRUMENT_TYPE"), text("SYMBOL"), optionType);
 }
 
 // Client codes that cut the clients into `slices` runs of about equal
@@ -75,6 +86,21 @@ QString sliceCondition(int i, const QVariantList& bounds, QVariantList& params)
     return QStringLiteral("t.CLIENTCODE >= ? AND t.CLIENTCODE < ?");
 }
 
+// Whether there are `slicedFrom` trades or more: as the planner last counted
+// them where it did so (reading up to the threshold takes a server a good
+// part of a slice's start), else counted only as far as the threshold (a
+// server counts every row). A count that is out of date changes how the
+// sums are worked out, never what they are.
+bool manyTrades(Con3& con, qint64 slicedFrom)
+{
+    const std::optional<qint64> planned = con.dialect().plannedRows(con, QStringLiteral("COTRNMAST"));
+    if (planned && *planned >= slicedFrom)
+        return true;
+    return con.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM COTRNMAST LIMIT ?) t"), {slicedFrom})
+               .toLongLong()
+        >= slicedFrom;
+}
+
 // Private to this connection: kept from one cycle to the next, emptied and
 // refilled by each.
 void prepareTable(Con3& con, const TradeSums& sums)
@@ -87,10 +113,13 @@ void prepareTable(Con3& con, const TradeSums& sums)
     con.emptyWorkTable(sums.table());
 }
 
-// The sums in slices of clients, each summed on a helper's connection, then
+// The sums in slices of clients, each summed on a helper's connection and
 // stored here; `meanwhile` runs on this connection while the helpers read.
 // Each sum is worked out whole within its slice, by the same statement, so
-// the rows are those one statement gives.
+// the rows are those one statement gives. A slice's rows go into the table as
+// soon as it and the slices before it are read, so most of the copy runs
+// while the slowest slice is still being summed; the table holds the slices
+// in their order, whichever ends first.
 void collectInSlices(Con3& con, const TradeSums& sums, const QDate& day, ReadHelpers& helpers,
                      const QVariantList& bounds, const std::function<void()>& meanwhile)
 {
@@ -114,17 +143,23 @@ void collectInSlices(Con3& con, const TradeSums& sums, const QDate& day, ReadHel
                 row << q.value(c);
             out.push_back(std::move(row));
         }
+        Con3::checkRowsEnded(q);
     });
     if (meanwhile)
         meanwhile();
-    batch.wait();
     prepareTable(con, sums);
     Transaction tx(con);
     const auto insert = con.bulkInsert(sums.table(), QString::fromLatin1(kColumns).split(QStringLiteral(", ")));
-    for (const std::vector<QVariantList>& slice : rows) {
+    for (int i = 0; i < slices; ++i) {
+        // A failed slice stores nothing more: its error is thrown below, and
+        // the copy and its transaction are abandoned.
+        if (!batch.waitFor(i))
+            break;
+        std::vector<QVariantList> slice = std::move(rows[size_t(i)]);
         for (const QVariantList& row : slice)
             insert->addRow(row);
     }
+    batch.wait();
     insert->finish();
     // Sampled now, so that the commit does not analyse the rows once more.
     con.refreshSampledStatistics(sums.table());
@@ -140,11 +175,7 @@ TradeSums TradeSums::Collect(Con3& con, const QDate& day, ReadHelpers* helpers, 
         throw DbError(QStringLiteral("The working date is not a date"));
     const TradeSums sums(day, con.tempTable(QStringLiteral("CYCLE_TRADE_SUMS")));
     QVariantList bounds;
-    // Counted only as far as the threshold: a server counts every row.
-    if (helpers && helpers->count() > 1
-        && con.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM COTRNMAST LIMIT ?) t"), {slicedFrom})
-                   .toLongLong()
-            >= slicedFrom)
+    if (helpers && helpers->count() > 1 && manyTrades(con, slicedFrom))
         bounds = sliceBounds(con, helpers->count());
     if (!bounds.isEmpty()) {
         collectInSlices(con, sums, day, *helpers, bounds, meanwhile);

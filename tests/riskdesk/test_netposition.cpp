@@ -392,3 +392,32 @@ TEST_P(NetPositionTest, TradeSumsAtTheEdges)
         }
     }
 }
+
+// A slice that fails once the slices before it are being stored: its error
+// is reported, none of the rows is kept, and the connection, with no copy
+// left open, sums again at once. The last client's trades fail on reading
+// (an integer overflow, on both engines) through a view in the trade
+// table's place.
+TEST_P(NetPositionTest, ASliceThatFailsLeavesNothingStoredAndTheConnectionUsable)
+{
+    for (int i = 0; i < 40; ++i) {
+        const QString client = QStringLiteral("D%1").arg(i, 2, 10, QLatin1Char('0'));
+        addClient(client);
+        addTrade({.client = client, .qty = double(i + 1), .price = 100});
+    }
+    ReadHelpers helpers(3);
+    const qint64 sums = count(TradeSums::Collect(con, day(), &helpers, 1).table());
+    ASSERT_EQ(sums, 40);
+
+    con.exec("ALTER TABLE COTRNMAST RENAME TO COTRNMAST_ROWS");
+    con.exec("CREATE VIEW COTRNMAST AS SELECT EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME, "
+             "OPTIONTYPE, STRIKEPRICE, MULTIPLIER, TRADE_DATE, TRADESTATUS, TRADEPRICE, TRN_QTY + CASE WHEN "
+             "CLIENTCODE = 'D39' THEN ABS(CAST(LENGTH(CLIENTCODE) AS BIGINT) - 9223372036854775807 - 4) ELSE 0 END "
+             "AS TRN_QTY FROM COTRNMAST_ROWS");
+    EXPECT_THROW(TradeSums::Collect(con, day(), &helpers, 1), DbError);
+    EXPECT_EQ(count(con.tempTable("CYCLE_TRADE_SUMS")), 0);
+    con.exec("DROP VIEW COTRNMAST");
+    con.exec("ALTER TABLE COTRNMAST_ROWS RENAME TO COTRNMAST");
+
+    EXPECT_EQ(count(TradeSums::Collect(con, day(), &helpers, 1).table()), sums);
+}
