@@ -594,8 +594,11 @@ void PostgresDialect::analyzeSample(Con3& con, const QString& table) const
 
 void PostgresDialect::withoutOwnWorkers(Con3& con) const
 {
-    // Parallel workers of every statement on top would outnumber the cores.
+    // Parallel workers of every statement on top would outnumber the cores,
+    // and compiling each of several sub-second statements at once costs the
+    // cores more than it saves them.
     con.exec(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
+    con.exec(QStringLiteral("SET jit = off"));
 }
 
 void PostgresDialect::withoutCompilingInTransaction(Con3& con) const

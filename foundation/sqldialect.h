@@ -210,8 +210,8 @@ public:
     // picture of a work table that is refilled every time it is used.
     virtual void analyzeSample(Con3& con, const QString& table) const = 0;
     // From now on the connection's statements run without workers of the
-    // engine's own: for connections of which the caller runs several at once,
-    // each over its share of the work.
+    // engine's own and without being compiled first: for connections of
+    // which the caller runs several at once, each over its share of the work.
     virtual void withoutOwnWorkers(Con3& con) const = 0;
     // Until the current transaction ends, statements run as planned without
     // being compiled first: for a short statement whose estimate (a

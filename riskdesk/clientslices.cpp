@@ -3,6 +3,7 @@
 #include "foundation/con3.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 namespace clientslices {
@@ -32,6 +33,26 @@ QString condition(const QString& column, int i, const QVariantList& bounds, QVar
         return QStringLiteral("%1 >= ?").arg(column);
     params << bounds[i];
     return QStringLiteral("%1 >= ? AND %1 < ?").arg(column);
+}
+
+std::vector<QVariantList> readRows(Con3& helper, const QString& sql, const QVariantList& params)
+{
+    // The runs are the parallel work.
+    helper.withoutOwnWorkers();
+    QSqlQuery q = helper.prepare(sql);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    Con3::execPrepared(q, params);
+    std::vector<QVariantList> rows;
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << q.value(c);
+        rows.push_back(std::move(row));
+    }
+    Con3::checkRowsEnded(q);
+    return rows;
 }
 
 } // namespace clientslices

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QVariantList>
+#include <vector>
 
 class Con3;
 
@@ -16,5 +17,10 @@ QVariantList bounds(Con3& con, int slices);
 // values added to `params`: every code, none and the empty one included,
 // falls in exactly one run.
 QString condition(const QString& column, int i, const QVariantList& bounds, QVariantList& params);
+
+// Every row `sql` gives with `params` on a helper's connection that works
+// on one run beside others: decimal values as their exact text, numbers of
+// the file as they are. An error met while reading is thrown.
+std::vector<QVariantList> readRows(Con3& helper, const QString& sql, const QVariantList& params);
 
 } // namespace clientslices

@@ -5,8 +5,6 @@
 #include "riskdesk/clientslices.h"
 #include "riskdesk/cyclesql.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <functional>
 #include <vector>
 
@@ -230,19 +228,7 @@ FigureRows readFiguresInSlices(Con3& con, ReadHelpers& helpers)
         const QString sql = clientFiguresSql(helper, [&](const QString& column) {
             return clientslices::condition(column, i, bounds, params);
         });
-        QSqlQuery q = helper.prepare(sql);
-        // Decimal sums as their exact text.
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        Con3::execPrepared(q, params);
-        const int columns = q.record().count();
-        std::vector<QVariantList>& out = rows[size_t(i)];
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(columns);
-            for (int c = 0; c < columns; ++c)
-                row << q.value(c);
-            out.push_back(std::move(row));
-        }
+        rows[size_t(i)] = clientslices::readRows(helper, sql, params);
     }).wait();
     return rows;
 }

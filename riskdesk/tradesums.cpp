@@ -2,10 +2,9 @@
 
 #include "foundation/con3.h"
 #include "foundation/readhelpers.h"
+#include "riskdesk/clientslices.h"
 #include "riskdesk/cyclesql.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -55,37 +54,6 @@ GROUP BY %11, %10, %9, %14, t.STRIKEPRICE, t.MULTIPLIER)")
         .arg(client, name, text("INSTRUMENT_TYPE"), text("SYMBOL"), optionType);
 }
 
-// Client codes that cut the clients into `slices` runs of about equal
-// length, in the database's own order; none when there are too few.
-QVariantList sliceBounds(Con3& con, int slices)
-{
-    QStringList codes;
-    QSqlQuery q = con.exec(QStringLiteral("SELECT PAR_CODE FROM PARTYMST WHERE PAR_CODE IS NOT NULL ORDER BY PAR_CODE"));
-    while (q.next())
-        codes << q.value(0).toString();
-    QVariantList bounds;
-    if (codes.size() < slices * 10)
-        return bounds;
-    for (int i = 1; i < slices; ++i)
-        bounds << codes[qsizetype(codes.size() * i / slices)];
-    return bounds;
-}
-
-// The condition of slice `i` of the runs that `bounds` cut: every client
-// code, none and the empty one included, falls in exactly one slice.
-QString sliceCondition(int i, const QVariantList& bounds, QVariantList& params)
-{
-    if (i == 0) {
-        params << bounds.front();
-        return QStringLiteral("(t.CLIENTCODE < ? OR t.CLIENTCODE IS NULL)");
-    }
-    params << bounds[i - 1];
-    if (i == bounds.size())
-        return QStringLiteral("t.CLIENTCODE >= ?");
-    params << bounds[i];
-    return QStringLiteral("t.CLIENTCODE >= ? AND t.CLIENTCODE < ?");
-}
-
 // Whether there are `slicedFrom` trades or more: as the planner last counted
 // them where it did so (reading up to the threshold takes a server a good
 // part of a slice's start), else counted only as far as the threshold (a
@@ -127,23 +95,8 @@ void collectInSlices(Con3& con, const TradeSums& sums, const QDate& day, ReadHel
     std::vector<std::vector<QVariantList>> rows(static_cast<size_t>(slices));
     ReadHelpers::Batch batch = helpers.start(con.settings(), slices, [&](Con3& helper, int i) {
         QVariantList params{day, day};
-        // The slices are the parallel work.
-        helper.withoutOwnWorkers();
-        const QString sql = sumsSql(helper, sliceCondition(i, bounds, params));
-        QSqlQuery q = helper.prepare(sql);
-        // Decimal values as their exact text, numbers of the file as they are.
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        Con3::execPrepared(q, params);
-        std::vector<QVariantList>& out = rows[size_t(i)];
-        const int columns = q.record().count();
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(columns);
-            for (int c = 0; c < columns; ++c)
-                row << q.value(c);
-            out.push_back(std::move(row));
-        }
-        Con3::checkRowsEnded(q);
+        const QString sql = sumsSql(helper, clientslices::condition(QStringLiteral("t.CLIENTCODE"), i, bounds, params));
+        rows[size_t(i)] = clientslices::readRows(helper, sql, params);
     });
     if (meanwhile)
         meanwhile();
@@ -176,7 +129,7 @@ TradeSums TradeSums::Collect(Con3& con, const QDate& day, ReadHelpers* helpers, 
     const TradeSums sums(day, con.tempTable(QStringLiteral("CYCLE_TRADE_SUMS")));
     QVariantList bounds;
     if (helpers && helpers->count() > 1 && manyTrades(con, slicedFrom))
-        bounds = sliceBounds(con, helpers->count());
+        bounds = clientslices::bounds(con, helpers->count());
     if (!bounds.isEmpty()) {
         collectInSlices(con, sums, day, *helpers, bounds, meanwhile);
         return sums;
