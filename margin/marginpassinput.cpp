@@ -340,16 +340,6 @@ struct LotKeyHash {
 // the trades come unsorted, which a scan gives at once.
 void loadTrades(Con3& con, const QDate& workDate, MarginPassInput& in, TextPool& pool)
 {
-    PackedTexts texts({"CLIENTCODE", "EXCHANGE", "SYMBOL", "INSTRUMENT_TYPE", "OPTIONTYPE",
-                       "CAST(EXPIRYDATE AS VARCHAR(10))"});
-    QSqlQuery q = run(con,
-                      "SELECT " + texts.select() + ", STRIKEPRICE, "
-                      "CASE WHEN TRADESTATUS IN ('BF', 'CF') THEN 1 ELSE 0 END, "
-                      "CASE WHEN TRADE_DATE <= " + con.dateParameter() + " THEN 1 ELSE 0 END, TRN_QTY "
-                      "FROM COTRNMAST WHERE EXCHANGE IN ('NCDEX', 'TAVRO') AND CLIENTCODE IS NOT NULL "
-                      "AND EXPIRYDATE >= " + con.dateParameter(),
-                      {workDate, workDate});
-    const int n = texts.columns();
     DateCache dates;
     // About one series per position of these exchanges.
     size_t expected = 0;
@@ -358,8 +348,53 @@ void loadTrades(Con3& con, const QDate& workDate, MarginPassInput& in, TextPool&
     in.trades.reserve(expected + expected / 4);
     std::unordered_map<LotKey, size_t, LotKeyHash> lots;
     lots.reserve(expected + expected / 4);
+    const auto add = [&](TradeLot&& lot) {
+        const LotKey key{lot.client.constData(), lot.exchange.constData(), lot.symbol.constData(),
+                         lot.instrumentType.constData(), lot.optionType.constData(),
+                         lot.expiry.isValid() ? lot.expiry.toJulianDay() : 0, lot.strike.value_or(0),
+                         lot.strike.has_value(), lot.carried, lot.tradedByWorkDate};
+        const auto [it, added] = lots.try_emplace(key, in.trades.size());
+        if (added)
+            in.trades.push_back(std::move(lot));
+        else
+            in.trades[it->second].qty += lot.qty;
+    };
+    const QString texts = QStringLiteral("CLIENTCODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, OPTIONTYPE, "
+                                         "CAST(EXPIRYDATE AS VARCHAR(10))");
+    const auto select = [](const QString& textColumns, const QString& day) {
+        return "SELECT " + textColumns + ", STRIKEPRICE, CASE WHEN TRADESTATUS IN ('BF', 'CF') THEN 1 ELSE 0 END, "
+               "CASE WHEN TRADE_DATE <= " + day + " THEN 1 ELSE 0 END, TRN_QTY "
+               "FROM COTRNMAST WHERE EXCHANGE IN ('NCDEX', 'TAVRO') AND CLIENTCODE IS NOT NULL "
+               "AND EXPIRYDATE >= " + day;
+    };
+    // On a server the rows come as one stream (the day written in, as a
+    // stream takes no parameters: digits and dashes of a valid date only).
+    if (workDate.isValid()) {
+        const QString day = QStringLiteral("DATE '%1'").arg(workDate.toString(Qt::ISODate));
+        if (const std::unique_ptr<BulkReader> rows = con.bulkRead(select(texts, day))) {
+            while (rows->next()) {
+                TradeLot lot;
+                lot.client = pool(rows->field(0));
+                lot.exchange = pool(rows->field(1));
+                lot.symbol = pool(rows->field(2));
+                lot.instrumentType = pool(rows->field(3));
+                lot.optionType = pool(rows->field(4));
+                lot.expiry = dates(rows->field(5));
+                lot.strike = optionalNumber(rows->field(6));
+                lot.carried = rows->field(7) == QByteArrayView("1");
+                lot.tradedByWorkDate = rows->field(8) == QByteArrayView("1");
+                lot.qty = number(rows->field(9));
+                add(std::move(lot));
+            }
+            return;
+        }
+    }
+    PackedTexts packed({"CLIENTCODE", "EXCHANGE", "SYMBOL", "INSTRUMENT_TYPE", "OPTIONTYPE",
+                        "CAST(EXPIRYDATE AS VARCHAR(10))"});
+    QSqlQuery q = run(con, select(packed.select(), con.dateParameter()), {workDate, workDate});
+    const int n = packed.columns();
     while (q.next()) {
-        const std::vector<QStringView>& t = texts.read(q, 0);
+        const std::vector<QStringView>& t = packed.read(q, 0);
         TradeLot lot;
         lot.client = pool(t[0]);
         lot.exchange = pool(t[1]);
@@ -371,15 +406,7 @@ void loadTrades(Con3& con, const QDate& workDate, MarginPassInput& in, TextPool&
         lot.carried = q.value(n + 1).toInt() == 1;
         lot.tradedByWorkDate = q.value(n + 2).toInt() == 1;
         lot.qty = number(q.value(n + 3));
-        const LotKey key{lot.client.constData(), lot.exchange.constData(), lot.symbol.constData(),
-                         lot.instrumentType.constData(), lot.optionType.constData(),
-                         lot.expiry.isValid() ? lot.expiry.toJulianDay() : 0, lot.strike.value_or(0),
-                         lot.strike.has_value(), lot.carried, lot.tradedByWorkDate};
-        const auto [it, added] = lots.try_emplace(key, in.trades.size());
-        if (added)
-            in.trades.push_back(std::move(lot));
-        else
-            in.trades[it->second].qty += lot.qty;
+        add(std::move(lot));
     }
 }
 
