@@ -198,53 +198,19 @@ double number(const std::optional<QByteArrayView>& text)
     return optionalNumber(text).value_or(0);
 }
 
-// One NETPOS row as read: its texts (client, exchange, symbol, instrument
-// type, option type), expiry, numbers (strike, net quantity, multiplier,
-// lots, additional margin, then EXPO and CLOSE_RATE as the scope asks) and
-// its two flags (no client; marks of an earlier pass). `Row` gives each of
-// these from whichever read the engine takes.
-template <typename Row>
-void addPosition(const LoadScope& scope, MarginPassInput& in, TextPool& pool, DateCache& dates, Row& row)
-{
-    if (row.flag(1))
-        in.positionsMarked = true;
-    if (row.flag(0))
-        return;
-    Position p;
-    p.client = row.text(pool, 0);
-    p.exchange = row.text(pool, 1);
-    p.symbol = row.text(pool, 2);
-    p.instrumentType = row.text(pool, 3);
-    p.optionType = row.text(pool, 4);
-    p.expiry = row.date(dates);
-    p.strike = row.optionalNumber(0);
-    p.netQty = row.number(1);
-    p.multiplier = row.number(2);
-    p.mktLot = row.number(3);
-    p.addMargin = row.number(4);
-    int next = 5;
-    if (scope.positionValues)
-        p.expo = row.number(next++);
-    if (scope.spreadRows)
-        p.closeRate = row.number(next);
-    in.positions.push_back(std::move(p));
-}
-
-// Where a row's fields stand: the texts (the expiry last), the numbers, the
-// two flags, then the values the scope asks for.
-int numberColumn(int texts, int i)
-{
-    return texts + (i < 5 ? i : i + 2);
-}
+// A row of the texts (the expiry's the sixth) then other columns, as one of
+// the two reads below gives it: `value` i is the i-th column after the texts.
+// The readers of positions and trades take their fields through these.
 
 // The row of a bulk read.
 struct BulkRow {
+    static constexpr int kTexts = 6;
     const BulkReader& r;
     QString text(TextPool& pool, int i) const { return pool(r.field(i)); }
     QDate date(DateCache& dates) const { return dates(r.field(5)); }
-    std::optional<double> optionalNumber(int i) const { return margin::optionalNumber(r.field(numberColumn(6, i))); }
-    double number(int i) const { return margin::number(r.field(numberColumn(6, i))); }
-    bool flag(int i) const { return r.field(11 + i) == QByteArrayView("1"); }
+    std::optional<double> optionalNumber(int i) const { return margin::optionalNumber(r.field(kTexts + i)); }
+    double number(int i) const { return margin::number(r.field(kTexts + i)); }
+    bool flag(int i) const { return r.field(kTexts + i) == QByteArrayView("1"); }
 };
 
 // The row of a query, its texts packed into one (PackedTexts).
@@ -261,13 +227,63 @@ struct QueryRow {
     }
     QString text(TextPool& pool, int i) { return pool(read()[size_t(i)]); }
     QDate date(DateCache& dates) { return dates(read()[5]); }
-    std::optional<double> optionalNumber(int i) const
-    {
-        return margin::optionalNumber(q.value(numberColumn(packed.columns(), i)));
-    }
-    double number(int i) const { return margin::number(q.value(numberColumn(packed.columns(), i))); }
-    bool flag(int i) const { return q.value(packed.columns() + 5 + i).toInt() == 1; }
+    std::optional<double> optionalNumber(int i) const { return margin::optionalNumber(q.value(packed.columns() + i)); }
+    double number(int i) const { return margin::number(q.value(packed.columns() + i)); }
+    bool flag(int i) const { return q.value(packed.columns() + i).toInt() == 1; }
 };
+
+// The series a row names, into a position or a trade: client, exchange,
+// symbol, instrument type, option type and expiry.
+template <typename Series, typename Row>
+void readSeries(Series& out, TextPool& pool, DateCache& dates, Row& row)
+{
+    out.client = row.text(pool, 0);
+    out.exchange = row.text(pool, 1);
+    out.symbol = row.text(pool, 2);
+    out.instrumentType = row.text(pool, 3);
+    out.optionType = row.text(pool, 4);
+    out.expiry = row.date(dates);
+}
+
+// One NETPOS row as read: its texts (client, exchange, symbol, instrument
+// type, option type), expiry, then the numbers (strike, net quantity,
+// multiplier, lots, additional margin), its two flags (no client; marks of
+// an earlier pass) and EXPO and CLOSE_RATE as the scope asks.
+template <typename Row>
+void addPosition(const LoadScope& scope, MarginPassInput& in, TextPool& pool, DateCache& dates, Row& row)
+{
+    if (row.flag(6))
+        in.positionsMarked = true;
+    if (row.flag(5))
+        return;
+    Position p;
+    readSeries(p, pool, dates, row);
+    p.strike = row.optionalNumber(0);
+    p.netQty = row.number(1);
+    p.multiplier = row.number(2);
+    p.mktLot = row.number(3);
+    p.addMargin = row.number(4);
+    int next = 7;
+    if (scope.positionValues)
+        p.expo = row.number(next++);
+    if (scope.spreadRows)
+        p.closeRate = row.number(next);
+    in.positions.push_back(std::move(p));
+}
+
+// One trade as read: the texts and expiry as a position's, then its strike,
+// whether carried, whether traded by the working date and its quantity.
+template <typename Row>
+TradeLot tradeOf(TextPool& pool, DateCache& dates, Row& row)
+{
+    TradeLot lot;
+    readSeries(lot, pool, dates, row);
+    lot.strike = row.optionalNumber(0);
+    lot.carried = row.flag(1);
+    lot.tradedByWorkDate = row.flag(2);
+    lot.qty = row.number(3);
+    return lot;
+}
 
 void loadPositions(Con3& con, const LoadScope& scope, MarginPassInput& in, TextPool& pool)
 {
@@ -291,7 +307,7 @@ void loadPositions(Con3& con, const LoadScope& scope, MarginPassInput& in, TextP
     // the texts packed into one.
     if (const std::unique_ptr<BulkReader> rows = con.bulkRead(
             "SELECT " + texts.join(", ") + ", " + numbers + ", " + flags + values + " FROM NETPOS")) {
-        BulkRow row{*rows};
+        const BulkRow row{*rows};
         while (rows->next())
             addPosition(scope, in, pool, dates, row);
         return;
@@ -359,8 +375,8 @@ void loadTrades(Con3& con, const QDate& workDate, MarginPassInput& in, TextPool&
         else
             in.trades[it->second].qty += lot.qty;
     };
-    const QString texts = QStringLiteral("CLIENTCODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, OPTIONTYPE, "
-                                         "CAST(EXPIRYDATE AS VARCHAR(10))");
+    const QStringList texts = {"CLIENTCODE", "EXCHANGE", "SYMBOL", "INSTRUMENT_TYPE", "OPTIONTYPE",
+                               "CAST(EXPIRYDATE AS VARCHAR(10))"};
     const auto select = [](const QString& textColumns, const QString& day) {
         return "SELECT " + textColumns + ", STRIKEPRICE, CASE WHEN TRADESTATUS IN ('BF', 'CF') THEN 1 ELSE 0 END, "
                "CASE WHEN TRADE_DATE <= " + day + " THEN 1 ELSE 0 END, TRN_QTY "
@@ -371,42 +387,18 @@ void loadTrades(Con3& con, const QDate& workDate, MarginPassInput& in, TextPool&
     // stream takes no parameters: digits and dashes of a valid date only).
     if (workDate.isValid()) {
         const QString day = QStringLiteral("DATE '%1'").arg(workDate.toString(Qt::ISODate));
-        if (const std::unique_ptr<BulkReader> rows = con.bulkRead(select(texts, day))) {
-            while (rows->next()) {
-                TradeLot lot;
-                lot.client = pool(rows->field(0));
-                lot.exchange = pool(rows->field(1));
-                lot.symbol = pool(rows->field(2));
-                lot.instrumentType = pool(rows->field(3));
-                lot.optionType = pool(rows->field(4));
-                lot.expiry = dates(rows->field(5));
-                lot.strike = optionalNumber(rows->field(6));
-                lot.carried = rows->field(7) == QByteArrayView("1");
-                lot.tradedByWorkDate = rows->field(8) == QByteArrayView("1");
-                lot.qty = number(rows->field(9));
-                add(std::move(lot));
-            }
+        if (const std::unique_ptr<BulkReader> rows = con.bulkRead(select(texts.join(", "), day))) {
+            const BulkRow row{*rows};
+            while (rows->next())
+                add(tradeOf(pool, dates, row));
             return;
         }
     }
-    PackedTexts packed({"CLIENTCODE", "EXCHANGE", "SYMBOL", "INSTRUMENT_TYPE", "OPTIONTYPE",
-                        "CAST(EXPIRYDATE AS VARCHAR(10))"});
+    PackedTexts packed(texts);
     QSqlQuery q = run(con, select(packed.select(), con.dateParameter()), {workDate, workDate});
-    const int n = packed.columns();
     while (q.next()) {
-        const std::vector<QStringView>& t = packed.read(q, 0);
-        TradeLot lot;
-        lot.client = pool(t[0]);
-        lot.exchange = pool(t[1]);
-        lot.symbol = pool(t[2]);
-        lot.instrumentType = pool(t[3]);
-        lot.optionType = pool(t[4]);
-        lot.expiry = dates(t[5]);
-        lot.strike = optionalNumber(q.value(n));
-        lot.carried = q.value(n + 1).toInt() == 1;
-        lot.tradedByWorkDate = q.value(n + 2).toInt() == 1;
-        lot.qty = number(q.value(n + 3));
-        add(std::move(lot));
+        QueryRow row{q, packed};
+        add(tradeOf(pool, dates, row));
     }
 }
 

@@ -206,10 +206,6 @@ QString clientSummarySql(const Con3& con, const ClientSummaryOptions& o)
              where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
 }
 
-} // namespace
-
-namespace {
-
 const char* const kFigureColumns =
     "CODE, EXCHANGE, SPAN, SPAN_BEN, MTMVALUE, ADDMARGIN, FINBAL, PL, CLIENT_PL, SAMEDAY, TRNXCHRG, CTT, IN_SUMMARY";
 
