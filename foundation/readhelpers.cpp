@@ -18,6 +18,10 @@ struct ReadHelpers::Batch::State {
     std::exception_ptr error;
     // Per task: 0 under way, 1 ended, 2 failed.
     std::vector<char> ended;
+    // The tasks in the order they ended; nextEnded() has returned the first
+    // `returned` of them.
+    std::vector<int> endedInOrder;
+    size_t returned = 0;
 };
 
 struct ReadHelpers::Shared {
@@ -76,13 +80,17 @@ void ReadHelpers::Batch::wait()
         std::rethrow_exception(error);
 }
 
-bool ReadHelpers::Batch::waitFor(int task)
+int ReadHelpers::Batch::nextEnded()
 {
-    if (!m_state || task < 0 || size_t(task) >= m_state->ended.size())
-        return false;
+    if (!m_state)
+        return -1;
     std::unique_lock lock(m_state->mutex);
-    m_state->done.wait(lock, [this, task] { return m_state->ended[size_t(task)] != 0; });
-    return m_state->ended[size_t(task)] == 1;
+    State& s = *m_state;
+    if (s.returned == s.ended.size())
+        return -1;
+    s.done.wait(lock, [&s] { return s.returned < s.endedInOrder.size(); });
+    const int task = s.endedInOrder[s.returned++];
+    return s.ended[size_t(task)] == 1 ? task : -1;
 }
 
 void ReadHelpers::Batch::finish() noexcept
@@ -125,6 +133,7 @@ void ReadHelpers::serve(int)
             if (error && !batch.error)
                 batch.error = error;
             batch.ended[size_t(task.second)] = error ? 2 : 1;
+            batch.endedInOrder.push_back(task.second);
             --batch.left;
         }
         batch.done.notify_all();

@@ -31,10 +31,12 @@ public:
         // Returns once every task has ended; the first error a task threw is
         // thrown again here.
         void wait();
-        // Returns once task `task` has ended: true when it ended without an
-        // error (wait() still throws the errors). For a caller that takes up
-        // each task's result as soon as it is there.
-        bool waitFor(int task);
+        // Returns the tasks one by one in the order they end, each once it
+        // has ended: its number when it ended without an error, else -1, as
+        // also once every task has been returned (wait() still throws the
+        // errors). For a caller that takes up each task's result as soon as
+        // it is there, whichever ends first.
+        int nextEnded();
 
     private:
         friend class ReadHelpers;

@@ -24,15 +24,18 @@ const char* const kOpenContracts =
 constexpr const char* kDailyMarginRates[] = {"ADDMARGL", "ADDMARGS", "CASHMGNLNG", "CASHMGNSHORT", "DLYMARGIN",
                                              "TENMGN",   "PREEXP",   "ELM_LONG",   "ELM_SHORT",    "INITMARGIN"};
 
-// One price per key of the working date (the highest where rows repeat):
-// a future's by contract and strike (PRICE_KEY '*'), an option's also by
-// option type.
-const char* const kPrices =
-    "SELECT EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0) AS STRIKE, '*' AS PRICE_KEY, MAX(CLOSPRICE) AS CLOSPRICE "
-    "FROM CODAILYPRICE WHERE WDATE = ? GROUP BY EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0) "
-    "UNION ALL "
-    "SELECT EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0), OPTIONTYPE, MAX(CLOSPRICE) "
-    "FROM CODAILYPRICE WHERE WDATE = ? AND OPTIONTYPE IS NOT NULL GROUP BY EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0), OPTIONTYPE";
+// The prices of the working date (the highest where rows repeat): a
+// future's by contract and strike, an option's also by option type. Two
+// grouped tables, not one of both kinds: a server knows that each key of a
+// grouped table is one row, and so hashes the prices rather than the
+// positions.
+const char* const kFuturePrices =
+    "SELECT EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0) AS STRIKE, MAX(CLOSPRICE) AS CLOSPRICE "
+    "FROM CODAILYPRICE WHERE WDATE = ? GROUP BY EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0)";
+const char* const kOptionPrices =
+    "SELECT EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0) AS STRIKE, OPTIONTYPE, MAX(CLOSPRICE) AS CLOSPRICE "
+    "FROM CODAILYPRICE WHERE WDATE = ? AND OPTIONTYPE IS NOT NULL "
+    "GROUP BY EXCHANGE, CONTNAME, COALESCE(STRIKEPRICE, 0), OPTIONTYPE";
 
 QString rate(const QString& table, const char* column)
 {
@@ -68,20 +71,22 @@ QString positionsSql(const Con3& con)
 {
     return QStringLiteral(R"(
 SELECT a.*, c.MKTLOT AS LOT, c.COMULTIPLIER AS CONTRACT_MULT,
-       COALESCE(pr.CLOSPRICE, 0) AS RATE,
+       COALESCE(pf.CLOSPRICE, po.CLOSPRICE, 0) AS RATE,
        COALESCE(pm.TRX_PER, 0) AS TRX_PER,
        %1 AS SHORT_RATE,
        %2 AS LONG_RATE
 FROM (%3) a
 JOIN COCONTRACTS c ON c.EXCHANGE = a.EXCHANGE AND c.CONTNAME = a.SECURITYNAME
 JOIN PARTYMST pm ON pm.PAR_CODE = a.CLIENTCODE AND %4
-LEFT JOIN (%5) pr ON pr.EXCHANGE = a.EXCHANGE AND pr.CONTNAME = a.SECURITYNAME AND pr.STRIKE = COALESCE(a.STRIKEPRICE, 0)
-                 AND pr.PRICE_KEY = CASE WHEN a.INSTRUMENT_TYPE LIKE 'FUT%' THEN '*' ELSE a.OPTIONTYPE END
-LEFT JOIN (%6) dm ON dm.EXCHANGE = a.EXCHANGE AND dm.SYMBOL = a.SYMBOL AND dm.EXPIRYDATE = a.EXPIRYDATE)")
+LEFT JOIN (%5) pf ON pf.EXCHANGE = a.EXCHANGE AND pf.CONTNAME = a.SECURITYNAME AND pf.STRIKE = COALESCE(a.STRIKEPRICE, 0)
+                 AND a.INSTRUMENT_TYPE LIKE 'FUT%'
+LEFT JOIN (%6) po ON po.EXCHANGE = a.EXCHANGE AND po.CONTNAME = a.SECURITYNAME AND po.STRIKE = COALESCE(a.STRIKEPRICE, 0)
+                 AND po.OPTIONTYPE = a.OPTIONTYPE AND (a.INSTRUMENT_TYPE IS NULL OR a.INSTRUMENT_TYPE NOT LIKE 'FUT%')
+LEFT JOIN (%7) dm ON dm.EXCHANGE = a.EXCHANGE AND dm.SYMBOL = a.SYMBOL AND dm.EXPIRYDATE = a.EXPIRYDATE)")
         .arg(plus(con, shortRates("dm") << rate("dm", "ELM_SHORT") << platformInitialMargin()),
              plus(con, longRates("dm") << rate("dm", "ELM_LONG") << platformInitialMargin()),
-             QLatin1String(kOpenContracts), QLatin1String(kActiveClient), QLatin1String(kPrices),
-             DailyMarginAsOf(con, QStringLiteral("?")));
+             QLatin1String(kOpenContracts), QLatin1String(kActiveClient), QLatin1String(kFuturePrices),
+             QLatin1String(kOptionPrices), DailyMarginAsOf(con, QStringLiteral("?")));
 }
 
 // With the additional margin on the net: per client and MCX symbol the net
@@ -199,6 +204,9 @@ QString insertSql(const Con3& con, const NetPositionOptions& o)
 
 QString DailyMarginAsOf(const Con3& con, const QString& dateParam)
 {
+    // The first row of each key as PICK < 2: a server takes an equality on a
+    // row number for a handful of rows, and then hashes the positions joined
+    // to it instead of these few hundred.
     QStringList rates;
     QStringList order;
     for (const char* c : kDailyMarginRates) {
@@ -211,7 +219,7 @@ QString DailyMarginAsOf(const Con3& con, const QString& dateParam)
     return QStringLiteral("SELECT r.* FROM (SELECT d.EXCHANGE, d.SYMBOL, d.EXPIRYDATE, %1, d.EXPMARGIN, "
                           "ROW_NUMBER() OVER (PARTITION BY d.EXCHANGE, d.SYMBOL, d.EXPIRYDATE "
                           "ORDER BY d.MDATE DESC, %2 DESC, %3, COALESCE(d.EXPMARGIN, 0) DESC) AS PICK "
-                          "FROM DLYMGN d WHERE d.MDATE <= %4) r WHERE r.PICK = 1")
+                          "FROM DLYMGN d WHERE d.MDATE <= %4) r WHERE r.PICK < 2")
         .arg(rates.join(QStringLiteral(", ")), plus(con, summed), order.join(QStringLiteral(", ")), dateParam);
 }
 

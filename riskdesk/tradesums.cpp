@@ -85,9 +85,8 @@ void prepareTable(Con3& con, const TradeSums& sums)
 // stored here; `meanwhile` runs on this connection while the helpers read.
 // Each sum is worked out whole within its slice, by the same statement, so
 // the rows are those one statement gives. A slice's rows go into the table as
-// soon as it and the slices before it are read, so most of the copy runs
-// while the slowest slice is still being summed; the table holds the slices
-// in their order, whichever ends first.
+// soon as it is read, so all but the slowest slice's copy runs while that
+// slice is still being summed.
 void collectInSlices(Con3& con, const TradeSums& sums, const QDate& day, ReadHelpers& helpers,
                      const QVariantList& bounds, const std::function<void()>& meanwhile)
 {
@@ -103,10 +102,11 @@ void collectInSlices(Con3& con, const TradeSums& sums, const QDate& day, ReadHel
     prepareTable(con, sums);
     Transaction tx(con);
     const auto insert = con.bulkInsert(sums.table(), QString::fromLatin1(kColumns).split(QStringLiteral(", ")));
-    for (int i = 0; i < slices; ++i) {
+    for (int n = 0; n < slices; ++n) {
         // A failed slice stores nothing more: its error is thrown below, and
         // the copy and its transaction are abandoned.
-        if (!batch.waitFor(i))
+        const int i = batch.nextEnded();
+        if (i < 0)
             break;
         std::vector<QVariantList> slice = std::move(rows[size_t(i)]);
         for (const QVariantList& row : slice)

@@ -20,8 +20,8 @@ public:
     // slices of clients at once on the helpers' connections and stored here.
     // `meanwhile`, when given, runs on `con` (outside any transaction) while
     // the helpers read, or first where nothing is sliced: work of the caller's
-    // that changes no trade. A slice's rows are stored as soon as it and the
-    // slices before it have been read.
+    // that changes no trade. A slice's rows are stored as soon as it has
+    // been read, whichever slice ends first.
     static constexpr qint64 kSlicedFrom = 100000;
     static TradeSums Collect(Con3& con, const QDate& day, ReadHelpers* helpers = nullptr,
                              qint64 slicedFrom = kSlicedFrom, const std::function<void()>& meanwhile = {});
