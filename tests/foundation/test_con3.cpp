@@ -1,8 +1,11 @@
+#include "foundation/readhelpers.h"
 #include "tests/support/dbfixture.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 class Con3Test : public DbTest {};
@@ -627,4 +630,47 @@ TEST_P(Con3Test, ARebuiltTableIsPlannedForItsNewRows)
     }
     EXPECT_EQ(con.dialect().plannedRows(con, "REBUILT"), 5000);
     EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM REBUILT").toInt(), 5000);
+}
+
+// Each task is handed back as it ends, whichever ends first; a failed one as
+// -1, with its error kept for wait().
+TEST_P(Con3Test, HelpersHandBackTasksInTheOrderTheyEnd)
+{
+    std::promise<void> releaseFirst;
+    std::promise<void> releaseLast;
+    std::shared_future<void> first = releaseFirst.get_future().share();
+    std::shared_future<void> last = releaseLast.get_future().share();
+    ReadHelpers helpers(3);
+    ReadHelpers::Batch batch = helpers.start(con.settings(), 3, [&](Con3& helper, int i) {
+        EXPECT_EQ(helper.scalar("SELECT 1").toInt(), 1);
+        if (i == 0) {
+            first.wait();
+            throw DbError(QStringLiteral("task 0 failed"));
+        }
+        if (i == 2)
+            last.wait();
+    });
+    // Releases what a failed expectation left waiting before the batch waits.
+    bool lastReleased = false;
+    bool firstReleased = false;
+    const auto release = qScopeGuard([&] {
+        if (!lastReleased)
+            releaseLast.set_value();
+        if (!firstReleased)
+            releaseFirst.set_value();
+    });
+    EXPECT_EQ(batch.nextEnded(), 1);
+    releaseLast.set_value();
+    lastReleased = true;
+    EXPECT_EQ(batch.nextEnded(), 2);
+    releaseFirst.set_value();
+    firstReleased = true;
+    EXPECT_EQ(batch.nextEnded(), -1);
+    EXPECT_EQ(batch.nextEnded(), -1);
+    try {
+        batch.wait();
+        ADD_FAILURE() << "the failed task's error was lost";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("task 0 failed"));
+    }
 }

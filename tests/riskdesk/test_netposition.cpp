@@ -226,6 +226,7 @@ TEST_P(NetPositionTest, RepeatedRowsCountOnce)
     const QString gold = contract("FUTCOM", "GOLD", feb());
     addPrice("MCX", gold, feb(), 61500);
     addPrice("MCX", gold, feb(), 61400, day(), QVariant(), "FF"); // empty strike: the same key
+    addPrice("MCX", gold, feb(), 61450, day(), QVariant(), "*");  // an odd option type: still one row
     addDailyMargin("MCX", "GOLD", feb(), day().addDays(-1), {{"ADDMARGL", 5}, {"CASHMGNLNG", 1}, {"DLYMARGIN", 2},
                                                              {"ELM_LONG", 1}});
     addContract("MCX", "FUTCOM", "LEAD", feb(), 1, 0);
