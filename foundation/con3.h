@@ -188,6 +188,8 @@ public:
     // A text expression compared, sorted and grouped byte by byte, as SQLite
     // compares text: for grouping large reads.
     QString bytewiseExpr(const QString& expr) const { return dialect().bytewiseExpr(expr); }
+    QString shareOfTextExpr(const QString& expr, int shares) const { return dialect().shareOfTextExpr(expr, shares); }
+    QString dateLiteral(const QDate& date) const { return dialect().dateLiteral(date); }
     // Expression: `expr` rounded to `places` decimals on its decimal value,
     // halves away from zero, alike on both engines (a REAL's nearest double
     // may lie just below the half its decimal text shows).

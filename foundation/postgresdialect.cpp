@@ -635,6 +635,18 @@ QString PostgresDialect::bytewiseExpr(const QString& expr) const
     return QStringLiteral("%1 COLLATE \"C\"").arg(expr);
 }
 
+QString PostgresDialect::shareOfTextExpr(const QString& expr, int shares) const
+{
+    return QStringLiteral("MOD(hashtext(COALESCE(%1, '')) & 2147483647, %2)").arg(expr).arg(std::max(shares, 1));
+}
+
+QString PostgresDialect::dateLiteral(const QDate& date) const
+{
+    if (!date.isValid())
+        throw DbError(QStringLiteral("Not a date to write into a statement"));
+    return QStringLiteral("DATE '%1'").arg(date.toString(Qt::ISODate));
+}
+
 QString PostgresDialect::roundedExpr(const QString& expr, int places) const
 {
     // NUMERIC rounds its exact decimal value, halves away from zero.

@@ -110,3 +110,34 @@ std::unique_ptr<SqlDialect> makeDialect(ConnectionSettings::Engine engine)
         return std::make_unique<PostgresDialect>();
     return std::make_unique<SqliteDialect>();
 }
+
+void BulkTextRows::readAll(BulkReader& reader)
+{
+    while (reader.next()) {
+        for (int c = 0; c < m_columns; ++c) {
+            const std::optional<QByteArrayView> field = reader.field(c);
+            if (!field) {
+                m_fields.push_back({});
+                continue;
+            }
+            m_fields.push_back({m_text.size(), field->size()});
+            m_text.append(field->data(), field->size());
+        }
+    }
+}
+
+void BulkTextRows::writeTo(BulkInserter& out) const
+{
+    const size_t columns = size_t(std::max(m_columns, 0));
+    if (columns == 0)
+        return;
+    for (size_t f = 0; f < m_fields.size(); ++f) {
+        const Field& field = m_fields[f];
+        if (field.size <= 0)
+            out.addNull();
+        else
+            out.addText(QByteArrayView(m_text.constData() + field.start, field.size));
+        if ((f + 1) % columns == 0)
+            out.endRow();
+    }
+}

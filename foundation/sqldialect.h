@@ -85,6 +85,28 @@ public:
     virtual std::optional<QByteArrayView> field(int column) const = 0;
 };
 
+// Rows of a bulk read held as the engine's text, for a bulk insert to write
+// again as they came: no value is converted on the way.
+class BulkTextRows {
+public:
+    explicit BulkTextRows(int columns = 0) : m_columns(columns) {}
+    // Every row `reader` has left, `columns` fields each. Throws DbError as
+    // the reader does.
+    void readAll(BulkReader& reader);
+    size_t rows() const { return m_columns > 0 ? m_fields.size() / size_t(m_columns) : 0; }
+    // Every row into `out`, an empty text as NULL, as add() binds it.
+    void writeTo(BulkInserter& out) const;
+
+private:
+    struct Field {
+        qsizetype start = 0;
+        qsizetype size = -1; // NULL
+    };
+    int m_columns;
+    QByteArray m_text;
+    std::vector<Field> m_fields;
+};
+
 // A stored routine that outside programs call, routine ROUTINE of package
 // PACKAGE, named PACKAGE_ROUTINE in the database. Its statements run in
 // order on each call and name a parameter as :NAME.
@@ -229,6 +251,14 @@ public:
     virtual QString likeExpr(const QString& lhs, const QString& pattern) const = 0;
     // A text expression that compares, sorts and groups byte by byte.
     virtual QString bytewiseExpr(const QString& expr) const = 0;
+    // A whole number from 0 to `shares` - 1 for the text `expr`, the same for
+    // equal texts (NULL counts as the empty text), spreading texts about
+    // evenly: for cutting rows into shares by a key without a bound taken
+    // from the data. Empty where the engine has no such function.
+    virtual QString shareOfTextExpr(const QString& expr, int shares) const = 0;
+    // `date`, valid, written into a statement: for statements that take no
+    // parameters (bulkRead()).
+    virtual QString dateLiteral(const QDate& date) const = 0;
     virtual QString roundedExpr(const QString& expr, int places) const = 0;
     // Decimal arithmetic, exact on both engines: NUMERIC computes exactly on
     // the server, and SQLite on the decimals its doubles stand for

@@ -692,6 +692,19 @@ QString SqliteDialect::bytewiseExpr(const QString& expr) const
     return expr;
 }
 
+QString SqliteDialect::shareOfTextExpr(const QString&, int) const
+{
+    return {};
+}
+
+QString SqliteDialect::dateLiteral(const QDate& date) const
+{
+    if (!date.isValid())
+        throw DbError(QStringLiteral("Not a date to write into a statement"));
+    // The ISO text a date is stored as.
+    return QStringLiteral("'%1'").arg(date.toString(Qt::ISODate));
+}
+
 QString SqliteDialect::roundedExpr(const QString& expr, int places) const
 {
     // Registered when the connection opens.

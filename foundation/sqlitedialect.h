@@ -50,6 +50,8 @@ public:
     QString currentDateExpr() const override;
     QString likeExpr(const QString& lhs, const QString& pattern) const override;
     QString bytewiseExpr(const QString& expr) const override;
+    QString shareOfTextExpr(const QString& expr, int shares) const override;
+    QString dateLiteral(const QDate& date) const override;
     QString roundedExpr(const QString& expr, int places) const override;
     QString decimalSum(const QStringList& factors) const override;
     QString decimalProduct(const QStringList& factors) const override;

@@ -14,6 +14,7 @@ namespace {
 const char* const kColumns =
     "EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, TRADE_MULT, "
     "ON_DAY, N, DAY_N, BUY_QTY, BUY_VALUE, NET_VALUE, DAY_VALUE, DAY_SELL_VALUE";
+constexpr int kColumnCount = 17;
 
 // The sums of the trades `where` chooses (over t), in the order of kColumns.
 // A quantity or value summed; '13' rows are opening positions, every other
@@ -21,7 +22,8 @@ const char* const kColumns =
 // parts of the contract name, so grouping by the name groups by them; they
 // are carried along, not sorted on (the longest part of the work). The sums
 // are decimal (cyclesql.h): buys and sells of a contract cancel out exactly.
-QString sumsSql(const Con3& con, const QString& where)
+// `day` is the working date as the statement gives it.
+QString sumsSql(const Con3& con, const QString& where, const QString& day = QStringLiteral("?"))
 {
     using cyclesql::total;
     const QString q = QStringLiteral("t.TRN_QTY");
@@ -45,13 +47,13 @@ QString sumsSql(const Con3& con, const QString& where)
     return QStringLiteral(R"(
 SELECT %9, %10, MIN(%12), MIN(%13), MIN(t.EXPIRYDATE), %11,
        %14, t.STRIKEPRICE, t.MULTIPLIER,
-       MAX(CASE WHEN t.TRADE_DATE = ? THEN 1 ELSE 0 END), %1, %2, %3, %4, %5, %6, %7
+       MAX(CASE WHEN t.TRADE_DATE = %15 THEN 1 ELSE 0 END), %1, %2, %3, %4, %5, %6, %7
 FROM COTRNMAST t
-WHERE t.TRADE_DATE <= ?%8
+WHERE t.TRADE_DATE <= %15%8
 GROUP BY %11, %10, %9, %14, t.STRIKEPRICE, t.MULTIPLIER)")
         .arg(sum({q}), sum({trade}), sum({bought}), sum({boughtOrOpened, p}), sum({q, p}), sum({trade, p}),
              sum({sold, p}), where.isEmpty() ? QString() : QStringLiteral(" AND ") + where, exchange)
-        .arg(client, name, text("INSTRUMENT_TYPE"), text("SYMBOL"), optionType);
+        .arg(client, name, text("INSTRUMENT_TYPE"), text("SYMBOL"), optionType, day);
 }
 
 // Whether there are `slicedFrom` trades or more: as the planner last counted
@@ -81,6 +83,37 @@ void prepareTable(Con3& con, const TradeSums& sums)
     con.emptyWorkTable(sums.table());
 }
 
+// One slice's rows: as the engine's text where they came as a stream, else
+// as values.
+struct SliceRows {
+    BulkTextRows text{kColumnCount};
+    std::vector<QVariantList> values;
+};
+
+// Reads slice `i` of `slices` on a helper's connection. Where the engine
+// can cut the clients by a share of their codes, the slice is that share and
+// its rows come as one stream (the statement then takes no parameters: the
+// date is written in, and the share is a number); else the slice is the run
+// of client codes between the bounds.
+SliceRows readSlice(Con3& helper, const QDate& day, int i, int slices, const QVariantList& bounds)
+{
+    SliceRows out;
+    const QString share = helper.shareOfTextExpr(QStringLiteral("t.CLIENTCODE"), slices);
+    if (!share.isEmpty()) {
+        const QString sql = sumsSql(helper, QStringLiteral("%1 = %2").arg(share).arg(i), helper.dateLiteral(day));
+        helper.withoutOwnWorkers();
+        if (const std::unique_ptr<BulkReader> rows = helper.bulkRead(sql))
+            out.text.readAll(*rows);
+        else
+            out.values = clientslices::readRows(helper, sql, {});
+        return out;
+    }
+    QVariantList params{day, day};
+    const QString sql = sumsSql(helper, clientslices::condition(QStringLiteral("t.CLIENTCODE"), i, bounds, params));
+    out.values = clientslices::readRows(helper, sql, params);
+    return out;
+}
+
 // The sums in slices of clients, each summed on a helper's connection and
 // stored here; `meanwhile` runs on this connection while the helpers read.
 // Each sum is worked out whole within its slice, by the same statement, so
@@ -91,11 +124,9 @@ void collectInSlices(Con3& con, const TradeSums& sums, const QDate& day, ReadHel
                      const QVariantList& bounds, const std::function<void()>& meanwhile)
 {
     const int slices = int(bounds.size()) + 1;
-    std::vector<std::vector<QVariantList>> rows(static_cast<size_t>(slices));
+    std::vector<SliceRows> rows(static_cast<size_t>(slices));
     ReadHelpers::Batch batch = helpers.start(con.settings(), slices, [&](Con3& helper, int i) {
-        QVariantList params{day, day};
-        const QString sql = sumsSql(helper, clientslices::condition(QStringLiteral("t.CLIENTCODE"), i, bounds, params));
-        rows[size_t(i)] = clientslices::readRows(helper, sql, params);
+        rows[size_t(i)] = readSlice(helper, day, i, slices, bounds);
     });
     if (meanwhile)
         meanwhile();
@@ -108,8 +139,9 @@ void collectInSlices(Con3& con, const TradeSums& sums, const QDate& day, ReadHel
         const int i = batch.nextEnded();
         if (i < 0)
             break;
-        std::vector<QVariantList> slice = std::move(rows[size_t(i)]);
-        for (const QVariantList& row : slice)
+        SliceRows slice = std::move(rows[size_t(i)]);
+        slice.text.writeTo(*insert);
+        for (const QVariantList& row : slice.values)
             insert->addRow(row);
     }
     batch.wait();
