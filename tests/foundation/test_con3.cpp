@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <set>
 #include <thread>
 
 class Con3Test : public DbTest {};
@@ -380,6 +381,44 @@ TEST_P(Con3Test, BulkReadGivesEveryFieldAsStored)
         },
         DbError);
     EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM BR").toInt(), 3);
+
+    // Held as the server's text and written again: the same rows, an empty
+    // text as NULL, as a bound value is.
+    BulkTextRows held(3);
+    held.readAll(*con.bulkRead("SELECT I, T, N FROM BR ORDER BY I"));
+    EXPECT_EQ(held.rows(), 3u);
+    con.exec("CREATE TABLE BR2 (I INTEGER, T VARCHAR(20), N NUMERIC(14,2))");
+    {
+        Transaction tx(con);
+        const auto out = con.bulkInsert("BR2", {"I", "T", "N"});
+        held.writeTo(*out);
+        out->finish();
+        tx.commit();
+    }
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM BR2 b JOIN BR a ON a.I = b.I AND a.N IS NOT DISTINCT FROM b.N "
+                         "AND (a.T = b.T OR (b.T IS NULL AND COALESCE(a.T, '') = ''))")
+                  .toInt(),
+              3);
+}
+
+// Every text falls in one share, NULL with the empty text; where the engine
+// has no way to share texts out, there is none.
+TEST_P(Con3Test, EveryTextFallsInOneShare)
+{
+    const QString share = con.shareOfTextExpr("X", 4);
+    if (isSqlite()) {
+        EXPECT_TRUE(share.isEmpty());
+        return;
+    }
+    con.exec("CREATE TABLE SH (X VARCHAR(20))");
+    con.exec("INSERT INTO SH (X) VALUES (NULL), (''), ('C00001'), ('C00002'), ('c00001'), ('\xe0\xa4\x85'), "
+             "('C00001 '), ('ZZZZZZZZZZZZZZZZZZZZ')");
+    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM SH WHERE " + share + " BETWEEN 0 AND 3").toInt(), 8);
+    EXPECT_EQ(con.scalar("SELECT COUNT(DISTINCT " + share + ") FROM SH WHERE X IS NULL OR X = ''").toInt(), 1);
+    std::set<int> used;
+    for (int i = 0; i < 200; ++i)
+        used.insert(con.scalar("SELECT " + con.shareOfTextExpr("?", 4), {QStringLiteral("C%1").arg(i)}).toInt());
+    EXPECT_EQ(used, (std::set<int>{0, 1, 2, 3}));
 }
 
 // Enough rows to fill several of the engine's batches, whatever their size,

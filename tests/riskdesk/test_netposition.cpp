@@ -394,9 +394,9 @@ TEST_P(NetPositionTest, TradeSumsAtTheEdges)
     }
 }
 
-// A slice that fails once the slices before it are being stored: its error
-// is reported, none of the rows is kept, and the connection, with no copy
-// left open, sums again at once. The last client's trades fail on reading
+// A slice that fails while other slices are being stored: its error is
+// reported, none of the rows is kept, and the connection, with no copy left
+// open, sums again at once. The last client's trades fail on reading
 // (an integer overflow, on both engines) through a view in the trade
 // table's place.
 TEST_P(NetPositionTest, ASliceThatFailsLeavesNothingStoredAndTheConnectionUsable)
