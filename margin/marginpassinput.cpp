@@ -386,7 +386,7 @@ void loadTrades(Con3& con, const QDate& workDate, MarginPassInput& in, TextPool&
     // On a server the rows come as one stream (the day written in, as a
     // stream takes no parameters: digits and dashes of a valid date only).
     if (workDate.isValid()) {
-        const QString day = QStringLiteral("DATE '%1'").arg(workDate.toString(Qt::ISODate));
+        const QString day = con.dateLiteral(workDate);
         if (const std::unique_ptr<BulkReader> rows = con.bulkRead(select(texts.join(", "), day))) {
             const BulkRow row{*rows};
             while (rows->next())
