@@ -2,6 +2,7 @@
 // PostgreSQL schema, runs the refresh cycle on each and compares NETPOS,
 // SYMBOLMARGIN, LIVEMARGIN and CLIENT_SUMM row for row:
 //   kelvora-enginecompare SQLITE-FILE SETTINGS-FILE [--trades N] [--clients N] [--contracts N] [--seed N]
+//                         [--date yyyy-mm-dd]
 // SETTINGS-FILE is a desk settings file whose [connection] names the
 // PostgreSQL database and an empty schema of the user's own. Exit status 0
 // when the two engines hold the same rows.
@@ -18,7 +19,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: kelvora-enginecompare SQLITE-FILE SETTINGS-FILE [--trades N] [--clients N] "
-                         "[--contracts N] [--seed N]\n");
+                         "[--contracts N] [--seed N] [--date yyyy-mm-dd]\n");
     return 2;
 }
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
             day.contracts = args[i + 1].toInt(&ok);
         else if (args[i] == "--seed")
             day.seed = args[i + 1].toULongLong(&ok);
+        else if (args[i] == "--date")
+            ok = (day.tradeDate = QDate::fromString(args[i + 1], Qt::ISODate)).isValid();
         else
             return usage();
         if (!ok || day.trades < 0 || day.clients < 1 || day.contracts < 10) {
