@@ -188,8 +188,16 @@ public:
     // A text expression compared, sorted and grouped byte by byte, as SQLite
     // compares text: for grouping large reads.
     QString bytewiseExpr(const QString& expr) const { return dialect().bytewiseExpr(expr); }
+    // See SqlDialect::shareOfTextExpr.
     QString shareOfTextExpr(const QString& expr, int shares) const { return dialect().shareOfTextExpr(expr, shares); }
-    QString dateLiteral(const QDate& date) const { return dialect().dateLiteral(date); }
+    // A valid date written into a statement (see SqlDialect::dateLiteral);
+    // throws DbError for any other.
+    QString dateLiteral(const QDate& date) const
+    {
+        if (!date.isValid())
+            throw DbError(QStringLiteral("Not a date to write into a statement"));
+        return dialect().dateLiteral(date);
+    }
     // Expression: `expr` rounded to `places` decimals on its decimal value,
     // halves away from zero, alike on both engines (a REAL's nearest double
     // may lie just below the half its decimal text shows).

@@ -642,8 +642,6 @@ QString PostgresDialect::shareOfTextExpr(const QString& expr, int shares) const
 
 QString PostgresDialect::dateLiteral(const QDate& date) const
 {
-    if (!date.isValid())
-        throw DbError(QStringLiteral("Not a date to write into a statement"));
     return QStringLiteral("DATE '%1'").arg(date.toString(Qt::ISODate));
 }
 

@@ -2,7 +2,6 @@
 
 #include "foundation/con3.h"
 
-#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -16,11 +15,9 @@ struct ReadHelpers::Batch::State {
     std::condition_variable done;
     int left = 0;
     std::exception_ptr error;
-    // Per task: 0 under way, 1 ended, 2 failed.
-    std::vector<char> ended;
-    // The tasks in the order they ended; nextEnded() has returned the first
-    // `returned` of them.
-    std::vector<int> endedInOrder;
+    // The tasks in the order they ended, each with whether it failed;
+    // nextEnded() has returned the first `returned` of them.
+    std::vector<std::pair<int, bool>> endedInOrder;
     size_t returned = 0;
 };
 
@@ -57,7 +54,6 @@ ReadHelpers::Batch ReadHelpers::start(const ConnectionSettings& settings, int ta
     batch.m_state->settings = settings;
     batch.m_state->work = std::move(work);
     batch.m_state->left = tasks;
-    batch.m_state->ended.assign(size_t(std::max(tasks, 0)), 0);
     {
         const std::lock_guard lock(m_shared->mutex);
         for (int i = 0; i < tasks; ++i)
@@ -86,11 +82,11 @@ int ReadHelpers::Batch::nextEnded()
         return -1;
     std::unique_lock lock(m_state->mutex);
     State& s = *m_state;
-    if (s.returned == s.ended.size())
+    if (s.left == 0 && s.returned == s.endedInOrder.size())
         return -1;
     s.done.wait(lock, [&s] { return s.returned < s.endedInOrder.size(); });
-    const int task = s.endedInOrder[s.returned++];
-    return s.ended[size_t(task)] == 1 ? task : -1;
+    const auto [task, failed] = s.endedInOrder[s.returned++];
+    return failed ? -1 : task;
 }
 
 void ReadHelpers::Batch::finish() noexcept
@@ -132,8 +128,7 @@ void ReadHelpers::serve(int)
             const std::lock_guard lock(batch.mutex);
             if (error && !batch.error)
                 batch.error = error;
-            batch.ended[size_t(task.second)] = error ? 2 : 1;
-            batch.endedInOrder.push_back(task.second);
+            batch.endedInOrder.emplace_back(task.second, bool(error));
             --batch.left;
         }
         batch.done.notify_all();

@@ -699,8 +699,6 @@ QString SqliteDialect::shareOfTextExpr(const QString&, int) const
 
 QString SqliteDialect::dateLiteral(const QDate& date) const
 {
-    if (!date.isValid())
-        throw DbError(QStringLiteral("Not a date to write into a statement"));
     // The ISO text a date is stored as.
     return QStringLiteral("'%1'").arg(date.toString(Qt::ISODate));
 }

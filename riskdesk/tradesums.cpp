@@ -14,7 +14,11 @@ namespace {
 const char* const kColumns =
     "EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, TRADE_MULT, "
     "ON_DAY, N, DAY_N, BUY_QTY, BUY_VALUE, NET_VALUE, DAY_VALUE, DAY_SELL_VALUE";
-constexpr int kColumnCount = 17;
+
+QStringList columnNames()
+{
+    return QString::fromLatin1(kColumns).split(QStringLiteral(", "));
+}
 
 // The sums of the trades `where` chooses (over t), in the order of kColumns.
 // A quantity or value summed; '13' rows are opening positions, every other
@@ -86,7 +90,7 @@ void prepareTable(Con3& con, const TradeSums& sums)
 // One slice's rows: as the engine's text where they came as a stream, else
 // as values.
 struct SliceRows {
-    BulkTextRows text{kColumnCount};
+    BulkTextRows text{int(columnNames().size())};
     std::vector<QVariantList> values;
 };
 
@@ -132,7 +136,7 @@ void collectInSlices(Con3& con, const TradeSums& sums, const QDate& day, ReadHel
         meanwhile();
     prepareTable(con, sums);
     Transaction tx(con);
-    const auto insert = con.bulkInsert(sums.table(), QString::fromLatin1(kColumns).split(QStringLiteral(", ")));
+    const auto insert = con.bulkInsert(sums.table(), columnNames());
     for (int n = 0; n < slices; ++n) {
         // A failed slice stores nothing more: its error is thrown below, and
         // the copy and its transaction are abandoned.
