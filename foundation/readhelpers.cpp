@@ -2,6 +2,7 @@
 
 #include "foundation/con3.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -61,6 +62,26 @@ ReadHelpers::Batch ReadHelpers::start(const ConnectionSettings& settings, int ta
     }
     m_shared->ready.notify_all();
     return batch;
+}
+
+ReadHelpers::Batch ReadHelpers::openConnections(const ConnectionSettings& settings)
+{
+    // Each task waits for the others (briefly at most: a helper whose
+    // connection fails never comes): a helper that ended its task at once
+    // would take another's and leave that helper's connection unopened.
+    struct Arrivals {
+        std::mutex mutex;
+        std::condition_variable all;
+        int count = 0;
+    };
+    const auto arrivals = std::make_shared<Arrivals>();
+    const int helpers = count();
+    return start(settings, helpers, [arrivals, helpers](Con3&, int) {
+        std::unique_lock lock(arrivals->mutex);
+        ++arrivals->count;
+        arrivals->all.notify_all();
+        arrivals->all.wait_for(lock, std::chrono::seconds(2), [&] { return arrivals->count >= helpers; });
+    });
 }
 
 void ReadHelpers::Batch::wait()

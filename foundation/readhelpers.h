@@ -57,6 +57,10 @@ public:
     // Hands `work(con, i)` for every i in [0, tasks) to the helpers, as many
     // at once as there are helpers, over connections opened with `settings`.
     Batch start(const ConnectionSettings& settings, int tasks, std::function<void(Con3&, int)> work);
+    // Has every helper open its connection with `settings` at once, so that
+    // the work handed over next finds them open instead of opening them one
+    // task after another. Keep the batch while that work is handed over.
+    Batch openConnections(const ConnectionSettings& settings);
     void run(const ConnectionSettings& settings, int tasks, std::function<void(Con3&, int)> work)
     {
         start(settings, tasks, std::move(work)).wait();

@@ -203,6 +203,11 @@ void CycleWorker::Runner::run(const Job& job)
     m_cycle.setRateWorkbook(job.rateWorkbook);
     WindowSide window(m_worker, *job.window, m_desk);
     CycleEnd end;
+    // The helpers open their connections while this one opens and the cycle
+    // reads its first rows: the first cycle would otherwise wait for them
+    // where it hands them the trades.
+    const ReadHelpers::Batch helpersOpen = m_helpers.openConnections(job.connection);
+    const ReadHelpers::Batch sideReaderOpen = m_sideReader.openConnections(job.connection);
     try {
         if (!m_con.isOpen() || m_openedWith != job.connection) {
             m_openedWith.reset();

@@ -152,10 +152,11 @@ QList<Table> makeBackOfficeTables()
         {"BALANCEFILE", {{"PARTY_CODE", "VARCHAR2(10)"}}},
         {"REPCAT$_PARAM_FILE", riskParameterColumns()},
         {"REPCAT$_PARAM_FILE_NCDEX", riskParameterColumns() + QList<Column>{{"MF_NMR", "NUMBER(14,4)"}}},
+        // Not indexed: every refresh writes it whole, where keeping an index
+        // costs more than its readers of one client save by it.
         {"SYMBOLMARGIN",
          {{"CLIENTCD", "VARCHAR2(10)"}, {"SYMBOL", "VARCHAR2(15)"}, {"SPAN", "NUMBER(14,2)"},
-          {"MTMVALUE", "NUMBER(14,2)"}},
-         {{"SYMBOLMARGIN_CLIENT_IDX", {"CLIENTCD", "SYMBOL"}}}},
+          {"MTMVALUE", "NUMBER(14,2)"}}},
         {"LIVEMARGIN",
          {{"CLIENTCD", "VARCHAR2(10)"}, {"SPAN", "NUMBER(14,2)"}, {"MTMVALUE", "NUMBER(14,2)"},
           {"FINBAL", "NUMBER(14,2)"}, {"PL", "NUMBER(14,2)"}}},

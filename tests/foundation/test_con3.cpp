@@ -1,8 +1,10 @@
 #include "foundation/readhelpers.h"
 #include "tests/support/dbfixture.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryFile>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -669,6 +671,30 @@ TEST_P(Con3Test, ARebuiltTableIsPlannedForItsNewRows)
     }
     EXPECT_EQ(con.dialect().plannedRows(con, "REBUILT"), 5000);
     EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM REBUILT").toInt(), 5000);
+}
+
+// Opening the helpers' connections ahead ends once each helper has opened
+// its own; work handed over next runs on them. A connection that cannot be
+// opened is reported, not waited for.
+TEST_P(Con3Test, HelpersOpenTheirConnectionsAhead)
+{
+    ReadHelpers helpers(3);
+    ReadHelpers::Batch opening = helpers.openConnections(con.settings());
+    EXPECT_NO_THROW(opening.wait());
+    std::atomic_int read{0};
+    helpers.run(con.settings(), 3, [&](Con3& helper, int) { read += helper.scalar("SELECT 1").toInt(); });
+    EXPECT_EQ(read, 3);
+
+    // A database file under a file, and a port nothing listens on.
+    QTemporaryFile notAFolder;
+    ASSERT_TRUE(notAFolder.open());
+    ConnectionSettings unreachable = con.settings();
+    unreachable.sqlitePath = notAFolder.fileName() + QStringLiteral("/desk.db");
+    unreachable.port = 1;
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_THROW(helpers.openConnections(unreachable).wait(), DbError);
+    EXPECT_LT(waited.elapsed(), 1500) << "a helper waited for one whose connection failed";
 }
 
 // Each task is handed back as it ends, whichever ends first; a failed one as
