@@ -54,9 +54,20 @@ QStringList longRates(const QString& d)
     return {rate(d, "ADDMARGL"), rate(d, "CASHMGNLNG"), rate(d, "DLYMARGIN"), rate(d, "TENMGN"), rate(d, "PREEXP")};
 }
 
-QString platformInitialMargin()
+QString platformInitialMargin(const QString& d)
 {
-    return QStringLiteral("CASE WHEN a.EXCHANGE = 'TAVRO' THEN %1 ELSE 0 END").arg(rate("dm", "INITMARGIN"));
+    return QStringLiteral("CASE WHEN %1.EXCHANGE = 'TAVRO' THEN %2 ELSE 0 END").arg(d, rate(d, "INITMARGIN"));
+}
+
+// The daily margins in force, each with its short and long rates added up:
+// once for each of a few hundred symbols and expiries, not for every position.
+QString dailyMarginsWithRates(const Con3& con)
+{
+    const QString m = QStringLiteral("m");
+    return QStringLiteral("SELECT m.*, %1 AS SHORT_RATE, %2 AS LONG_RATE FROM (%3) m")
+        .arg(plus(con, shortRates(m) << rate(m, "ELM_SHORT") << platformInitialMargin(m)),
+             plus(con, longRates(m) << rate(m, "ELM_LONG") << platformInitialMargin(m)),
+             DailyMarginAsOf(con, QStringLiteral("?")));
 }
 
 // A client with no status, or an empty one, counts as active. Written as
@@ -73,20 +84,18 @@ QString positionsSql(const Con3& con)
 SELECT a.*, c.MKTLOT AS LOT, c.COMULTIPLIER AS CONTRACT_MULT,
        COALESCE(pf.CLOSPRICE, po.CLOSPRICE, 0) AS RATE,
        COALESCE(pm.TRX_PER, 0) AS TRX_PER,
-       %1 AS SHORT_RATE,
-       %2 AS LONG_RATE
-FROM (%3) a
+       COALESCE(dm.SHORT_RATE, 0) AS SHORT_RATE,
+       COALESCE(dm.LONG_RATE, 0) AS LONG_RATE
+FROM (%1) a
 JOIN COCONTRACTS c ON c.EXCHANGE = a.EXCHANGE AND c.CONTNAME = a.SECURITYNAME
-JOIN PARTYMST pm ON pm.PAR_CODE = a.CLIENTCODE AND %4
-LEFT JOIN (%5) pf ON pf.EXCHANGE = a.EXCHANGE AND pf.CONTNAME = a.SECURITYNAME AND pf.STRIKE = COALESCE(a.STRIKEPRICE, 0)
+JOIN PARTYMST pm ON pm.PAR_CODE = a.CLIENTCODE AND %2
+LEFT JOIN (%3) pf ON pf.EXCHANGE = a.EXCHANGE AND pf.CONTNAME = a.SECURITYNAME AND pf.STRIKE = COALESCE(a.STRIKEPRICE, 0)
                  AND a.INSTRUMENT_TYPE LIKE 'FUT%'
-LEFT JOIN (%6) po ON po.EXCHANGE = a.EXCHANGE AND po.CONTNAME = a.SECURITYNAME AND po.STRIKE = COALESCE(a.STRIKEPRICE, 0)
+LEFT JOIN (%4) po ON po.EXCHANGE = a.EXCHANGE AND po.CONTNAME = a.SECURITYNAME AND po.STRIKE = COALESCE(a.STRIKEPRICE, 0)
                  AND po.OPTIONTYPE = a.OPTIONTYPE AND (a.INSTRUMENT_TYPE IS NULL OR a.INSTRUMENT_TYPE NOT LIKE 'FUT%')
-LEFT JOIN (%7) dm ON dm.EXCHANGE = a.EXCHANGE AND dm.SYMBOL = a.SYMBOL AND dm.EXPIRYDATE = a.EXPIRYDATE)")
-        .arg(plus(con, shortRates("dm") << rate("dm", "ELM_SHORT") << platformInitialMargin()),
-             plus(con, longRates("dm") << rate("dm", "ELM_LONG") << platformInitialMargin()),
-             QLatin1String(kOpenContracts), QLatin1String(kActiveClient), QLatin1String(kFuturePrices),
-             QLatin1String(kOptionPrices), DailyMarginAsOf(con, QStringLiteral("?")));
+LEFT JOIN (%5) dm ON dm.EXCHANGE = a.EXCHANGE AND dm.SYMBOL = a.SYMBOL AND dm.EXPIRYDATE = a.EXPIRYDATE)")
+        .arg(QLatin1String(kOpenContracts), QLatin1String(kActiveClient), QLatin1String(kFuturePrices),
+             QLatin1String(kOptionPrices), dailyMarginsWithRates(con));
 }
 
 // With the additional margin on the net: per client and MCX symbol the net
