@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace brokerday {
 namespace {
@@ -348,6 +349,30 @@ private:
 
 } // namespace
 
+// The trades' serials, given as they go in, as the capture gives them: a
+// block reserved at once where the engine can, else values drawn from the
+// server's sequence (a PostgreSQL one). Numbering the stored rows by an
+// UPDATE instead would leave every trade in the table twice, its first
+// version dead, which no capture does.
+std::vector<qint64> tradeSerials(Con3& con, qint64 trades)
+{
+    std::vector<qint64> serials;
+    serials.reserve(size_t(trades));
+    if (const std::optional<qint64> first = con.reserveSerials(trades)) {
+        for (qint64 i = 0; i < trades; ++i)
+            serials.push_back(*first + i);
+        return serials;
+    }
+    QSqlQuery q = con.exec(QStringLiteral("SELECT %1 FROM generate_series(1, %2)")
+                               .arg(con.serialExpression(trades, QString()))
+                               .arg(trades));
+    while (q.next())
+        serials.push_back(q.value(0).toLongLong());
+    if (qint64(serials.size()) != trades)
+        throw DbError(QStringLiteral("The sequence gave %1 serials for %2 trades").arg(serials.size()).arg(trades));
+    return serials;
+}
+
 qint64 insertTrades(Con3& con, const BrokerDay& day)
 {
     const TradeDraw draw(day);
@@ -356,21 +381,14 @@ qint64 insertTrades(Con3& con, const BrokerDay& day)
                               "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE", "SECURITYNAME",
                               "USERID", "ORGCLIENTID", "CLIENTCODE", "BUYSELLIND", "TRN_QTY", "TRADEPRICE", "NETPRICE",
                               "MULTIPLIER", "BOOKTYPE", "BOOKTYPENAME", "MKT_TYPE", "OPENCLOSFLAG"};
-    // Serials: a block reserved at once where the engine can; else the rows
-    // go in without one and the server's sequence numbers them after.
-    const std::optional<qint64> first = con.reserveSerials(day.trades);
-    QStringList insertColumns = columns;
-    if (!first)
-        insertColumns.removeFirst();
+    const std::vector<qint64> serials = tradeSerials(con, day.trades);
 
     auto valuesOf = [&](qint64 i, QVariantList& v) {
         const DrawnTrade t = draw.trade(i);
         const Series& s = draw.series()[t.series];
         const Contract& c = draw.contracts()[s.contract];
         const int seconds = 9 * 3600 + int(i * 50400 / std::max<qint64>(1, day.trades));
-        if (first)
-            v << *first + i;
-        v << c.exchange << 1000000000LL + i << 170000000000LL + i / 2 << (t.opening ? yesterday : day.tradeDate)
+        v << serials[size_t(i)] << c.exchange << 1000000000LL + i << 170000000000LL + i / 2 << (t.opening ? yesterday : day.tradeDate)
           << QStringLiteral("%1:%2:%3")
                  .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
                  .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
@@ -381,13 +399,7 @@ qint64 insertTrades(Con3& con, const BrokerDay& day)
           << c.multiplier << QStringLiteral("RL") << QStringLiteral("RL") << QStringLiteral("01")
           << QStringLiteral("OPEN");
     };
-    insertRows(con, QStringLiteral("COTRNMAST"), insertColumns, day.trades, valuesOf);
-    if (!first) {
-        Transaction tx(con);
-        con.exec(QStringLiteral("UPDATE COTRNMAST SET TRN_SLNO = %1 WHERE TRN_SLNO IS NULL")
-                     .arg(con.serialExpression(day.trades, QString())));
-        tx.commit();
-    }
+    insertRows(con, QStringLiteral("COTRNMAST"), columns, day.trades, valuesOf);
     return day.trades;
 }
 
