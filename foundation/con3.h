@@ -107,10 +107,9 @@ public:
     {
         return dialect().serialsInStoredOrder(*this, table, alias, where, params, rows);
     }
-    // Reserves `rows` consecutive serials at once and returns the first, for
-    // callers that number rows themselves (inside their transaction); none
-    // where the engine hands values out one by one.
-    std::optional<qint64> reserveSerials(qint64 rows) { return dialect().reserveSerials(*this, rows); }
+    // `rows` new serials for callers that number rows themselves (inside
+    // their transaction), in the order they were handed out.
+    std::vector<qint64> takeSerials(qint64 rows) { return dialect().takeSerials(*this, rows); }
 
     void truncateTable(const QString& table)
     {

@@ -469,9 +469,20 @@ qint64 PostgresDialect::nextSequenceValue(Con3& con) const
     return con.scalar("SELECT nextval('sysdbsequence')").toLongLong();
 }
 
-std::optional<qint64> PostgresDialect::reserveSerials(Con3&, qint64) const
+std::vector<qint64> PostgresDialect::takeSerials(Con3& con, qint64 rows) const
 {
-    return std::nullopt;
+    // The sequence hands out one value at a time; all of them come from one
+    // statement.
+    std::vector<qint64> serials;
+    if (rows <= 0)
+        return serials;
+    serials.reserve(size_t(rows));
+    QSqlQuery q = con.exec(QStringLiteral("SELECT nextval('sysdbsequence') FROM generate_series(1, ?)"), {rows});
+    while (q.next())
+        serials.push_back(q.value(0).toLongLong());
+    if (qint64(serials.size()) != rows)
+        throw DbError(QStringLiteral("The sequence gave %1 serials for %2 rows").arg(serials.size()).arg(rows));
+    return serials;
 }
 
 QString PostgresDialect::serialExpression(Con3&, qint64, const QString&) const

@@ -189,9 +189,10 @@ public:
     // ---- serial numbers (SYSDBSEQUENCE) ----
     virtual void createSequence(Con3& con) const = 0;
     virtual qint64 nextSequenceValue(Con3& con) const = 0;
-    // Reserves a block of `rows` serials and returns the first, where the
-    // engine numbers blocks itself; none where it hands values out one by one.
-    virtual std::optional<qint64> reserveSerials(Con3& con, qint64 rows) const = 0;
+    // `rows` new serials, for rows the caller numbers itself: a block
+    // reserved at once where the engine numbers blocks, else values drawn
+    // from the sequence in one statement.
+    virtual std::vector<qint64> takeSerials(Con3& con, qint64 rows) const = 0;
     // An expression giving each of `rows` selected rows a new serial, in the
     // order of `orderBy` where the engine numbers a block.
     virtual QString serialExpression(Con3& con, qint64 rows, const QString& orderBy) const = 0;

@@ -385,6 +385,17 @@ QString existingDatabaseFile(const QString& path)
 // thread of its own, would queue on it at every row they sort. Nothing here
 // reads those counts. Too late once SQLite has started, which changes
 // nothing but the speed.
+// Reserves a block of `rows` consecutive serials (one or more) and returns
+// the first: the counter row moves on by the whole block at once.
+qint64 reserveSerials(Con3& con, qint64 rows)
+{
+    const QVariant last =
+        con.scalar("UPDATE SYSDBSEQUENCE SET LAST_VALUE = LAST_VALUE + ? RETURNING LAST_VALUE", {rows});
+    if (!last.isValid())
+        throw DbError("The sequence SYSDBSEQUENCE has no counter row");
+    return last.toLongLong() - rows + 1;
+}
+
 void withoutMemoryStatistics()
 {
     static std::once_flag once;
@@ -511,25 +522,26 @@ void SqliteDialect::createSequence(Con3& con) const
 
 qint64 SqliteDialect::nextSequenceValue(Con3& con) const
 {
-    return *reserveSerials(con, 1);
+    return reserveSerials(con, 1);
 }
 
-std::optional<qint64> SqliteDialect::reserveSerials(Con3& con, qint64 rows) const
+std::vector<qint64> SqliteDialect::takeSerials(Con3& con, qint64 rows) const
 {
+    std::vector<qint64> serials;
     if (rows <= 0)
-        return std::nullopt;
-    const QVariant last =
-        con.scalar("UPDATE SYSDBSEQUENCE SET LAST_VALUE = LAST_VALUE + ? RETURNING LAST_VALUE", {rows});
-    if (!last.isValid())
-        throw DbError("The sequence SYSDBSEQUENCE has no counter row");
-    return last.toLongLong() - rows + 1;
+        return serials;
+    const qint64 first = reserveSerials(con, rows);
+    serials.reserve(size_t(rows));
+    for (qint64 i = 0; i < rows; ++i)
+        serials.push_back(first + i);
+    return serials;
 }
 
 QString SqliteDialect::serialExpression(Con3& con, qint64 rows, const QString& orderBy) const
 {
     if (rows <= 0)
         return QStringLiteral("NULL");
-    const qint64 first = *reserveSerials(con, rows);
+    const qint64 first = reserveSerials(con, rows);
     return QStringLiteral("(%1 + ROW_NUMBER() OVER (ORDER BY %2))").arg(first - 1).arg(orderBy);
 }
 
@@ -554,7 +566,7 @@ QString SqliteDialect::serialsInStoredOrder(Con3& con, const QString& table, con
     const bool consecutive = span.value(1).toLongLong() - firstRow + 1 == rows && span.value(2).toLongLong() == rows;
     span.finish();
     if (consecutive)
-        return QStringLiteral("(%1 + %2.rowid)").arg(*reserveSerials(con, rows) - firstRow).arg(alias);
+        return QStringLiteral("(%1 + %2.rowid)").arg(reserveSerials(con, rows) - firstRow).arg(alias);
     return serialExpression(con, rows, alias + QStringLiteral(".rowid"));
 }
 

@@ -22,7 +22,7 @@ public:
 
     void createSequence(Con3& con) const override;
     qint64 nextSequenceValue(Con3& con) const override;
-    std::optional<qint64> reserveSerials(Con3& con, qint64 rows) const override;
+    std::vector<qint64> takeSerials(Con3& con, qint64 rows) const override;
     QString serialExpression(Con3& con, qint64 rows, const QString& orderBy) const override;
     QString serialsInStoredOrder(Con3& con, const QString& table, const QString& alias, const QString& where,
                                  const QVariantList& params, qint64 rows) const override;

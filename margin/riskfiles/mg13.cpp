@@ -150,17 +150,7 @@ void storeLines(Con3& con, Mg13Layout layout, const QDate& fileDate, const std::
                  .arg(con.dateParameter()),
              {fileDate, exchangeOf(layout)});
     // Serials first: no other statement may run while the rows stream in.
-    std::vector<qint64> serials;
-    serials.reserve(lines.size());
-    if (!lines.empty()) {
-        if (const auto first = con.reserveSerials(qint64(lines.size()))) {
-            for (qint64 i = 0; i < qint64(lines.size()); ++i)
-                serials.push_back(*first + i);
-        } else {
-            for (size_t i = 0; i < lines.size(); ++i)
-                serials.push_back(con.nextSequenceValue());
-        }
-    }
+    const std::vector<qint64> serials = con.takeSerials(qint64(lines.size()));
     auto out = con.bulkInsert(kTable, {"WDATE", "EXCHANGE", "FILETYPE", "SLNO", "ACTUALCODE", "CLIENTCD", "MARGIN",
                                        "INITMARGIN", "MTMVALUE", "SPLMGN", "SPREADBEN", "TOTALMGN", "RECORDMIRROR"});
     const QByteArray exchange = exchangeOf(layout).toUtf8();

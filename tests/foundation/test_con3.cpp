@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -119,6 +120,21 @@ TEST_P(Con3Test, SerialExpressionNumbersEachRow)
     }
     EXPECT_EQ(values.size(), 3);
     EXPECT_GT(con.nextSequenceValue(), *std::max_element(values.begin(), values.end()));
+}
+
+// Serials taken for rows numbered by the caller: new ones, in the order
+// handed out, none twice, and the sequence goes on after them.
+TEST_P(Con3Test, TakenSerialsAreNewAndInOrder)
+{
+    con.createSequence();
+    const qint64 before = con.nextSequenceValue();
+    EXPECT_TRUE(con.takeSerials(0).empty());
+    const std::vector<qint64> serials = con.takeSerials(5);
+    ASSERT_EQ(serials.size(), 5u);
+    EXPECT_GT(serials.front(), before);
+    EXPECT_TRUE(std::is_sorted(serials.begin(), serials.end()));
+    EXPECT_EQ(std::set<qint64>(serials.begin(), serials.end()).size(), 5u);
+    EXPECT_GT(con.nextSequenceValue(), serials.back());
 }
 
 TEST_P(Con3Test, SerialsInStoredOrderOfAWholeTableFollowTheStoredRows)

@@ -349,30 +349,6 @@ private:
 
 } // namespace
 
-// The trades' serials, given as they go in, as the capture gives them: a
-// block reserved at once where the engine can, else values drawn from the
-// server's sequence (a PostgreSQL one). Numbering the stored rows by an
-// UPDATE instead would leave every trade in the table twice, its first
-// version dead, which no capture does.
-std::vector<qint64> tradeSerials(Con3& con, qint64 trades)
-{
-    std::vector<qint64> serials;
-    serials.reserve(size_t(trades));
-    if (const std::optional<qint64> first = con.reserveSerials(trades)) {
-        for (qint64 i = 0; i < trades; ++i)
-            serials.push_back(*first + i);
-        return serials;
-    }
-    QSqlQuery q = con.exec(QStringLiteral("SELECT %1 FROM generate_series(1, %2)")
-                               .arg(con.serialExpression(trades, QString()))
-                               .arg(trades));
-    while (q.next())
-        serials.push_back(q.value(0).toLongLong());
-    if (qint64(serials.size()) != trades)
-        throw DbError(QStringLiteral("The sequence gave %1 serials for %2 trades").arg(serials.size()).arg(trades));
-    return serials;
-}
-
 qint64 insertTrades(Con3& con, const BrokerDay& day)
 {
     const TradeDraw draw(day);
@@ -381,14 +357,18 @@ qint64 insertTrades(Con3& con, const BrokerDay& day)
                               "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "STRIKEPRICE", "OPTIONTYPE", "SECURITYNAME",
                               "USERID", "ORGCLIENTID", "CLIENTCODE", "BUYSELLIND", "TRN_QTY", "TRADEPRICE", "NETPRICE",
                               "MULTIPLIER", "BOOKTYPE", "BOOKTYPENAME", "MKT_TYPE", "OPENCLOSFLAG"};
-    const std::vector<qint64> serials = tradeSerials(con, day.trades);
+    // Numbered as they go in, as the capture numbers them: numbering the
+    // stored rows by an UPDATE would leave every trade in the table twice,
+    // its first version dead.
+    const std::vector<qint64> serials = con.takeSerials(day.trades);
 
     auto valuesOf = [&](qint64 i, QVariantList& v) {
         const DrawnTrade t = draw.trade(i);
         const Series& s = draw.series()[t.series];
         const Contract& c = draw.contracts()[s.contract];
         const int seconds = 9 * 3600 + int(i * 50400 / std::max<qint64>(1, day.trades));
-        v << serials[size_t(i)] << c.exchange << 1000000000LL + i << 170000000000LL + i / 2 << (t.opening ? yesterday : day.tradeDate)
+        v << serials[size_t(i)] << c.exchange << 1000000000LL + i << 170000000000LL + i / 2
+          << (t.opening ? yesterday : day.tradeDate)
           << QStringLiteral("%1:%2:%3")
                  .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
                  .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
