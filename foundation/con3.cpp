@@ -97,6 +97,7 @@ void Con3::close()
     m_connectionName.clear();
     m_inTransaction = false;
     m_changes.clear();
+    m_grown.clear();
     m_dialect.reset();
 }
 
@@ -219,9 +220,11 @@ void Con3::commit()
         } catch (const DbError&) {
         }
         m_inTransaction = false;
+        m_grown.clear();
         throw;
     }
     m_inTransaction = false;
+    markGrownTablesVisible();
 }
 
 void Con3::rollback()
@@ -230,6 +233,7 @@ void Con3::rollback()
         return;
     m_inTransaction = false;
     m_changes.clear();
+    m_grown.clear();
     execRaw(QStringLiteral("ROLLBACK"));
 }
 
@@ -240,8 +244,10 @@ void Con3::noteRowsAdded(const QString& table, qint64 rows)
     if (rows <= 0)
         return;
     m_changes[table].added += rows;
-    if (!m_inTransaction)
+    if (!m_inTransaction) {
         refreshChangedStatistics();
+        markGrownTablesVisible();
+    }
 }
 
 void Con3::noteTableEmptied(const QString& table)
@@ -249,8 +255,10 @@ void Con3::noteTableEmptied(const QString& table)
     TableChange& change = m_changes[table];
     change.emptied = true;
     change.added = 0;
-    if (!m_inTransaction)
+    if (!m_inTransaction) {
         refreshChangedStatistics();
+        markGrownTablesVisible();
+    }
 }
 
 void Con3::refreshStatistics(const QStringList& tables)
@@ -284,11 +292,22 @@ void Con3::refreshChangedStatistics()
     }
     if (!stale.isEmpty())
         dialect().analyze(*this, stale);
+    for (const QString& table : std::as_const(stale))
+        if (!m_grown.contains(table))
+            m_grown << table;
     // A table the cycle rebuilds whole is planned well enough from a small
     // sample: the first cycle after an import would otherwise spend longer
     // on a full sample of its wide rows than on building them.
     for (const QString& table : staleRebuilds)
         dialect().analyzeSample(*this, table);
+}
+
+void Con3::markGrownTablesVisible()
+{
+    // Taken first: a failure here must not leave them to the next commit.
+    const QStringList grown = std::exchange(m_grown, {});
+    if (!grown.isEmpty())
+        dialect().markRowsVisible(*this, grown);
 }
 
 std::unique_ptr<BulkInserter> Con3::bulkInsert(const QString& table, const QStringList& columns)

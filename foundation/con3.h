@@ -187,8 +187,14 @@ public:
     // A text expression compared, sorted and grouped byte by byte, as SQLite
     // compares text: for grouping large reads.
     QString bytewiseExpr(const QString& expr) const { return dialect().bytewiseExpr(expr); }
-    // See SqlDialect::shareOfTextExpr.
-    QString shareOfTextExpr(const QString& expr, int shares) const { return dialect().shareOfTextExpr(expr, shares); }
+    // A text written into a statement (see SqlDialect::textLiteral); throws
+    // DbError for one with a NUL character, which no literal can hold.
+    QString textLiteral(const QString& text) const
+    {
+        if (text.contains(QChar(0)))
+            throw DbError(QStringLiteral("A text with a NUL character cannot be written into a statement"));
+        return dialect().textLiteral(text);
+    }
     // A valid date written into a statement (see SqlDialect::dateLiteral);
     // throws DbError for any other.
     QString dateLiteral(const QDate& date) const
@@ -250,6 +256,9 @@ private:
     void execRaw(const QString& sql);
     // The statistics the changes noted since the transaction began call for.
     void refreshChangedStatistics();
+    // Marks the rows of the tables grown by much as visible to all readers
+    // (SqlDialect::markRowsVisible); outside a transaction only.
+    void markGrownTablesVisible();
     [[noreturn]] void fail(const QSqlQuery& q, const QString& sql) const;
 
     QSqlDatabase m_db;
@@ -258,6 +267,7 @@ private:
     ConnectionSettings m_settings;
     bool m_inTransaction = false;
     QHash<QString, TableChange> m_changes; // by the table's name as written
+    QStringList m_grown; // tables grown by much, not yet marked visible
 };
 
 // Commits on commit(), rolls back when left any other way.

@@ -575,13 +575,23 @@ std::optional<qint64> PostgresDialect::plannedRows(Con3& con, const QString& tab
     return std::max<qint64>(0, qint64(rows.toDouble()));
 }
 
-void PostgresDialect::analyze(Con3& con, const QStringList& tables) const
+namespace {
+
+// `tables`, checked, as one list for a statement.
+QString tableList(const QStringList& tables)
 {
     QStringList names;
     for (const QString& table : tables)
         names << Con3::checkedTableName(table);
-    if (!names.isEmpty())
-        con.exec(QStringLiteral("ANALYZE %1").arg(names.join(QStringLiteral(", "))));
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void PostgresDialect::analyze(Con3& con, const QStringList& tables) const
+{
+    if (!tables.isEmpty())
+        con.exec(QStringLiteral("ANALYZE %1").arg(tableList(tables)));
 }
 
 void PostgresDialect::analyzeSample(Con3& con, const QString& table) const
@@ -601,6 +611,13 @@ void PostgresDialect::analyzeSample(Con3& con, const QString& table) const
         throw;
     }
     con.exec(QStringLiteral("RESET default_statistics_target"));
+}
+
+void PostgresDialect::markRowsVisible(Con3& con, const QStringList& tables) const
+{
+    // A desk that does not own a table is warned and goes on.
+    if (!tables.isEmpty())
+        con.exec(QStringLiteral("VACUUM %1").arg(tableList(tables)));
 }
 
 void PostgresDialect::withoutOwnWorkers(Con3& con) const
@@ -646,9 +663,25 @@ QString PostgresDialect::bytewiseExpr(const QString& expr) const
     return QStringLiteral("%1 COLLATE \"C\"").arg(expr);
 }
 
-QString PostgresDialect::shareOfTextExpr(const QString& expr, int shares) const
+QString PostgresDialect::textLiteral(const QString& text) const
 {
-    return QStringLiteral("MOD(hashtext(COALESCE(%1, '')) & 2147483647, %2)").arg(expr).arg(std::max(shares, 1));
+    // An escape string: its backslashes are escapes whatever
+    // standard_conforming_strings says.
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("''"));
+    return QStringLiteral("E'%1'").arg(escaped);
+}
+
+bool PostgresDialect::hasCoveringIndexes() const
+{
+    return true;
+}
+
+QString PostgresDialect::indexColumnsSql(const QStringList& key, const QStringList& included) const
+{
+    const QString columns = QStringLiteral("(%1)").arg(key.join(QStringLiteral(", ")));
+    return included.isEmpty() ? columns
+                              : columns + QStringLiteral(" INCLUDE (%1)").arg(included.join(QStringLiteral(", ")));
 }
 
 QString PostgresDialect::dateLiteral(const QDate& date) const

@@ -41,6 +41,7 @@ public:
     std::optional<qint64> plannedRows(Con3& con, const QString& table) const override;
     void analyze(Con3& con, const QStringList& tables) const override;
     void analyzeSample(Con3& con, const QString& table) const override;
+    void markRowsVisible(Con3& con, const QStringList& tables) const override;
     void withoutOwnWorkers(Con3& con) const override;
     void withoutCompilingInTransaction(Con3& con) const override;
 
@@ -50,7 +51,9 @@ public:
     QString currentDateExpr() const override;
     QString likeExpr(const QString& lhs, const QString& pattern) const override;
     QString bytewiseExpr(const QString& expr) const override;
-    QString shareOfTextExpr(const QString& expr, int shares) const override;
+    QString textLiteral(const QString& text) const override;
+    bool hasCoveringIndexes() const override;
+    QString indexColumnsSql(const QStringList& key, const QStringList& included) const override;
     QString dateLiteral(const QDate& date) const override;
     QString roundedExpr(const QString& expr, int places) const override;
     QString decimalSum(const QStringList& factors) const override;

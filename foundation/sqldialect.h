@@ -232,6 +232,11 @@ public:
     // The same from a small sample: enough for the row count and a rough
     // picture of a work table that is refilled every time it is used.
     virtual void analyzeSample(Con3& con, const QString& table) const = 0;
+    // Outside a transaction, after many rows were committed to `tables`:
+    // marks their pages as visible to every reader where the engine keeps
+    // such a mark, without which a read from a covering index visits the
+    // table's rows as well.
+    virtual void markRowsVisible(Con3& con, const QStringList& tables) const = 0;
     // From now on the connection's statements run without workers of the
     // engine's own and without being compiled first: for connections of
     // which the caller runs several at once, each over its share of the work.
@@ -252,11 +257,16 @@ public:
     virtual QString likeExpr(const QString& lhs, const QString& pattern) const = 0;
     // A text expression that compares, sorts and groups byte by byte.
     virtual QString bytewiseExpr(const QString& expr) const = 0;
-    // A whole number from 0 to `shares` - 1 for the text `expr`, the same for
-    // equal texts (NULL counts as the empty text), spreading texts about
-    // evenly: for cutting rows into shares by a key without a bound taken
-    // from the data. Empty where the engine has no such function.
-    virtual QString shareOfTextExpr(const QString& expr, int shares) const = 0;
+    // `text` written into a statement as a literal that stands for exactly
+    // that text, whatever it holds: for statements that take no parameters
+    // (bulkRead()). The text has no NUL character (Con3::textLiteral).
+    virtual QString textLiteral(const QString& text) const = 0;
+    // Whether an index can carry columns it is not ordered on (INCLUDE), so
+    // that a read of them in the key's order needs the index alone.
+    virtual bool hasCoveringIndexes() const = 0;
+    // The column part of CREATE INDEX for an index on `key` that carries
+    // `included` as well (none where hasCoveringIndexes() is false).
+    virtual QString indexColumnsSql(const QStringList& key, const QStringList& included) const = 0;
     // `date`, valid, written into a statement: for statements that take no
     // parameters (bulkRead()).
     virtual QString dateLiteral(const QDate& date) const = 0;

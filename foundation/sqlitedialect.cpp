@@ -666,6 +666,11 @@ void SqliteDialect::analyzeSample(Con3& con, const QString& table) const
     con.exec(QStringLiteral("ANALYZE %1").arg(Con3::checkedTableName(table)));
 }
 
+void SqliteDialect::markRowsVisible(Con3&, const QStringList&) const
+{
+    // SQLite reads a covering index alone at any time.
+}
+
 void SqliteDialect::withoutOwnWorkers(Con3&) const
 {
     // SQLite runs each statement on the calling thread alone.
@@ -704,9 +709,24 @@ QString SqliteDialect::bytewiseExpr(const QString& expr) const
     return expr;
 }
 
-QString SqliteDialect::shareOfTextExpr(const QString&, int) const
+QString SqliteDialect::textLiteral(const QString& text) const
 {
-    return {};
+    QString escaped = text;
+    escaped.replace(u'\'', QStringLiteral("''"));
+    return QStringLiteral("'%1'").arg(escaped);
+}
+
+bool SqliteDialect::hasCoveringIndexes() const
+{
+    // An index here orders on every column it holds.
+    return false;
+}
+
+QString SqliteDialect::indexColumnsSql(const QStringList& key, const QStringList& included) const
+{
+    if (!included.isEmpty())
+        throw DbError(QStringLiteral("SQLite has no index that carries columns outside its key"));
+    return QStringLiteral("(%1)").arg(key.join(QStringLiteral(", ")));
 }
 
 QString SqliteDialect::dateLiteral(const QDate& date) const

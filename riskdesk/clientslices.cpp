@@ -11,7 +11,8 @@ namespace clientslices {
 QVariantList bounds(Con3& con, int slices)
 {
     QStringList codes;
-    QSqlQuery q = con.exec(QStringLiteral("SELECT PAR_CODE FROM PARTYMST WHERE PAR_CODE IS NOT NULL ORDER BY PAR_CODE"));
+    QSqlQuery q = con.exec(QStringLiteral("SELECT PAR_CODE FROM PARTYMST WHERE PAR_CODE IS NOT NULL ORDER BY %1")
+                               .arg(con.bytewiseExpr(QStringLiteral("PAR_CODE"))));
     while (q.next())
         codes << q.value(0).toString();
     QVariantList cuts;
@@ -22,8 +23,9 @@ QVariantList bounds(Con3& con, int slices)
     return cuts;
 }
 
-QString condition(const QString& column, int i, const QVariantList& bounds, QVariantList& params)
+QString condition(const Con3& con, const QString& codes, int i, const QVariantList& bounds, QVariantList& params)
 {
+    const QString column = con.bytewiseExpr(codes);
     if (i == 0) {
         params << bounds.front();
         return QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(column);
@@ -33,6 +35,30 @@ QString condition(const QString& column, int i, const QVariantList& bounds, QVar
         return QStringLiteral("%1 >= ?").arg(column);
     params << bounds[i];
     return QStringLiteral("%1 >= ? AND %1 < ?").arg(column);
+}
+
+int runsApart(const QVariantList& bounds)
+{
+    return int(bounds.size()) + 2;
+}
+
+QString runApart(const Con3& con, const QString& codes, int i, const QVariantList& bounds, QVariantList* params)
+{
+    if (i == bounds.size() + 1)
+        return QStringLiteral("%1 IS NULL").arg(codes);
+    const QString column = con.bytewiseExpr(codes);
+    const auto value = [&](const QVariant& bound) {
+        if (!params)
+            return con.textLiteral(bound.toString());
+        *params << bound;
+        return QStringLiteral("?");
+    };
+    QStringList parts;
+    if (i > 0)
+        parts << QStringLiteral("%1 >= %2").arg(column, value(bounds[i - 1]));
+    if (i < bounds.size())
+        parts << QStringLiteral("%1 < %2").arg(column, value(bounds[i]));
+    return parts.join(QStringLiteral(" AND "));
 }
 
 std::vector<QVariantList> readRows(Con3& helper, const QString& sql, const QVariantList& params)

@@ -10,13 +10,22 @@ class Con3;
 namespace clientslices {
 
 // Client codes that cut the clients into `slices` runs of about equal
-// length, in the database's own order; none when there are too few.
+// length, in byte order (Con3::bytewiseExpr), as the conditions below
+// compare; none when there are too few.
 QVariantList bounds(Con3& con, int slices);
 
 // The condition on `column` of run `i` of the runs that `bounds` cut, its
 // values added to `params`: every code, none and the empty one included,
 // falls in exactly one run.
-QString condition(const QString& column, int i, const QVariantList& bounds, QVariantList& params);
+QString condition(const Con3& con, const QString& column, int i, const QVariantList& bounds, QVariantList& params);
+
+// The same runs, with the clients without a code in a run of their own
+// after them (runsApart() in all), so that each of the others is one range
+// of an index on `column` ordered byte by byte: the condition of run `i`,
+// its values added to `params`, or written in (Con3::textLiteral) for a
+// statement that takes no parameters where `params` is null.
+int runsApart(const QVariantList& bounds);
+QString runApart(const Con3& con, const QString& column, int i, const QVariantList& bounds, QVariantList* params);
 
 // Every row `sql` gives with `params` on a helper's connection that works
 // on one run beside others: decimal values as their exact text, numbers of

@@ -222,7 +222,7 @@ FigureRows readFiguresInSlices(Con3& con, ReadHelpers& helpers)
     helpers.start(con.settings(), int(rows.size()), [&](Con3& helper, int i) {
         QVariantList params;
         const QString sql = clientFiguresSql(helper, [&](const QString& column) {
-            return clientslices::condition(column, i, bounds, params);
+            return clientslices::condition(helper, column, i, bounds, params);
         });
         rows[size_t(i)] = clientslices::readRows(helper, sql, params);
     }).wait();

@@ -9,19 +9,32 @@
 
 int AddNewClients(Con3& con)
 {
-    // The client codes are read per exchange, which the trade table's client
-    // index hands over in order; the few thousand codes are then merged. Two
-    // desks adding clients take turns, and a code added meanwhile is skipped.
+    // The codes are read from the trade table's index: where it has the
+    // position index (schema definitions), which begins with the code, each
+    // code is one step from the one before, so that the few thousand codes
+    // cost as many probes of it, not a read of every trade; else the client
+    // index hands them over per exchange, and the codes are merged. Two desks
+    // adding clients take turns, and a code added meanwhile is skipped.
     Transaction tx(con);
     con.lockExclusive(QStringLiteral("PARTYMST new clients"));
-    QSqlQuery q = con.exec(QStringLiteral(
-        "INSERT INTO PARTYMST (PAR_CODE, PAR_NAME, GROUPCODE, GROUPLEVEL1) "
-        "SELECT c.CLIENTCODE, c.CLIENTCODE, 'Sundry Debtors/Creditors', 'Sundry Debtors/Creditors' "
-        "FROM (SELECT DISTINCT x.CLIENTCODE FROM "
-        "      (SELECT DISTINCT t.EXCHANGE, t.CLIENTCODE FROM COTRNMAST t "
-        "       WHERE t.CLIENTCODE IS NOT NULL AND t.CLIENTCODE <> '') x) c "
-        "WHERE NOT EXISTS (SELECT 1 FROM PARTYMST p WHERE p.PAR_CODE = c.CLIENTCODE) "
-        "ON CONFLICT DO NOTHING"));
+    const QString code = con.bytewiseExpr(QStringLiteral("t.CLIENTCODE"));
+    const QString codes = con.dialect().hasCoveringIndexes()
+        ? QStringLiteral("WITH RECURSIVE codes (CLIENTCODE) AS ("
+                         "  SELECT MIN(%1) FROM COTRNMAST t WHERE %1 > '' "
+                         "  UNION ALL "
+                         "  SELECT (SELECT MIN(%1) FROM COTRNMAST t WHERE %1 > codes.CLIENTCODE) "
+                         "  FROM codes WHERE codes.CLIENTCODE IS NOT NULL) "
+                         "SELECT CLIENTCODE FROM codes WHERE CLIENTCODE IS NOT NULL")
+              .arg(code)
+        : QStringLiteral("SELECT DISTINCT x.CLIENTCODE FROM "
+                         "(SELECT DISTINCT t.EXCHANGE, t.CLIENTCODE FROM COTRNMAST t "
+                         " WHERE t.CLIENTCODE IS NOT NULL AND t.CLIENTCODE <> '') x");
+    QSqlQuery q = con.exec(QStringLiteral("INSERT INTO PARTYMST (PAR_CODE, PAR_NAME, GROUPCODE, GROUPLEVEL1) "
+                                          "SELECT c.CLIENTCODE, c.CLIENTCODE, 'Sundry Debtors/Creditors', "
+                                          "'Sundry Debtors/Creditors' FROM (%1) c "
+                                          "WHERE NOT EXISTS (SELECT 1 FROM PARTYMST p WHERE p.PAR_CODE = c.CLIENTCODE) "
+                                          "ON CONFLICT DO NOTHING")
+                               .arg(codes));
     const int added = q.numRowsAffected();
     q.finish();
     con.noteRowsAdded(QStringLiteral("PARTYMST"), added);

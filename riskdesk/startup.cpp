@@ -53,6 +53,7 @@ DeskStart StartDesk(Con3& con, Desk& desk, const QDate& today)
 
     desk.WorkDate = dates::toDmy(today);
     StartupColumnUpgrades(con);
+    StartupIndexUpgrades(con);
 
     DeskStart start;
     LoadParameters(con, desk.settings, &start.parameters);

@@ -7,10 +7,12 @@
 
 GridRows ReadTradeBook(Con3& con, const QString& client, const QString& exchange, const QString& symbol)
 {
+    // The code compared byte by byte, as the trade table's position index
+    // orders it, so that a server finds the client's trades there.
     QString sql = QStringLiteral(
         "SELECT EXCHANGE, TRADENO, TRADE_TIME, ORDERNO, SYMBOL, COALESCE(OPTIONTYPE, 'FF'),"
         " COALESCE(STRIKEPRICE, 0), EXPIRYDATE, TRADESTATUS, TRN_QTY, TRADEPRICE, USERID"
-        " FROM COTRNMAST WHERE CLIENTCODE = ?");
+        " FROM COTRNMAST WHERE %1 = ?").arg(con.bytewiseExpr(QStringLiteral("CLIENTCODE")));
     QVariantList params{client};
     if (exchange != QLatin1String(kAllExchanges)) {
         sql += QStringLiteral(" AND EXCHANGE = ?");

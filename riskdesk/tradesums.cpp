@@ -5,6 +5,7 @@
 #include "riskdesk/clientslices.h"
 #include "riskdesk/cyclesql.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -24,9 +25,9 @@ QStringList columnNames()
 // A quantity or value summed; '13' rows are opening positions, every other
 // status (NULL included) a trade. The instrument type, symbol and expiry are
 // parts of the contract name, so grouping by the name groups by them; they
-// are carried along, not sorted on (the longest part of the work). The sums
-// are decimal (cyclesql.h): buys and sells of a contract cancel out exactly.
-// `day` is the working date as the statement gives it.
+// are carried along, not grouped on. The sums are decimal (cyclesql.h): buys
+// and sells of a contract cancel out exactly. `day` is the working date as
+// the statement gives it.
 QString sumsSql(const Con3& con, const QString& where, const QString& day = QStringLiteral("?"))
 {
     using cyclesql::total;
@@ -39,8 +40,10 @@ QString sumsSql(const Con3& con, const QString& where, const QString& day = QStr
     const auto sum = [&](const QStringList& factors) {
         return QStringLiteral("COALESCE(%1, 0)").arg(total(con, factors));
     };
-    // Texts grouped and compared byte by byte: the order SQLite gives, and
-    // on a server the sort that takes most of the time is the cheaper.
+    // Texts grouped and compared byte by byte, in the order of the trade
+    // table's position index (schema definitions), so that a run of clients
+    // comes out of that index already grouped: the order SQLite gives, and
+    // on a server no sort through the locale.
     const auto text = [&](const char* column) {
         return con.bytewiseExpr(QStringLiteral("t.") + QLatin1String(column));
     };
@@ -54,7 +57,7 @@ SELECT %9, %10, MIN(%12), MIN(%13), MIN(t.EXPIRYDATE), %11,
        MAX(CASE WHEN t.TRADE_DATE = %15 THEN 1 ELSE 0 END), %1, %2, %3, %4, %5, %6, %7
 FROM COTRNMAST t
 WHERE t.TRADE_DATE <= %15%8
-GROUP BY %11, %10, %9, %14, t.STRIKEPRICE, t.MULTIPLIER)")
+GROUP BY %10, %11, %9, %14, t.STRIKEPRICE, t.MULTIPLIER)")
         .arg(sum({q}), sum({trade}), sum({bought}), sum({boughtOrOpened, p}), sum({q, p}), sum({trade, p}),
              sum({sold, p}), where.isEmpty() ? QString() : QStringLiteral(" AND ") + where, exchange)
         .arg(client, name, text("INSTRUMENT_TYPE"), text("SYMBOL"), optionType, day);
@@ -94,27 +97,24 @@ struct SliceRows {
     std::vector<QVariantList> values;
 };
 
-// Reads slice `i` of `slices` on a helper's connection. Where the engine
-// can cut the clients by a share of their codes, the slice is that share and
-// its rows come as one stream (the statement then takes no parameters: the
-// date is written in, and the share is a number); else the slice is the run
-// of client codes between the bounds.
-SliceRows readSlice(Con3& helper, const QDate& day, int i, int slices, const QVariantList& bounds)
+// Reads the trades of run `i` of the clients (clientslices::runApart) on a
+// helper's connection: as one stream where the engine gives one (the
+// statement then takes no parameters: the bounds and the date are written
+// in), else as values.
+SliceRows readSlice(Con3& helper, const QDate& day, int i, const QVariantList& bounds)
 {
     SliceRows out;
-    const QString share = helper.shareOfTextExpr(QStringLiteral("t.CLIENTCODE"), slices);
-    if (!share.isEmpty()) {
-        const QString sql = sumsSql(helper, QStringLiteral("%1 = %2").arg(share).arg(i), helper.dateLiteral(day));
-        helper.withoutOwnWorkers();
-        if (const std::unique_ptr<BulkReader> rows = helper.bulkRead(sql))
-            out.text.readAll(*rows);
-        else
-            out.values = clientslices::readRows(helper, sql, {});
+    helper.withoutOwnWorkers();
+    const QString written = clientslices::runApart(helper, QStringLiteral("t.CLIENTCODE"), i, bounds, nullptr);
+    if (const std::unique_ptr<BulkReader> rows = helper.bulkRead(sumsSql(helper, written, helper.dateLiteral(day)))) {
+        out.text.readAll(*rows);
         return out;
     }
+    // Bound, not written in: SQLite would plan a range it sees for a walk
+    // along the client index, slower than reading the table.
     QVariantList params{day, day};
-    const QString sql = sumsSql(helper, clientslices::condition(QStringLiteral("t.CLIENTCODE"), i, bounds, params));
-    out.values = clientslices::readRows(helper, sql, params);
+    const QString bound = clientslices::runApart(helper, QStringLiteral("t.CLIENTCODE"), i, bounds, &params);
+    out.values = clientslices::readRows(helper, sumsSql(helper, bound), params);
     return out;
 }
 
@@ -127,10 +127,10 @@ SliceRows readSlice(Con3& helper, const QDate& day, int i, int slices, const QVa
 void collectInSlices(Con3& con, const TradeSums& sums, const QDate& day, ReadHelpers& helpers,
                      const QVariantList& bounds, const std::function<void()>& meanwhile)
 {
-    const int slices = int(bounds.size()) + 1;
+    const int slices = clientslices::runsApart(bounds);
     std::vector<SliceRows> rows(static_cast<size_t>(slices));
     ReadHelpers::Batch batch = helpers.start(con.settings(), slices, [&](Con3& helper, int i) {
-        rows[size_t(i)] = readSlice(helper, day, i, slices, bounds);
+        rows[size_t(i)] = readSlice(helper, day, i, bounds);
     });
     if (meanwhile)
         meanwhile();
@@ -166,6 +166,9 @@ TradeSums TradeSums::Collect(Con3& con, const QDate& day, ReadHelpers* helpers, 
     QVariantList bounds;
     if (helpers && helpers->count() > 1 && manyTrades(con, slicedFrom))
         bounds = clientslices::bounds(con, helpers->count());
+    // A code no literal can hold: summed in one piece.
+    if (std::any_of(bounds.cbegin(), bounds.cend(), [](const QVariant& b) { return b.toString().contains(QChar(0)); }))
+        bounds.clear();
     if (!bounds.isEmpty()) {
         collectInSlices(con, sums, day, *helpers, bounds, meanwhile);
         return sums;

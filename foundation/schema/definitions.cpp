@@ -89,7 +89,16 @@ QList<Table> makeBackOfficeTables()
           {"OPENCLOSFLAG", "VARCHAR2(10)"}, {"IMP_FLAG", "VARCHAR2(1)"}, {"TRN_BROK", "NUMBER(14,4)"},
           {"BROKROUND", "NUMBER(14,4)"}, {"BROKTYPE", "VARCHAR2(5)"}, {"BROKFLAG", "VARCHAR2(5)"},
           {"POSTINGFLAG", "VARCHAR2(1)"}},
-         {{"COTRNMAST_CLIENT_IDX", {"EXCHANGE", "CLIENTCODE", "EXPIRYDATE", "TRADE_DATE"}}}},
+         // The trades in the order the cycle sums them by client and
+         // contract, with every column it sums: each run of clients is read
+         // from the index alone, without a sort. Where an index cannot carry
+         // columns it would have to order on them all; there the client
+         // index stays.
+         {{"COTRNMAST_POSITION_IDX",
+           {"CLIENTCODE", "SECURITYNAME", "EXCHANGE", "OPTIONTYPE", "STRIKEPRICE", "MULTIPLIER"},
+           {"INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "TRADE_DATE", "TRN_QTY", "TRADESTATUS", "TRADEPRICE"},
+           {"CLIENTCODE", "SECURITYNAME", "EXCHANGE", "OPTIONTYPE"}},
+          {"COTRNMAST_CLIENT_IDX", {"EXCHANGE", "CLIENTCODE", "EXPIRYDATE", "TRADE_DATE"}, {}, {}, true}}},
         {"COCONTRACTS",
          {{"INSTRUMENT_TYPE", "VARCHAR2(6)"}, {"SYMBOL", "VARCHAR2(15)"}, {"EXPIRYDATE", "DATE"},
           {"CONTNAME", "VARCHAR2(30)"}, {"OPTIONTYPE", "VARCHAR2(2)"}, {"MULTINUM", "NUMBER(15,6)"},

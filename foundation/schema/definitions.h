@@ -23,6 +23,15 @@ struct Column {
 struct Index {
     QString name;
     QStringList columns;
+    // Carried by the index, not ordered on (SqlDialect::indexColumnsSql).
+    QStringList included = {};
+    // Key columns ordered byte by byte (Con3::bytewiseExpr): only reads that
+    // compare them the same way find them in the index.
+    QStringList bytewise = {};
+    // Made only where indexes cannot carry columns (SqlDialect::
+    // hasCoveringIndexes), in place of the table's covering indexes, which
+    // are made only where they can.
+    bool withoutCovering = false;
 };
 
 // A row a table receives in the same step that creates it, and at no other time.

@@ -4,6 +4,8 @@
 #include "foundation/schema/columntypes.h"
 #include "foundation/schema/definitions.h"
 
+#include <QSet>
+
 using namespace schema;
 
 namespace {
@@ -182,15 +184,51 @@ namespace {
 
 // Table, indexes and seed rows; the caller's transaction makes them come
 // together or not at all, so that a second call finishes what a failed one left.
+void createIndex(Con3& con, const Table& table, const Index& index)
+{
+    QStringList key;
+    for (const QString& c : index.columns) {
+        const QString column = Con3::checkedIdentifier(c);
+        key << (index.bytewise.contains(c) ? con.bytewiseExpr(column) : column);
+    }
+    QStringList included;
+    for (const QString& c : index.included)
+        included << Con3::checkedIdentifier(c);
+    con.exec(QStringLiteral("CREATE INDEX %1 ON %2 %3")
+                 .arg(Con3::checkedIdentifier(index.name), Con3::checkedIdentifier(table.name),
+                      con.dialect().indexColumnsSql(key, included)));
+}
+
+// Whether this engine keeps `index` (Index::withoutCovering).
+bool keeps(const Con3& con, const Index& index)
+{
+    const bool covering = con.dialect().hasCoveringIndexes();
+    return index.included.isEmpty() ? !(index.withoutCovering && covering) : covering;
+}
+
 void createIndexes(Con3& con, const Table& table)
 {
-    for (const Index& index : table.indexes) {
-        QStringList cols;
-        for (const QString& c : index.columns)
-            cols << Con3::checkedIdentifier(c);
-        con.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                     .arg(Con3::checkedIdentifier(index.name), Con3::checkedIdentifier(table.name), cols.join(", ")));
-    }
+    for (const Index& index : table.indexes)
+        if (keeps(con, index))
+            createIndex(con, table, index);
+}
+
+QSet<QString> indexNames(Con3& con, const QString& table)
+{
+    QSet<QString> names;
+    for (const IndexColumn& c : con.indexColumns(table))
+        names.insert(c.index.toUpper());
+    return names;
+}
+
+// Whether `table` lacks an index this engine keeps or has one it does not
+// (an older desk's, or one made for another engine).
+bool indexesDiffer(const Con3& con, const Table& table, const QSet<QString>& names)
+{
+    for (const Index& index : table.indexes)
+        if (keeps(con, index) != names.contains(index.name.toUpper()))
+            return true;
+    return false;
 }
 
 void createTableWithIndexes(Con3& con, const Table& table)
@@ -239,6 +277,27 @@ void CreateBroadcastTables(Con3& con)
             // A table indexed on some other column keeps that index alone.
             if (!con.indexExists(table.name))
                 createIndexes(con, table);
+        }
+        tx.commit();
+    }
+}
+
+void StartupIndexUpgrades(Con3& con)
+{
+    for (const Table& table : backOfficeTables()) {
+        if (table.indexes.isEmpty() || !TableExists(con, table.name)
+            || !indexesDiffer(con, table, indexNames(con, table.name)))
+            continue;
+        // Two desks starting at once: the second finds the work done.
+        Transaction tx(con);
+        con.lockExclusive(QStringLiteral("indexes ") + table.name);
+        const QSet<QString> names = indexNames(con, table.name);
+        for (const Index& index : table.indexes) {
+            const bool present = names.contains(index.name.toUpper());
+            if (present && !keeps(con, index))
+                con.exec(QStringLiteral("DROP INDEX %1").arg(Con3::checkedIdentifier(index.name)));
+            else if (!present && keeps(con, index))
+                createIndex(con, table, index);
         }
         tx.commit();
     }

@@ -24,6 +24,11 @@ SchemaRunReport UpdateSchema(Con3& con, const std::function<void(const QString&)
 // at start-up that error is fatal).
 void StartupColumnUpgrades(Con3& con);
 
+// Brings the indexes of the back-office tables that exist to the ones this
+// desk keeps on this engine: makes those missing and drops those it does not
+// keep (an older desk's). Safe when two desks run it at once.
+void StartupIndexUpgrades(Con3& con);
+
 // Creates, only when missing, every back-office table (and SYSDBSEQUENCE) the desk reads
 // but does not own; seeds the rows a new installation needs to start (a PARA row for NCDEX).
 void CreateBackOfficeTables(Con3& con);

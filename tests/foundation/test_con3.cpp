@@ -419,24 +419,25 @@ TEST_P(Con3Test, BulkReadGivesEveryFieldAsStored)
               3);
 }
 
-// Every text falls in one share, NULL with the empty text; where the engine
-// has no way to share texts out, there is none.
-TEST_P(Con3Test, EveryTextFallsInOneShare)
+// A text written into a statement stands for exactly that text, quotes and
+// backslashes included, whatever the server's setting for backslashes; a
+// NUL, which no literal holds, is refused.
+TEST_P(Con3Test, TextLiteralsStandForTheirText)
 {
-    const QString share = con.shareOfTextExpr("X", 4);
-    if (isSqlite()) {
-        EXPECT_TRUE(share.isEmpty());
-        return;
+    const QStringList texts{"", "C00001", "O'Brien", "''", "a\\b", "\\'", "end\\", "\xe0\xa4\x85 x", "'; DROP TABLE X; --"};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(con.scalar("SELECT " + con.textLiteral(text)).toString(), text);
+        if (!text.isEmpty()) // an empty text is bound as NULL, as the desk stores it
+            EXPECT_EQ(con.scalar("SELECT CASE WHEN " + con.textLiteral(text) + " = ? THEN 1 ELSE 0 END", {text}).toInt(),
+                      1);
     }
-    con.exec("CREATE TABLE SH (X VARCHAR(20))");
-    con.exec("INSERT INTO SH (X) VALUES (NULL), (''), ('C00001'), ('C00002'), ('c00001'), ('\xe0\xa4\x85'), "
-             "('C00001 '), ('ZZZZZZZZZZZZZZZZZZZZ')");
-    EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM SH WHERE " + share + " BETWEEN 0 AND 3").toInt(), 8);
-    EXPECT_EQ(con.scalar("SELECT COUNT(DISTINCT " + share + ") FROM SH WHERE X IS NULL OR X = ''").toInt(), 1);
-    std::set<int> used;
-    for (int i = 0; i < 200; ++i)
-        used.insert(con.scalar("SELECT " + con.shareOfTextExpr("?", 4), {QStringLiteral("C%1").arg(i)}).toInt());
-    EXPECT_EQ(used, (std::set<int>{0, 1, 2, 3}));
+    if (!isSqlite()) {
+        con.exec("SET standard_conforming_strings = off");
+        EXPECT_EQ(con.scalar("SELECT " + con.textLiteral("a\\'b")).toString(), QStringLiteral("a\\'b"));
+        con.exec("RESET standard_conforming_strings");
+    }
+    EXPECT_THROW(con.textLiteral(QStringLiteral("a") + QChar(0)), DbError);
 }
 
 // Enough rows to fill several of the engine's batches, whatever their size,
@@ -687,6 +688,57 @@ TEST_P(Con3Test, ARebuiltTableIsPlannedForItsNewRows)
     }
     EXPECT_EQ(con.dialect().plannedRows(con, "REBUILT"), 5000);
     EXPECT_EQ(con.scalar("SELECT COUNT(*) FROM REBUILT").toInt(), 5000);
+}
+
+// Many rows committed to a table have a server mark its pages visible to
+// every reader (a VACUUM, which marks them once no older transaction can
+// still miss them), so that a covering index is read alone; a table rebuilt
+// every time is left to the server.
+TEST_P(Con3Test, AGrownTableIsMarkedVisibleAfterItsCommit)
+{
+    if (isSqlite())
+        GTEST_SKIP() << "SQLite keeps no such mark";
+    const auto vacuums = [this](const char* table) {
+        con.exec("SELECT pg_stat_force_next_flush()");
+        con.exec("SELECT pg_stat_clear_snapshot()");
+        return con.scalar("SELECT vacuum_count FROM pg_stat_user_tables WHERE relid = to_regclass(?)",
+                          {QString::fromLatin1(table)})
+            .toInt();
+    };
+    con.exec("CREATE TABLE GROWN (X INTEGER, Y VARCHAR(10))");
+    con.exec("CREATE TABLE REFILLED (X INTEGER, Y VARCHAR(10))");
+    {
+        Transaction tx(con);
+        for (const char* table : {"GROWN", "REFILLED"}) {
+            if (QLatin1String(table) == QLatin1String("REFILLED"))
+                con.emptyForRebuild(table);
+            const auto out = con.bulkInsert(table, {"X", "Y"});
+            for (int i = 0; i < 5000; ++i)
+                out->addRow({i, QString::number(i % 7)});
+            out->finish();
+        }
+        tx.commit();
+    }
+    EXPECT_EQ(vacuums("GROWN"), 1);
+    EXPECT_EQ(vacuums("REFILLED"), 0);
+
+    // A rollback leaves nothing to mark, and the next commit marks nothing.
+    con.exec("CREATE TABLE DROPPED (X INTEGER)");
+    {
+        Transaction tx(con);
+        const auto out = con.bulkInsert("DROPPED", {"X"});
+        for (int i = 0; i < 5000; ++i)
+            out->addRow({i});
+        out->finish();
+        con.rollback();
+    }
+    con.exec("DROP TABLE DROPPED");
+    EXPECT_NO_THROW({
+        Transaction tx(con);
+        con.exec("INSERT INTO GROWN (X) VALUES (1)");
+        tx.commit();
+    });
+    EXPECT_EQ(vacuums("GROWN"), 1);
 }
 
 // Opening the helpers' connections ahead ends once each helper has opened

@@ -406,6 +406,54 @@ TEST_P(SchemaTest, StartupUpgradesAnOlderDatabase)
     EXPECT_THROW(StartupColumnUpgrades(con), DbError);
 }
 
+// The trade table's indexes: a server keeps the position index, which
+// carries the summed columns, in place of the client index; SQLite, whose
+// indexes order on every column they hold, keeps the client index. The
+// start-up brings an older database to that, once, and finds nothing to do
+// the next time.
+TEST_P(SchemaTest, TheTradeTableKeepsTheIndexesOfItsEngine)
+{
+    const auto indexes = [this] {
+        QMap<QString, QStringList> out;
+        for (const IndexColumn& c : con.indexColumns("COTRNMAST"))
+            out[c.index.toUpper()] << c.column.toUpper();
+        out.remove(QString()); // a key's own index, where the engine lists it
+        for (auto it = out.begin(); it != out.end();)
+            it = it.key().startsWith("COTRNMAST_") && it.key().endsWith("_IDX") ? std::next(it) : out.erase(it);
+        return out;
+    };
+    const QMap<QString, QStringList> kept =
+        isSqlite() ? QMap<QString, QStringList>{{"COTRNMAST_CLIENT_IDX", {"EXCHANGE", "CLIENTCODE", "EXPIRYDATE", "TRADE_DATE"}}}
+                   : QMap<QString, QStringList>{{"COTRNMAST_POSITION_IDX",
+                                                 {"CLIENTCODE", "SECURITYNAME", "EXCHANGE", "OPTIONTYPE", "STRIKEPRICE",
+                                                  "MULTIPLIER", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "TRADE_DATE",
+                                                  "TRN_QTY", "TRADESTATUS", "TRADEPRICE"}}};
+    CreateBackOfficeTables(con);
+    EXPECT_EQ(indexes(), kept);
+
+    // An older desk's trade table: the client index alone, with trades.
+    con.dropTable("COTRNMAST");
+    con.exec("CREATE TABLE COTRNMAST (EXCHANGE VARCHAR(10), CLIENTCODE VARCHAR(10), EXPIRYDATE DATE, TRADE_DATE DATE, "
+             "SECURITYNAME VARCHAR(30), OPTIONTYPE VARCHAR(2), STRIKEPRICE NUMERIC(14,2), MULTIPLIER NUMERIC(14,9), "
+             "INSTRUMENT_TYPE VARCHAR(6), SYMBOL VARCHAR(15), TRN_QTY NUMERIC(15,4), TRADESTATUS VARCHAR(5), "
+             "TRADEPRICE NUMERIC(14,4))");
+    con.exec("CREATE INDEX COTRNMAST_CLIENT_IDX ON COTRNMAST (EXCHANGE, CLIENTCODE, EXPIRYDATE, TRADE_DATE)");
+    con.exec("INSERT INTO COTRNMAST (EXCHANGE, CLIENTCODE, SECURITYNAME, TRN_QTY) VALUES ('MCX', 'C1', 'FUTCOMGOLD', 5)");
+    StartupIndexUpgrades(con);
+    EXPECT_EQ(indexes(), kept);
+    StartupIndexUpgrades(con);
+    EXPECT_EQ(indexes(), kept);
+    EXPECT_EQ(count(con, "COTRNMAST"), 1);
+    if (!isSqlite()) {
+        // Text keys in byte order, the other columns carried.
+        const QString definition = con.scalar("SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+                                              "AND indexname = 'cotrnmast_position_idx'")
+                                       .toString();
+        EXPECT_TRUE(definition.contains("clientcode COLLATE \"C\"")) << definition.toStdString();
+        EXPECT_TRUE(definition.contains("INCLUDE (instrument_type")) << definition.toStdString();
+    }
+}
+
 TEST_P(SchemaTest, TypeChangesKeepTheDataOrAreRefused)
 {
     PrepareDatabase(con);

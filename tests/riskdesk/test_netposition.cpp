@@ -394,6 +394,44 @@ TEST_P(NetPositionTest, TradeSumsAtTheEdges)
     }
 }
 
+// Client codes that the bounds between runs of clients must carry exactly
+// into the statement (quotes, backslashes, letters past ASCII), the empty
+// code and trades without a client (the empty code is stored as none):
+// summed in runs of clients, the sums are those of one statement, row for
+// row.
+TEST_P(NetPositionTest, TradeSumsInRunsOfOddClientCodes)
+{
+    QStringList codes;
+    for (int i = 0; i < 12; ++i)
+        for (const char* stem : {"O'", "A\\", "\\'", "\xc3\xa9'"})
+            codes << QString::fromUtf8(stem) + QString::number(i);
+    for (const QString& code : codes) {
+        addClient(code);
+        addTrade({.client = code, .qty = double(code.size() + 1), .price = 10});
+    }
+    addTrade({.client = "", .qty = 3, .price = 7});
+    addTrade({.client = "NONE", .qty = 2, .price = 5});
+    con.exec("UPDATE COTRNMAST SET CLIENTCODE = NULL WHERE CLIENTCODE = 'NONE'");
+    const auto sumsOf = [&](ReadHelpers* helpers) {
+        const TradeSums sums = TradeSums::Collect(con, day(), helpers, 1);
+        QSqlQuery q = con.exec(sums.into("SELECT CLIENTCODE, SECURITYNAME, N, BUY_VALUE, NET_VALUE FROM {SUMS}"));
+        QStringList rows;
+        while (q.next())
+            rows << QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString(),
+                             q.value(1).toString())
+                        .arg(q.value(2).toDouble())
+                        .arg(q.value(3).toDouble())
+                        .arg(q.value(4).toDouble());
+        rows.sort();
+        return rows;
+    };
+    ReadHelpers helpers(3);
+    const QStringList whole = sumsOf(nullptr);
+    EXPECT_EQ(whole.size(), codes.size() + 1);
+    EXPECT_EQ(sumsOf(&helpers), whole);
+}
+
 // A slice that fails while other slices are being stored: its error is
 // reported, none of the rows is kept, and the connection, with no copy left
 // open, sums again at once. The last client's trades fail on reading

@@ -598,21 +598,23 @@ TEST_P(RefreshCycleTest, ABigImportLeavesFreshStatisticsForTheNextCycle)
     ASSERT_TRUE(planned.has_value());
     EXPECT_GT(*planned, kClients * kSymbols / 2);
 
-    // How often the trades were read, as the server counts it.
-    const auto tradeScans = [this] {
+    // How many trades were read, as the server counts them: a plan that
+    // loops over the trades per client reads them once per client.
+    const auto tradesRead = [this] {
         if (isSqlite())
             return qint64(0);
         con.exec("SELECT pg_stat_force_next_flush()");
         con.exec("SELECT pg_stat_clear_snapshot()");
-        return con.scalar("SELECT COALESCE(seq_scan, 0) + COALESCE(idx_scan, 0) FROM pg_stat_user_tables "
-                          "WHERE relid = to_regclass('cotrnmast')")
+        return con.scalar("SELECT COALESCE(t.seq_tup_read, 0) + (SELECT COALESCE(SUM(i.idx_tup_read), 0) "
+                          "FROM pg_stat_user_indexes i WHERE i.relid = t.relid) "
+                          "FROM pg_stat_user_tables t WHERE t.relid = to_regclass('cotrnmast')")
             .toLongLong();
     };
-    const qint64 scansBefore = tradeScans();
+    const qint64 readBefore = tradesRead();
     RecordingHost host(desk);
     host.boxes.activeClientsOnly = false;
     EXPECT_EQ(run(host), RefreshCycle::Outcome::Ran);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(count("NETPOS"), kClients * kSymbols);
-    EXPECT_LE(tradeScans() - scansBefore, 10);
+    EXPECT_LE(tradesRead() - readBefore, 10 * kClients * kSymbols);
 }
