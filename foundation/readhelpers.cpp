@@ -2,7 +2,7 @@
 
 #include "foundation/con3.h"
 
-#include <chrono>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -26,12 +26,15 @@ struct ReadHelpers::Shared {
     std::mutex mutex;
     std::condition_variable ready;
     std::deque<std::pair<std::shared_ptr<Batch::State>, int>> tasks;
+    // Tasks for one helper alone, by helper; taken before the shared ones.
+    std::vector<std::deque<std::pair<std::shared_ptr<Batch::State>, int>>> own;
     bool closing = false;
 };
 
 ReadHelpers::ReadHelpers(int helpers)
     : m_shared(std::make_shared<Shared>())
 {
+    m_shared->own.resize(size_t(std::max(helpers, 0)));
     for (int i = 0; i < helpers; ++i)
         m_threads.emplace_back([this, i] { serve(i); });
 }
@@ -47,14 +50,33 @@ ReadHelpers::~ReadHelpers()
         t.join();
 }
 
-ReadHelpers::Batch ReadHelpers::start(const ConnectionSettings& settings, int tasks,
-                                      std::function<void(Con3&, int)> work)
+ReadHelpers::Batch ReadHelpers::newBatch(const ConnectionSettings& settings, int tasks,
+                                         std::function<void(Con3&, int)> work)
 {
     Batch batch;
     batch.m_state = std::make_shared<Batch::State>();
     batch.m_state->settings = settings;
     batch.m_state->work = std::move(work);
     batch.m_state->left = tasks;
+    return batch;
+}
+
+ReadHelpers::Batch ReadHelpers::startOnEach(const ConnectionSettings& settings, std::function<void(Con3&, int)> work)
+{
+    Batch batch = newBatch(settings, count(), std::move(work));
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        for (int i = 0; i < count(); ++i)
+            m_shared->own[size_t(i)].emplace_back(batch.m_state, i);
+    }
+    m_shared->ready.notify_all();
+    return batch;
+}
+
+ReadHelpers::Batch ReadHelpers::start(const ConnectionSettings& settings, int tasks,
+                                      std::function<void(Con3&, int)> work)
+{
+    Batch batch = newBatch(settings, tasks, std::move(work));
     {
         const std::lock_guard lock(m_shared->mutex);
         for (int i = 0; i < tasks; ++i)
@@ -66,22 +88,8 @@ ReadHelpers::Batch ReadHelpers::start(const ConnectionSettings& settings, int ta
 
 ReadHelpers::Batch ReadHelpers::openConnections(const ConnectionSettings& settings)
 {
-    // Each task waits for the others (briefly at most: a helper whose
-    // connection fails never comes): a helper that ended its task at once
-    // would take another's and leave that helper's connection unopened.
-    struct Arrivals {
-        std::mutex mutex;
-        std::condition_variable all;
-        int count = 0;
-    };
-    const auto arrivals = std::make_shared<Arrivals>();
-    const int helpers = count();
-    return start(settings, helpers, [arrivals, helpers](Con3&, int) {
-        std::unique_lock lock(arrivals->mutex);
-        ++arrivals->count;
-        arrivals->all.notify_all();
-        arrivals->all.wait_for(lock, std::chrono::seconds(2), [&] { return arrivals->count >= helpers; });
-    });
+    // Each helper opens its own as it takes the task.
+    return startOnEach(settings, [](Con3&, int) {});
 }
 
 void ReadHelpers::Batch::wait()
@@ -118,20 +126,23 @@ void ReadHelpers::Batch::finish() noexcept
     }
 }
 
-void ReadHelpers::serve(int)
+void ReadHelpers::serve(int helper)
 {
     // The thread's own connection, closed on the thread as it ends.
     Con3 con;
     std::optional<ConnectionSettings> openedWith;
+    auto& own = m_shared->own[size_t(helper)];
     for (;;) {
         std::pair<std::shared_ptr<Batch::State>, int> task;
         {
             std::unique_lock lock(m_shared->mutex);
-            m_shared->ready.wait(lock, [this] { return m_shared->closing || !m_shared->tasks.empty(); });
-            if (m_shared->tasks.empty())
+            m_shared->ready.wait(lock,
+                                 [&] { return m_shared->closing || !own.empty() || !m_shared->tasks.empty(); });
+            auto& queue = !own.empty() ? own : m_shared->tasks;
+            if (queue.empty())
                 return;
-            task = std::move(m_shared->tasks.front());
-            m_shared->tasks.pop_front();
+            task = std::move(queue.front());
+            queue.pop_front();
         }
         Batch::State& batch = *task.first;
         std::exception_ptr error;

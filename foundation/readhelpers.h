@@ -12,7 +12,7 @@ class Con3;
 // own work: each on a thread of its own (a connection belongs to the thread
 // that opened it), opened with the given settings on first use and kept
 // until the helpers go. They read what was committed; nothing they do may
-// write.
+// write, but to temporary tables of their own connections.
 class ReadHelpers {
 public:
     // Work handed to the helpers. Its tasks may use what the caller holds
@@ -57,6 +57,11 @@ public:
     // Hands `work(con, i)` for every i in [0, tasks) to the helpers, as many
     // at once as there are helpers, over connections opened with `settings`.
     Batch start(const ConnectionSettings& settings, int tasks, std::function<void(Con3&, int)> work);
+    // Hands `work(con, helper)` to every helper, each on its own connection
+    // (helper from 0 to count() - 1), after the work it already holds: for
+    // work on what a helper's connection keeps from earlier tasks, such as
+    // its temporary tables.
+    Batch startOnEach(const ConnectionSettings& settings, std::function<void(Con3&, int)> work);
     // Has every helper open its connection with `settings` at once, so that
     // the work handed over next finds them open instead of opening them one
     // task after another. Keep the batch while that work is handed over.
@@ -69,6 +74,7 @@ public:
 private:
     struct Shared;
     void serve(int helper);
+    Batch newBatch(const ConnectionSettings& settings, int tasks, std::function<void(Con3&, int)> work);
 
     std::shared_ptr<Shared> m_shared;
     std::vector<std::thread> m_threads;

@@ -1,8 +1,12 @@
 #include "riskdesk/netposition.h"
 
 #include "foundation/con3.h"
+#include "foundation/readhelpers.h"
 #include "riskdesk/cyclesql.h"
 #include "riskdesk/tradesums.h"
+
+#include <optional>
+#include <vector>
 
 using cyclesql::emptyAs;
 using cyclesql::minus;
@@ -122,7 +126,13 @@ QString inContracts(const Con3& con, const QString& quantity)
         .arg(rounded(con, over(con, quantity, QStringLiteral("w.LOT")), 0));
 }
 
-QString insertSql(const Con3& con, const NetPositionOptions& o)
+// The position rows over {SUMS}, and the NETPOS columns they fill.
+struct PositionsSelect {
+    QStringList columns;
+    QString sql;
+};
+
+PositionsSelect positionsSelect(const Con3& con, const NetPositionOptions& o)
 {
     // Values are the summed quantity x price times the multiplier, which is
     // the same for every trade of a position.
@@ -205,9 +215,66 @@ QString insertSql(const Con3& con, const NetPositionOptions& o)
     put("CTT", o.chargeCtt ? money(con, times(con, {"w.DAY_SELL_VALUE", m, "0.0001"})) : QStringLiteral("0"));
     put("MKTLOT", QStringLiteral("CASE WHEN %1 THEN %2 WHEN w.EXCHANGE = 'NCDEX' THEN %3 END")
                       .arg(lotsExchanges, inContracts(con, netQty), netQty));
-    return QStringLiteral("INSERT INTO NETPOS (%1) SELECT %2 FROM %3")
-        .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), from);
+    return {columns, QStringLiteral("SELECT %1 FROM %2").arg(values.join(QStringLiteral(", ")), from)};
 }
+
+QString insertSql(const Con3& con, const NetPositionOptions& o)
+{
+    const PositionsSelect positions = positionsSelect(con, o);
+    return QStringLiteral("INSERT INTO NETPOS (%1) %2").arg(positions.columns.join(QStringLiteral(", ")), positions.sql);
+}
+
+// The positions in runs of clients, each built on the helper that holds the
+// run's sums (TradeSums::heldBy) from the moment this is made, then
+// streamed into NETPOS by store(). The statements take no parameters: every
+// one of the position statement's is the working date, written in.
+class PositionsOnHelpers {
+public:
+    PositionsOnHelpers(const Con3& con, const TradeSums& trades, const NetPositionOptions& options)
+        : m_columns(positionsSelect(con, options).columns)
+        , m_rows(size_t(trades.heldBy()->count()))
+    {
+        m_batch = trades.heldBy()->startOnEach(con.settings(), [this, &trades, options](Con3& helper, int i) {
+            QString sql = positionsSelect(helper, options).sql;
+            sql.replace(QLatin1String("{SUMS}"), TradeSums::heldTable(helper));
+            sql.replace(QLatin1Char('?'), helper.dateLiteral(trades.day()));
+            // Planned for the rows it holds (a server keeps no statistics
+            // for temporary tables by itself).
+            helper.refreshSampledStatistics(TradeSums::heldTable(helper));
+            BulkTextRows read(int(m_columns.size()));
+            const std::unique_ptr<BulkReader> stream = helper.bulkRead(sql);
+            if (!stream)
+                throw DbError(QStringLiteral("The positions of a run of clients could not be read as a stream"));
+            read.readAll(*stream);
+            m_rows[size_t(i)] = std::move(read);
+        });
+    }
+    PositionsOnHelpers(const PositionsOnHelpers&) = delete;
+    PositionsOnHelpers& operator=(const PositionsOnHelpers&) = delete;
+
+    // Into NETPOS, which the caller has emptied in its transaction, each
+    // run as soon as it is there. A failed run stores nothing more: its
+    // error is thrown, and the copy and the caller's transaction are
+    // abandoned.
+    void store(Con3& con)
+    {
+        const auto insert = con.bulkInsert(QStringLiteral("NETPOS"), m_columns);
+        for (size_t n = 0; n < m_rows.size(); ++n) {
+            const int i = m_batch.nextEnded();
+            if (i < 0)
+                break;
+            m_rows[size_t(i)].writeTo(*insert);
+            m_rows[size_t(i)] = BulkTextRows();
+        }
+        m_batch.wait();
+        insert->finish();
+    }
+
+private:
+    QStringList m_columns;
+    std::vector<BulkTextRows> m_rows;
+    ReadHelpers::Batch m_batch; // last: waited for before the rows go
+};
 
 } // namespace
 
@@ -243,11 +310,18 @@ void BuildNetPositions(Con3& con, const TradeSums& trades, const NetPositionOpti
     // Every value the statement binds is the working date.
     const QVariantList params(sql.count(QLatin1Char('?')), trades.day());
 
+    // Built on the helpers while NETPOS is emptied here.
+    std::optional<PositionsOnHelpers> onHelpers;
+    if (trades.heldBy())
+        onHelpers.emplace(con, trades, options);
     Transaction tx(con);
     step("6");
     con.emptyForRebuild(QStringLiteral("NETPOS"));
     step("9");
-    con.noteRowsAdded(QStringLiteral("NETPOS"), con.exec(sql, params).numRowsAffected());
+    if (onHelpers)
+        onHelpers->store(con);
+    else
+        con.noteRowsAdded(QStringLiteral("NETPOS"), con.exec(sql, params).numRowsAffected());
     tx.commit();
 }
 

@@ -78,16 +78,18 @@ bool manyTrades(Con3& con, qint64 slicedFrom)
         >= slicedFrom;
 }
 
-// Private to this connection: kept from one cycle to the next, emptied and
+// Private to the connection: kept from one cycle to the next, emptied and
 // refilled by each.
-void prepareTable(Con3& con, const TradeSums& sums)
+void prepareTable(Con3& con, const QString& table)
 {
-    con.exec(sums.into(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS {SUMS} (EXCHANGE VARCHAR(100), CLIENTCODE VARCHAR(100), "
-        "INSTRUMENT_TYPE VARCHAR(100), SYMBOL VARCHAR(100), EXPIRYDATE DATE, SECURITYNAME VARCHAR(100), "
-        "OPTIONTYPE VARCHAR(100), STRIKEPRICE NUMERIC, TRADE_MULT NUMERIC, ON_DAY INTEGER, N NUMERIC, DAY_N NUMERIC, "
-        "BUY_QTY NUMERIC, BUY_VALUE NUMERIC, NET_VALUE NUMERIC, DAY_VALUE NUMERIC, DAY_SELL_VALUE NUMERIC)")));
-    con.emptyWorkTable(sums.table());
+    con.exec(QStringLiteral(
+                 "CREATE TABLE IF NOT EXISTS %1 (EXCHANGE VARCHAR(100), CLIENTCODE VARCHAR(100), "
+                 "INSTRUMENT_TYPE VARCHAR(100), SYMBOL VARCHAR(100), EXPIRYDATE DATE, SECURITYNAME VARCHAR(100), "
+                 "OPTIONTYPE VARCHAR(100), STRIKEPRICE NUMERIC, TRADE_MULT NUMERIC, ON_DAY INTEGER, N NUMERIC, "
+                 "DAY_N NUMERIC, BUY_QTY NUMERIC, BUY_VALUE NUMERIC, NET_VALUE NUMERIC, DAY_VALUE NUMERIC, "
+                 "DAY_SELL_VALUE NUMERIC)")
+                 .arg(table));
+    con.emptyWorkTable(table);
 }
 
 // One slice's rows: as the engine's text where they came as a stream, else
@@ -100,14 +102,19 @@ struct SliceRows {
 // Reads the trades of run `i` of the clients (clientslices::runApart) on a
 // helper's connection: as one stream where the engine gives one (the
 // statement then takes no parameters: the bounds and the date are written
-// in), else as values.
-SliceRows readSlice(Con3& helper, const QDate& day, int i, const QVariantList& bounds)
+// in), the rows then also kept in the helper's held table; else as values.
+// Sets `held` to whether they were kept.
+SliceRows readSlice(Con3& helper, const QDate& day, int i, const QVariantList& bounds, bool& held)
 {
     SliceRows out;
     helper.withoutOwnWorkers();
     const QString written = clientslices::runApart(helper, QStringLiteral("t.CLIENTCODE"), i, bounds, nullptr);
-    if (const std::unique_ptr<BulkReader> rows = helper.bulkRead(sumsSql(helper, written, helper.dateLiteral(day)))) {
+    const QString keep = QStringLiteral("INSERT INTO %1 (%2) %3 RETURNING %2")
+                             .arg(TradeSums::heldTable(helper), QLatin1String(kColumns),
+                                  sumsSql(helper, written, helper.dateLiteral(day)));
+    if (const std::unique_ptr<BulkReader> rows = helper.bulkRead(keep)) {
         out.text.readAll(*rows);
+        held = true;
         return out;
     }
     // Bound, not written in: SQLite would plan a range it sees for a walk
@@ -115,6 +122,7 @@ SliceRows readSlice(Con3& helper, const QDate& day, int i, const QVariantList& b
     QVariantList params{day, day};
     const QString bound = clientslices::runApart(helper, QStringLiteral("t.CLIENTCODE"), i, bounds, &params);
     out.values = clientslices::readRows(helper, sumsSql(helper, bound), params);
+    held = false;
     return out;
 }
 
@@ -124,17 +132,26 @@ SliceRows readSlice(Con3& helper, const QDate& day, int i, const QVariantList& b
 // the rows are those one statement gives. A slice's rows go into the table as
 // soon as it is read, so all but the slowest slice's copy runs while that
 // slice is still being summed.
-void collectInSlices(Con3& con, const TradeSums& sums, const QDate& day, ReadHelpers& helpers,
+// Returns whether every slice is held on the helper that read it.
+bool collectInSlices(Con3& con, const TradeSums& sums, const QDate& day, ReadHelpers& helpers,
                      const QVariantList& bounds, const std::function<void()>& meanwhile)
 {
     const int slices = clientslices::runsApart(bounds);
     std::vector<SliceRows> rows(static_cast<size_t>(slices));
+    std::vector<char> held(static_cast<size_t>(slices), 0);
+    // Each helper empties its held table before it takes a slice: a
+    // helper's own tasks come before the shared ones.
+    ReadHelpers::Batch emptied = helpers.startOnEach(con.settings(), [](Con3& helper, int) {
+        prepareTable(helper, TradeSums::heldTable(helper));
+    });
     ReadHelpers::Batch batch = helpers.start(con.settings(), slices, [&](Con3& helper, int i) {
-        rows[size_t(i)] = readSlice(helper, day, i, bounds);
+        bool kept = false;
+        rows[size_t(i)] = readSlice(helper, day, i, bounds, kept);
+        held[size_t(i)] = kept;
     });
     if (meanwhile)
         meanwhile();
-    prepareTable(con, sums);
+    prepareTable(con, sums.table());
     Transaction tx(con);
     const auto insert = con.bulkInsert(sums.table(), columnNames());
     for (int n = 0; n < slices; ++n) {
@@ -148,14 +165,21 @@ void collectInSlices(Con3& con, const TradeSums& sums, const QDate& day, ReadHel
         for (const QVariantList& row : slice.values)
             insert->addRow(row);
     }
+    emptied.wait();
     batch.wait();
     insert->finish();
     // Sampled now, so that the commit does not analyse the rows once more.
     con.refreshSampledStatistics(sums.table());
     tx.commit();
+    return std::all_of(held.cbegin(), held.cend(), [](char h) { return h != 0; });
 }
 
 } // namespace
+
+QString TradeSums::heldTable(const Con3& helper)
+{
+    return helper.tempTable(QStringLiteral("CYCLE_HELD_SUMS"));
+}
 
 TradeSums TradeSums::Collect(Con3& con, const QDate& day, ReadHelpers* helpers, qint64 slicedFrom,
                              const std::function<void()>& meanwhile)
@@ -170,12 +194,14 @@ TradeSums TradeSums::Collect(Con3& con, const QDate& day, ReadHelpers* helpers, 
     if (std::any_of(bounds.cbegin(), bounds.cend(), [](const QVariant& b) { return b.toString().contains(QChar(0)); }))
         bounds.clear();
     if (!bounds.isEmpty()) {
-        collectInSlices(con, sums, day, *helpers, bounds, meanwhile);
-        return sums;
+        TradeSums sliced = sums;
+        if (collectInSlices(con, sums, day, *helpers, bounds, meanwhile))
+            sliced.m_heldBy = helpers;
+        return sliced;
     }
     if (meanwhile)
         meanwhile();
-    prepareTable(con, sums);
+    prepareTable(con, sums.table());
     con.exec(sums.into(QStringLiteral("INSERT INTO {SUMS} (%1) %2").arg(QLatin1String(kColumns), sumsSql(con, {}))),
              {day, day});
     // Fresh statistics, so that the joins on it are planned for its real

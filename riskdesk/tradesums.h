@@ -39,8 +39,16 @@ public:
     // Puts the table's name where a statement says {SUMS}.
     QString into(QString sql) const { return sql.replace(QLatin1String("{SUMS}"), m_table); }
 
+    // Where the slices came as streams, each helper also holds the rows of
+    // the slices it read, in heldTable() of its own connection (the same
+    // columns): the helpers that hold them, else none. They hold them until
+    // the helpers' next sums.
+    ReadHelpers* heldBy() const { return m_heldBy; }
+    static QString heldTable(const Con3& helper);
+
 private:
     TradeSums(const QDate& day, const QString& table) : m_day(day), m_table(table) {}
     QDate m_day;
     QString m_table;
+    ReadHelpers* m_heldBy = nullptr;
 };

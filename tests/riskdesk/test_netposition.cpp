@@ -432,6 +432,80 @@ TEST_P(NetPositionTest, TradeSumsInRunsOfOddClientCodes)
     EXPECT_EQ(sumsOf(&helpers), whole);
 }
 
+// Positions built on the helpers that hold the sums of their runs of
+// clients, streamed into NETPOS, are those of one statement over all the
+// sums, row for row, under each option: futures and options of the three
+// exchanges, lots and multipliers, an inactive client, a client's charge
+// percentage and the additional margin on the net per symbol.
+TEST_P(NetPositionTest, PositionsBuiltOnTheHelpersAreThoseOfOneStatement)
+{
+    const QString gold = addContract("MCX", "FUTCOM", "GOLD", feb(), 100);
+    const QString goldMar = addContract("MCX", "FUTCOM", "GOLD", mar(), 100);
+    const QString goldCall = addContract("MCX", "OPTFUT", "GOLD", feb(), 100, 0.5);
+    const QString dhaniya = addContract("NCDEX", "FUTCOM", "DHANIYA", feb(), 10);
+    const QString silver = addContract("TAVRO", "FUTCOM", "SILVERM", feb(), 5);
+    addPrice("MCX", gold, feb(), 61500.25);
+    addPrice("MCX", goldMar, mar(), 61700);
+    addPrice("MCX", goldCall, feb(), 512.5, day(), 62000, "CE");
+    addPrice("NCDEX", dhaniya, feb(), 6900);
+    addPrice("TAVRO", silver, feb(), 70123.45);
+    addDailyMargin("MCX", "GOLD", feb(), day(), {{"ADDMARGL", 5}, {"ADDMARGS", 4}, {"ELM_LONG", 1}});
+    addDailyMargin("MCX", "GOLD", mar(), day(), {{"ADDMARGL", 3}, {"ADDMARGS", 2}});
+    addDailyMargin("NCDEX", "DHANIYA", feb(), day(), {{"ADDMARGL", 2}, {"CASHMGNSHORT", 3}});
+    addDailyMargin("TAVRO", "SILVERM", feb(), day(), {{"ADDMARGL", 2}, {"INITMARGIN", 6}});
+    for (int c = 0; c < 40; ++c) {
+        const QString client = QStringLiteral("D%1").arg(c, 2, 10, QLatin1Char('0'));
+        addClient(client, c == 7 ? QVariant("INACTIVE") : QVariant(), c % 5 == 0 ? QVariant(0.03) : QVariant());
+        const double q = double(c % 9 - 4);
+        addTrade({.client = client, .qty = 100 * (q == 0 ? 1 : q), .price = 61000 + c});
+        addTrade({.client = client, .qty = -100, .price = 61250.5, .status = c % 3 ? "11" : "13",
+                  .tradeDate = day().addDays(-(c % 3))});
+        addTrade({.client = client, .expiry = mar(), .qty = 100.0 * (c % 4 - 2), .price = 61600});
+        addTrade({.client = client, .instrument = "OPTFUT", .qty = 100.0 * (c % 3 + 1), .price = 500 + c / 3.0,
+                  .strike = 62000, .optionType = "CE", .multiplier = 0.5});
+        addTrade({.exchange = "NCDEX", .client = client, .symbol = "DHANIYA", .qty = 10.0 * (c % 7 - 3),
+                  .price = 6890.5});
+        addTrade({.exchange = "TAVRO", .client = client, .symbol = "SILVERM", .qty = 5.0 * (c % 5 - 2),
+                  .price = 70000 + c * 1.25});
+    }
+    ReadHelpers helpers(3);
+    for (const bool onNet : {false, true}) {
+        for (const bool tax : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("on net %1, tax %2").arg(onNet).arg(tax).toStdString());
+            NetPositionOptions o;
+            o.workDate = day();
+            o.addMarginOnNet = onNet;
+            o.includeTransactionTax = tax;
+            o.excludeOpeningInAvgRate = tax;
+            BuildNetPositions(con, TradeSums::Collect(con, day()), o);
+            const QStringList whole = rowsOf("NETPOS");
+            ASSERT_GT(whole.size(), 150);
+            const TradeSums sums = TradeSums::Collect(con, day(), &helpers, 1);
+            EXPECT_EQ(sums.heldBy() != nullptr, !isSqlite());
+            BuildNetPositions(con, sums, o);
+            EXPECT_EQ(rowsOf("NETPOS"), whole);
+        }
+    }
+
+    // A run that fails on its helper: the error is reported, NETPOS keeps
+    // its last complete rows, and the next build goes through.
+    const QStringList before = rowsOf("NETPOS");
+    NetPositionOptions o;
+    o.workDate = day();
+    o.addMarginOnNet = o.includeTransactionTax = o.excludeOpeningInAvgRate = true;
+    const TradeSums sums = TradeSums::Collect(con, day(), &helpers, 1);
+    if (sums.heldBy()) {
+        helpers.startOnEach(con.settings(), [](Con3& helper, int i) {
+            if (i == 1)
+                helper.exec("DROP TABLE " + TradeSums::heldTable(helper));
+        }).wait();
+        EXPECT_THROW(BuildNetPositions(con, sums, o), DbError);
+        EXPECT_EQ(rowsOf("NETPOS"), before);
+    }
+    BuildNetPositions(con, TradeSums::Collect(con, day(), &helpers, 1), o);
+    EXPECT_EQ(rowsOf("NETPOS"), before);
+}
+
 // A slice that fails while other slices are being stored: its error is
 // reported, none of the rows is kept, and the connection, with no copy left
 // open, sums again at once. The last client's trades fail on reading
