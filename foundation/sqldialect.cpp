@@ -113,7 +113,15 @@ std::unique_ptr<SqlDialect> makeDialect(ConnectionSettings::Engine engine)
 
 void BulkTextRows::readAll(BulkReader& reader)
 {
-    while (reader.next()) {
+    while (readSome(reader, std::numeric_limits<size_t>::max())) {
+    }
+}
+
+bool BulkTextRows::readSome(BulkReader& reader, size_t rows)
+{
+    for (size_t r = 0; r < rows; ++r) {
+        if (!reader.next())
+            return false;
         for (int c = 0; c < m_columns; ++c) {
             const std::optional<QByteArrayView> field = reader.field(c);
             if (!field) {
@@ -124,6 +132,7 @@ void BulkTextRows::readAll(BulkReader& reader)
             m_text.append(field->data(), field->size());
         }
     }
+    return true;
 }
 
 void BulkTextRows::writeTo(BulkInserter& out) const

@@ -93,6 +93,8 @@ public:
     // Every row `reader` has left, `columns` fields each. Throws DbError as
     // the reader does.
     void readAll(BulkReader& reader);
+    // The same for `rows` rows at most; false once the reader has no more.
+    bool readSome(BulkReader& reader, size_t rows);
     size_t rows() const { return m_columns > 0 ? m_fields.size() / size_t(m_columns) : 0; }
     // Every row into `out`, an empty text as NULL, as add() binds it.
     void writeTo(BulkInserter& out) const;

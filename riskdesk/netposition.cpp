@@ -5,6 +5,10 @@
 #include "riskdesk/cyclesql.h"
 #include "riskdesk/tradesums.h"
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -225,55 +229,93 @@ QString insertSql(const Con3& con, const NetPositionOptions& o)
 }
 
 // The positions in runs of clients, each built on the helper that holds the
-// run's sums (TradeSums::heldBy) from the moment this is made, then
-// streamed into NETPOS by store(). The statements take no parameters: every
-// one of the position statement's is the working date, written in.
+// run's sums (TradeSums::heldBy) from the moment this is made, and handed
+// over in chunks as they are read, so that store() copies them into NETPOS
+// while the helpers are still building. The statements take no parameters:
+// every one of the position statement's is the working date, written in.
 class PositionsOnHelpers {
 public:
     PositionsOnHelpers(const Con3& con, const TradeSums& trades, const NetPositionOptions& options)
         : m_columns(positionsSelect(con, options).columns)
-        , m_rows(size_t(trades.heldBy()->count()))
+        , m_running(trades.heldBy()->count())
     {
-        m_batch = trades.heldBy()->startOnEach(con.settings(), [this, &trades, options](Con3& helper, int i) {
+        m_batch = trades.heldBy()->startOnEach(con.settings(), [this, &trades, options](Con3& helper, int) {
+            const Ended ended(*this);
             QString sql = positionsSelect(helper, options).sql;
             sql.replace(QLatin1String("{SUMS}"), TradeSums::heldTable(helper));
             sql.replace(QLatin1Char('?'), helper.dateLiteral(trades.day()));
             // Planned for the rows it holds (a server keeps no statistics
             // for temporary tables by itself).
             helper.refreshSampledStatistics(TradeSums::heldTable(helper));
-            BulkTextRows read(int(m_columns.size()));
             const std::unique_ptr<BulkReader> stream = helper.bulkRead(sql);
             if (!stream)
                 throw DbError(QStringLiteral("The positions of a run of clients could not be read as a stream"));
-            read.readAll(*stream);
-            m_rows[size_t(i)] = std::move(read);
+            for (bool more = true; more;) {
+                BulkTextRows chunk(int(m_columns.size()));
+                more = chunk.readSome(*stream, kChunkRows);
+                hand(std::move(chunk));
+            }
         });
     }
     PositionsOnHelpers(const PositionsOnHelpers&) = delete;
     PositionsOnHelpers& operator=(const PositionsOnHelpers&) = delete;
 
-    // Into NETPOS, which the caller has emptied in its transaction, each
-    // run as soon as it is there. A failed run stores nothing more: its
-    // error is thrown, and the copy and the caller's transaction are
-    // abandoned.
+    // Into NETPOS, which the caller has emptied in its transaction. Once a
+    // run fails nothing more is stored: its error is thrown, and the copy and
+    // the caller's transaction are abandoned.
     void store(Con3& con)
     {
         const auto insert = con.bulkInsert(QStringLiteral("NETPOS"), m_columns);
-        for (size_t n = 0; n < m_rows.size(); ++n) {
-            const int i = m_batch.nextEnded();
-            if (i < 0)
-                break;
-            m_rows[size_t(i)].writeTo(*insert);
-            m_rows[size_t(i)] = BulkTextRows();
+        for (;;) {
+            BulkTextRows chunk;
+            {
+                std::unique_lock lock(m_mutex);
+                m_handed.wait(lock, [this] { return m_failed || !m_chunks.empty() || m_running == 0; });
+                if (m_failed || m_chunks.empty())
+                    break;
+                chunk = std::move(m_chunks.front());
+                m_chunks.pop_front();
+            }
+            chunk.writeTo(*insert);
         }
         m_batch.wait();
         insert->finish();
     }
 
 private:
+    static constexpr size_t kChunkRows = 2000;
+
+    // Marks a run ended as its task ends, failed where an error leaves it.
+    struct Ended {
+        explicit Ended(PositionsOnHelpers& p) : positions(p) {}
+        ~Ended()
+        {
+            {
+                const std::lock_guard lock(positions.m_mutex);
+                --positions.m_running;
+                positions.m_failed = positions.m_failed || std::uncaught_exceptions() > 0;
+            }
+            positions.m_handed.notify_all();
+        }
+        PositionsOnHelpers& positions;
+    };
+
+    void hand(BulkTextRows&& chunk)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_chunks.push_back(std::move(chunk));
+        }
+        m_handed.notify_all();
+    }
+
     QStringList m_columns;
-    std::vector<BulkTextRows> m_rows;
-    ReadHelpers::Batch m_batch; // last: waited for before the rows go
+    std::mutex m_mutex;
+    std::condition_variable m_handed;
+    std::deque<BulkTextRows> m_chunks;
+    int m_running;
+    bool m_failed = false;
+    ReadHelpers::Batch m_batch; // last: waited for before the rest goes
 };
 
 } // namespace

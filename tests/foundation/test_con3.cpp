@@ -405,6 +405,17 @@ TEST_P(Con3Test, BulkReadGivesEveryFieldAsStored)
     BulkTextRows held(3);
     held.readAll(*con.bulkRead("SELECT I, T, N FROM BR ORDER BY I"));
     EXPECT_EQ(held.rows(), 3u);
+    {
+        // Read in parts: two rows, then the last, then none.
+        const auto rows = con.bulkRead("SELECT I, T, N FROM BR ORDER BY I");
+        std::vector<size_t> parts;
+        for (bool more = true; more;) {
+            BulkTextRows part(3);
+            more = part.readSome(*rows, 2);
+            parts.push_back(part.rows());
+        }
+        EXPECT_EQ(parts, (std::vector<size_t>{2, 1}));
+    }
     con.exec("CREATE TABLE BR2 (I INTEGER, T VARCHAR(20), N NUMERIC(14,2))");
     {
         Transaction tx(con);
