@@ -244,10 +244,8 @@ void Con3::noteRowsAdded(const QString& table, qint64 rows)
     if (rows <= 0)
         return;
     m_changes[table].added += rows;
-    if (!m_inTransaction) {
-        refreshChangedStatistics();
-        markGrownTablesVisible();
-    }
+    if (!m_inTransaction)
+        settleChanges();
 }
 
 void Con3::noteTableEmptied(const QString& table)
@@ -255,10 +253,8 @@ void Con3::noteTableEmptied(const QString& table)
     TableChange& change = m_changes[table];
     change.emptied = true;
     change.added = 0;
-    if (!m_inTransaction) {
-        refreshChangedStatistics();
-        markGrownTablesVisible();
-    }
+    if (!m_inTransaction)
+        settleChanges();
 }
 
 void Con3::refreshStatistics(const QStringList& tables)
@@ -300,6 +296,12 @@ void Con3::refreshChangedStatistics()
     // on a full sample of its wide rows than on building them.
     for (const QString& table : staleRebuilds)
         dialect().analyzeSample(*this, table);
+}
+
+void Con3::settleChanges()
+{
+    refreshChangedStatistics();
+    markGrownTablesVisible();
 }
 
 void Con3::markGrownTablesVisible()

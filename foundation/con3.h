@@ -259,6 +259,8 @@ private:
     // Marks the rows of the tables grown by much as visible to all readers
     // (SqlDialect::markRowsVisible); outside a transaction only.
     void markGrownTablesVisible();
+    // Both of the above at once, for changes made outside a transaction.
+    void settleChanges();
     [[noreturn]] void fail(const QSqlQuery& q, const QString& sql) const;
 
     QSqlDatabase m_db;

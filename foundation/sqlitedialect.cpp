@@ -380,11 +380,6 @@ QString existingDatabaseFile(const QString& path)
     return file.canonicalFilePath();
 }
 
-// SQLite counts every allocation under one process-wide mutex unless told
-// not to, before its first connection opens: the cycle's readers, each on a
-// thread of its own, would queue on it at every row they sort. Nothing here
-// reads those counts. Too late once SQLite has started, which changes
-// nothing but the speed.
 // Reserves a block of `rows` consecutive serials (one or more) and returns
 // the first: the counter row moves on by the whole block at once.
 qint64 reserveSerials(Con3& con, qint64 rows)
@@ -396,6 +391,11 @@ qint64 reserveSerials(Con3& con, qint64 rows)
     return last.toLongLong() - rows + 1;
 }
 
+// SQLite counts every allocation under one process-wide mutex unless told
+// not to, before its first connection opens: the cycle's readers, each on a
+// thread of its own, would queue on it at every row they sort. Nothing here
+// reads those counts. Too late once SQLite has started, which changes
+// nothing but the speed.
 void withoutMemoryStatistics()
 {
     static std::once_flag once;

@@ -23,20 +23,6 @@ QVariantList bounds(Con3& con, int slices)
     return cuts;
 }
 
-QString condition(const Con3& con, const QString& codes, int i, const QVariantList& bounds, QVariantList& params)
-{
-    const QString column = con.bytewiseExpr(codes);
-    if (i == 0) {
-        params << bounds.front();
-        return QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(column);
-    }
-    params << bounds[i - 1];
-    if (i == bounds.size())
-        return QStringLiteral("%1 >= ?").arg(column);
-    params << bounds[i];
-    return QStringLiteral("%1 >= ? AND %1 < ?").arg(column);
-}
-
 int runsApart(const QVariantList& bounds)
 {
     return int(bounds.size()) + 2;
@@ -59,6 +45,12 @@ QString runApart(const Con3& con, const QString& codes, int i, const QVariantLis
     if (i < bounds.size())
         parts << QStringLiteral("%1 < %2").arg(column, value(bounds[i]));
     return parts.join(QStringLiteral(" AND "));
+}
+
+QString condition(const Con3& con, const QString& codes, int i, const QVariantList& bounds, QVariantList& params)
+{
+    const QString range = runApart(con, codes, i, bounds, &params);
+    return i == 0 ? QStringLiteral("(%1 OR %2 IS NULL)").arg(range, codes) : range;
 }
 
 std::vector<QVariantList> readRows(Con3& helper, const QString& sql, const QVariantList& params)

@@ -236,17 +236,20 @@ QString insertSql(const Con3& con, const NetPositionOptions& o)
 class PositionsOnHelpers {
 public:
     PositionsOnHelpers(const Con3& con, const TradeSums& trades, const NetPositionOptions& options)
-        : m_columns(positionsSelect(con, options).columns)
-        , m_running(trades.heldBy()->count())
+        : m_running(trades.heldBy()->count())
     {
-        m_batch = trades.heldBy()->startOnEach(con.settings(), [this, &trades, options](Con3& helper, int) {
+        // One statement for every helper: each names its own held table the same way.
+        const PositionsSelect positions = positionsSelect(con, options);
+        m_columns = positions.columns;
+        const QString held = TradeSums::heldTable(con);
+        QString sql = positions.sql;
+        sql.replace(QLatin1String("{SUMS}"), held);
+        sql.replace(QLatin1Char('?'), con.dateLiteral(trades.day()));
+        m_batch = trades.heldBy()->startOnEach(con.settings(), [this, sql, held](Con3& helper, int) {
             const Ended ended(*this);
-            QString sql = positionsSelect(helper, options).sql;
-            sql.replace(QLatin1String("{SUMS}"), TradeSums::heldTable(helper));
-            sql.replace(QLatin1Char('?'), helper.dateLiteral(trades.day()));
             // Planned for the rows it holds (a server keeps no statistics
             // for temporary tables by itself).
-            helper.refreshSampledStatistics(TradeSums::heldTable(helper));
+            helper.refreshSampledStatistics(held);
             const std::unique_ptr<BulkReader> stream = helper.bulkRead(sql);
             if (!stream)
                 throw DbError(QStringLiteral("The positions of a run of clients could not be read as a stream"));
@@ -348,10 +351,6 @@ void BuildNetPositions(Con3& con, const TradeSums& trades, const NetPositionOpti
         if (onStep)
             onStep(QLatin1String(number));
     };
-    const QString sql = trades.into(insertSql(con, options));
-    // Every value the statement binds is the working date.
-    const QVariantList params(sql.count(QLatin1Char('?')), trades.day());
-
     // Built on the helpers while NETPOS is emptied here.
     std::optional<PositionsOnHelpers> onHelpers;
     if (trades.heldBy())
@@ -360,10 +359,14 @@ void BuildNetPositions(Con3& con, const TradeSums& trades, const NetPositionOpti
     step("6");
     con.emptyForRebuild(QStringLiteral("NETPOS"));
     step("9");
-    if (onHelpers)
+    if (onHelpers) {
         onHelpers->store(con);
-    else
+    } else {
+        const QString sql = trades.into(insertSql(con, options));
+        // Every value the statement binds is the working date.
+        const QVariantList params(sql.count(QLatin1Char('?')), trades.day());
         con.noteRowsAdded(QStringLiteral("NETPOS"), con.exec(sql, params).numRowsAffected());
+    }
     tx.commit();
 }
 

@@ -439,9 +439,10 @@ TEST_P(Con3Test, TextLiteralsStandForTheirText)
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(con.scalar("SELECT " + con.textLiteral(text)).toString(), text);
-        if (!text.isEmpty()) // an empty text is bound as NULL, as the desk stores it
+        if (!text.isEmpty()) { // an empty text is bound as NULL, as the desk stores it
             EXPECT_EQ(con.scalar("SELECT CASE WHEN " + con.textLiteral(text) + " = ? THEN 1 ELSE 0 END", {text}).toInt(),
                       1);
+        }
     }
     if (!isSqlite()) {
         con.exec("SET standard_conforming_strings = off");

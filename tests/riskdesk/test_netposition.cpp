@@ -457,7 +457,7 @@ TEST_P(NetPositionTest, PositionsBuiltOnTheHelpersAreThoseOfOneStatement)
         const QString client = QStringLiteral("D%1").arg(c, 2, 10, QLatin1Char('0'));
         addClient(client, c == 7 ? QVariant("INACTIVE") : QVariant(), c % 5 == 0 ? QVariant(0.03) : QVariant());
         const double q = double(c % 9 - 4);
-        addTrade({.client = client, .qty = 100 * (q == 0 ? 1 : q), .price = 61000 + c});
+        addTrade({.client = client, .qty = 100 * (q == 0 ? 1 : q), .price = 61000.0 + c});
         addTrade({.client = client, .qty = -100, .price = 61250.5, .status = c % 3 ? "11" : "13",
                   .tradeDate = day().addDays(-(c % 3))});
         addTrade({.client = client, .expiry = mar(), .qty = 100.0 * (c % 4 - 2), .price = 61600});
