@@ -223,6 +223,8 @@ public:
     // The rows of `select` (no parameters) by the fast path; none where the
     // engine reads as fast through a query.
     virtual std::unique_ptr<BulkReader> bulkRead(Con3& con, const QString& select) const = 0;
+    // Whether bulkRead() gives the rows (else it always gives none).
+    virtual bool readsInBulk() const = 0;
 
     // ---- planner statistics ----
     // How many rows the planner last saw in `table` (0 when it never looked);

@@ -38,6 +38,7 @@ public:
                                              const QStringList& columns) const override;
     void lockExclusive(Con3& con, const QString& key) const override;
     std::unique_ptr<BulkReader> bulkRead(Con3& con, const QString& select) const override;
+    bool readsInBulk() const override { return false; }
     std::optional<qint64> plannedRows(Con3& con, const QString& table) const override;
     void analyze(Con3& con, const QStringList& tables) const override;
     void analyzeSample(Con3& con, const QString& table) const override;

@@ -62,12 +62,22 @@ public:
     };
 
     void run(const Job& job);
+    // Opens the connections ahead of the first cycle (CycleWorker::prepare).
+    void prepare(const ConnectionSettings& connection);
 
 private:
+    // Opens this thread's connection with `connection`'s settings, unless
+    // it is open with them. Throws DbError.
+    void openOwn(const ConnectionSettings& connection);
+
     CycleWorker& m_worker;
     Con3 m_con;
     ReadHelpers m_helpers;
     ReadHelpers m_sideReader{1};
+    // The helpers' connections being opened by prepare(): opened again, and
+    // their errors reported, by the first cycle's tasks.
+    ReadHelpers::Batch m_helpersOpening;
+    ReadHelpers::Batch m_sideReaderOpening;
     std::optional<ConnectionSettings> m_openedWith;
     Desk m_desk;
     RefreshCycle m_cycle;
@@ -209,11 +219,7 @@ void CycleWorker::Runner::run(const Job& job)
     const ReadHelpers::Batch helpersOpen = m_helpers.openConnections(job.connection);
     const ReadHelpers::Batch sideReaderOpen = m_sideReader.openConnections(job.connection);
     try {
-        if (!m_con.isOpen() || m_openedWith != job.connection) {
-            m_openedWith.reset();
-            m_con.open(job.connection);
-            m_openedWith = job.connection;
-        }
+        openOwn(job.connection);
         m_cycle.run(window);
     } catch (const CycleStopped&) {
         end.kind = CycleEnd::Kind::Stopped;
@@ -231,6 +237,26 @@ void CycleWorker::Runner::run(const Job& job)
     CycleWorker* worker = &m_worker;
     m_worker.m_running = false;
     QMetaObject::invokeMethod(worker, [worker, end] { Q_EMIT worker->ended(end); }, Qt::QueuedConnection);
+}
+
+void CycleWorker::Runner::openOwn(const ConnectionSettings& connection)
+{
+    if (m_con.isOpen() && m_openedWith == connection)
+        return;
+    m_openedWith.reset();
+    m_con.open(connection);
+    m_openedWith = connection;
+}
+
+void CycleWorker::Runner::prepare(const ConnectionSettings& connection)
+{
+    m_helpersOpening = m_helpers.openConnections(connection);
+    m_sideReaderOpening = m_sideReader.openConnections(connection);
+    try {
+        openOwn(connection);
+    } catch (const DbError&) {
+        // The cycle opens it again and reports the error as its own.
+    }
 }
 
 CycleWorker::CycleWorker(Desk& windowDesk, QObject* parent)
@@ -272,6 +298,12 @@ bool CycleWorker::start(const ConnectionSettings& connection, RefreshHost& windo
     Runner::Job job{m_windowDesk, connection, &window, m_loaderFolder, m_rateWorkbook};
     QMetaObject::invokeMethod(m_runner, [runner = m_runner, job] { runner->run(job); }, Qt::QueuedConnection);
     return true;
+}
+
+void CycleWorker::prepare(const ConnectionSettings& connection)
+{
+    QMetaObject::invokeMethod(m_runner, [runner = m_runner, connection] { runner->prepare(connection); },
+                              Qt::QueuedConnection);
 }
 
 void CycleWorker::requestStop()

@@ -49,6 +49,11 @@ public:
     // connection with `connection`'s settings, asking `window` (an object of
     // the window's thread) what it needs. False when one is under way.
     bool start(const ConnectionSettings& connection, RefreshHost& window);
+    // Has the worker open the connections its cycles use, with
+    // `connection`'s settings, while the window goes on: the first cycle
+    // then finds them open. One that fails to open is opened again by the
+    // cycle, which reports its error.
+    void prepare(const ConnectionSettings& connection);
     bool isRunning() const { return m_running; }
     // True while the window answers a call of the cycle (a box, a form, the
     // display): the cycle waits then and holds nothing open.

@@ -245,11 +245,10 @@ public:
         QString sql = positions.sql;
         sql.replace(QLatin1String("{SUMS}"), held);
         sql.replace(QLatin1Char('?'), con.dateLiteral(trades.day()));
-        m_batch = trades.heldBy()->startOnEach(con.settings(), [this, sql, held](Con3& helper, int) {
+        // Planned on the statistics of the held rows, which each helper
+        // brings up to date before it takes this (TradeSums::Collect).
+        m_batch = trades.heldBy()->startOnEach(con.settings(), [this, sql](Con3& helper, int) {
             const Ended ended(*this);
-            // Planned for the rows it holds (a server keeps no statistics
-            // for temporary tables by itself).
-            helper.refreshSampledStatistics(held);
             const std::unique_ptr<BulkReader> stream = helper.bulkRead(sql);
             if (!stream)
                 throw DbError(QStringLiteral("The positions of a run of clients could not be read as a stream"));
@@ -361,6 +360,7 @@ void BuildNetPositions(Con3& con, const TradeSums& trades, const NetPositionOpti
     step("9");
     if (onHelpers) {
         onHelpers->store(con);
+        trades.waitForHeldStatistics();
     } else {
         const QString sql = trades.into(insertSql(con, options));
         // Every value the statement binds is the working date.

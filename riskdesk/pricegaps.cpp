@@ -11,12 +11,13 @@ int FillPriceGaps(Con3& con, const TradeSums& trades)
 {
     const QDate day = trades.day();
     const QString traded = QStringLiteral(
-        "SELECT t.SECURITYNAME AS CONTNAME, t.EXPIRYDATE, t.EXCHANGE, %1 AS OPTIONTYPE, "
-        "COALESCE(t.STRIKEPRICE, 0) AS STRIKEPRICE FROM {SUMS} t WHERE t.ON_DAY = 1 "
+        "SELECT t.CONTNAME, t.EXPIRYDATE, t.EXCHANGE, %1 AS OPTIONTYPE, "
+        "COALESCE(t.STRIKEPRICE, 0) AS STRIKEPRICE FROM (%3) t "
         "EXCEPT "
         "SELECT p.CONTNAME, p.EXPIRYDATE, p.EXCHANGE, %2, COALESCE(p.STRIKEPRICE, 0) "
         "FROM CODAILYPRICE p WHERE p.WDATE = ?")
-                               .arg(emptyAs("t.OPTIONTYPE", "'FF'"), emptyAs("p.OPTIONTYPE", "'FF'"));
+                               .arg(emptyAs("t.OPTIONTYPE", "'FF'"), emptyAs("p.OPTIONTYPE", "'FF'"),
+                                    trades.tradedOnDay());
     // The stored price compared as stored: a price kept with an empty option
     // type or strike is no price of 'FF' or 0.
     const QString latest = QStringLiteral(
@@ -34,7 +35,7 @@ int FillPriceGaps(Con3& con, const TradeSums& trades)
                                "FROM (SELECT m.CONTNAME, m.EXPIRYDATE, m.EXCHANGE, m.OPTIONTYPE, m.STRIKEPRICE, (%2) AS CLOSPRICE "
                                "      FROM (%3) m) g "
                                "WHERE g.CLOSPRICE IS NOT NULL")
-                               .arg(con.dateParameter(), latest, trades.into(traded)),
+                               .arg(con.dateParameter(), latest, traded),
                            {day, day, day});
     const int added = q.numRowsAffected();
     q.finish();
@@ -49,13 +50,14 @@ int FillPriceGaps(Con3& con, const QDate& day)
 
 QList<MissingPrice> MissingPrices(Con3& con, const TradeSums& trades)
 {
-    QSqlQuery q = con.exec(trades.into(QStringLiteral("SELECT t.EXCHANGE, t.SECURITYNAME, COALESCE(t.STRIKEPRICE, 0), %1 "
-                                          "FROM {SUMS} t WHERE t.ON_DAY = 1 "
+    QSqlQuery q = con.exec(QStringLiteral("SELECT t.EXCHANGE, t.CONTNAME, COALESCE(t.STRIKEPRICE, 0), %1 "
+                                          "FROM (%3) t "
                                           "EXCEPT "
                                           "SELECT p.EXCHANGE, p.CONTNAME, COALESCE(p.STRIKEPRICE, 0), %2 "
                                           "FROM CODAILYPRICE p WHERE p.WDATE = ? AND p.CLOSPRICE <> 0 "
                                           "ORDER BY 1, 2, 3, 4")
-                               .arg(emptyAs("t.OPTIONTYPE", "'FF'"), emptyAs("p.OPTIONTYPE", "'FF'"))),
+                               .arg(emptyAs("t.OPTIONTYPE", "'FF'"), emptyAs("p.OPTIONTYPE", "'FF'"),
+                                    trades.tradedOnDay()),
                            {trades.day()});
     QList<MissingPrice> missing;
     while (q.next())

@@ -92,86 +92,111 @@ void prepareTable(Con3& con, const QString& table)
     con.emptyWorkTable(table);
 }
 
-// One slice's rows: as the engine's text where they came as a stream, else
-// as values.
-struct SliceRows {
-    BulkTextRows text{int(columnNames().size())};
+// The contracts traded on the day (TradeSums::tradedOnDay), where the
+// helpers hold the sums: as prepareTable().
+const char* const kTradedColumns = "CONTNAME, EXPIRYDATE, EXCHANGE, OPTIONTYPE, STRIKEPRICE";
+
+QStringList tradedColumnNames()
+{
+    return QString::fromLatin1(kTradedColumns).split(QStringLiteral(", "));
+}
+
+void prepareTradedTable(Con3& con, const QString& table)
+{
+    con.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (CONTNAME VARCHAR(100), EXPIRYDATE DATE, "
+                            "EXCHANGE VARCHAR(100), OPTIONTYPE VARCHAR(100), STRIKEPRICE NUMERIC)")
+                 .arg(table));
+    con.emptyWorkTable(table);
+}
+
+// One run's rows: as the engine's text where they came as a stream, else as
+// values.
+struct RunRows {
+    BulkTextRows text;
     std::vector<QVariantList> values;
 };
 
-// Reads the trades of run `i` of the clients (clientslices::runApart) on a
-// helper's connection: as one stream where the engine gives one (the
-// statement then takes no parameters: the bounds and the date are written
-// in), the rows then also kept in the helper's held table; else as values.
-// Sets `held` to whether they were kept.
-SliceRows readSlice(Con3& helper, const QDate& day, int i, const QVariantList& bounds, bool& held)
+// Sums run `i` of the clients (clientslices::runApart) into the helper's
+// held table and reads the contracts of the run traded on `day`, as one
+// stream: the statement then takes no parameters, the bounds and the date
+// are written in.
+RunRows holdRun(Con3& helper, const QDate& day, int i, const QVariantList& bounds)
 {
-    SliceRows out;
     helper.withoutOwnWorkers();
     const QString written = clientslices::runApart(helper, QStringLiteral("t.CLIENTCODE"), i, bounds, nullptr);
-    const QString keep = QStringLiteral("INSERT INTO %1 (%2) %3 RETURNING %2")
-                             .arg(TradeSums::heldTable(helper), QLatin1String(kColumns),
-                                  sumsSql(helper, written, helper.dateLiteral(day)));
-    if (const std::unique_ptr<BulkReader> rows = helper.bulkRead(keep)) {
-        out.text.readAll(*rows);
-        held = true;
-        return out;
-    }
-    // Bound, not written in: SQLite would plan a range it sees for a walk
-    // along the client index, slower than reading the table.
-    QVariantList params{day, day};
-    const QString bound = clientslices::runApart(helper, QStringLiteral("t.CLIENTCODE"), i, bounds, &params);
-    out.values = clientslices::readRows(helper, sumsSql(helper, bound), params);
-    held = false;
+    const QString keep =
+        QStringLiteral("WITH kept AS (INSERT INTO %1 (%2) %3 "
+                       "RETURNING SECURITYNAME, EXPIRYDATE, EXCHANGE, OPTIONTYPE, STRIKEPRICE, ON_DAY) "
+                       "SELECT DISTINCT SECURITYNAME, EXPIRYDATE, EXCHANGE, OPTIONTYPE, STRIKEPRICE "
+                       "FROM kept WHERE ON_DAY = 1")
+            .arg(TradeSums::heldTable(helper), QLatin1String(kColumns),
+                 sumsSql(helper, written, helper.dateLiteral(day)));
+    const std::unique_ptr<BulkReader> rows = helper.bulkRead(keep);
+    if (!rows)
+        throw DbError(QStringLiteral("The trades of a run of clients could not be summed as a stream"));
+    RunRows out{BulkTextRows(int(tradedColumnNames().size())), {}};
+    out.text.readAll(*rows);
     return out;
 }
 
-// The sums in slices of clients, each summed on a helper's connection and
-// stored here; `meanwhile` runs on this connection while the helpers read.
-// Each sum is worked out whole within its slice, by the same statement, so
-// the rows are those one statement gives. A slice's rows go into the table as
-// soon as it is read, so all but the slowest slice's copy runs while that
-// slice is still being summed.
-// Returns whether every slice is held on the helper that read it.
-bool collectInSlices(Con3& con, const TradeSums& sums, const QDate& day, ReadHelpers& helpers,
-                     const QVariantList& bounds, const std::function<void()>& meanwhile)
+// The sums of run `i` of the clients, as values. Bound, not written in:
+// SQLite would plan a range it sees for a walk along the client index,
+// slower than reading the table.
+RunRows readRun(Con3& helper, const QDate& day, int i, const QVariantList& bounds)
 {
-    const int slices = clientslices::runsApart(bounds);
-    std::vector<SliceRows> rows(static_cast<size_t>(slices));
-    std::vector<char> held(static_cast<size_t>(slices), 0);
-    // Each helper empties its held table before it takes a slice: a
-    // helper's own tasks come before the shared ones.
-    ReadHelpers::Batch emptied = helpers.startOnEach(con.settings(), [](Con3& helper, int) {
-        prepareTable(helper, TradeSums::heldTable(helper));
-    });
-    ReadHelpers::Batch batch = helpers.start(con.settings(), slices, [&](Con3& helper, int i) {
-        bool kept = false;
-        rows[size_t(i)] = readSlice(helper, day, i, bounds, kept);
-        held[size_t(i)] = kept;
+    helper.withoutOwnWorkers();
+    QVariantList params{day, day};
+    const QString bound = clientslices::runApart(helper, QStringLiteral("t.CLIENTCODE"), i, bounds, &params);
+    return {BulkTextRows(), clientslices::readRows(helper, sumsSql(helper, bound), params)};
+}
+
+// The sums in runs of clients, each summed on a helper's connection;
+// `meanwhile` runs on this connection while the helpers read. Each sum is
+// worked out whole within its run, by the same statement, so the rows are
+// those one statement gives. Where `hold`, each helper keeps the sums of its
+// runs and `into` gets the contracts they traded on the day; else `into`
+// gets the sums. A run's rows go into `into` as soon as it is read, so all
+// but the slowest run's copy runs while that run is still being summed.
+void collectInRuns(Con3& con, const QDate& day, ReadHelpers& helpers, const QVariantList& bounds,
+                   const std::function<void()>& meanwhile, bool hold, const QString& into)
+{
+    const int runs = clientslices::runsApart(bounds);
+    std::vector<RunRows> rows(static_cast<size_t>(runs));
+    // Each helper empties its held table before it takes a run: a helper's
+    // own tasks come before the shared ones.
+    ReadHelpers::Batch emptied;
+    if (hold)
+        emptied = helpers.startOnEach(con.settings(), [](Con3& helper, int) {
+            prepareTable(helper, TradeSums::heldTable(helper));
+        });
+    ReadHelpers::Batch batch = helpers.start(con.settings(), runs, [&](Con3& helper, int i) {
+        rows[size_t(i)] = hold ? holdRun(helper, day, i, bounds) : readRun(helper, day, i, bounds);
     });
     if (meanwhile)
         meanwhile();
-    prepareTable(con, sums.table());
+    if (hold)
+        prepareTradedTable(con, into);
+    else
+        prepareTable(con, into);
     Transaction tx(con);
-    const auto insert = con.bulkInsert(sums.table(), columnNames());
-    for (int n = 0; n < slices; ++n) {
-        // A failed slice stores nothing more: its error is thrown below, and
+    const auto insert = con.bulkInsert(into, hold ? tradedColumnNames() : columnNames());
+    for (int n = 0; n < runs; ++n) {
+        // A failed run stores nothing more: its error is thrown below, and
         // the copy and its transaction are abandoned.
         const int i = batch.nextEnded();
         if (i < 0)
             break;
-        SliceRows slice = std::move(rows[size_t(i)]);
-        slice.text.writeTo(*insert);
-        for (const QVariantList& row : slice.values)
+        RunRows run = std::move(rows[size_t(i)]);
+        run.text.writeTo(*insert);
+        for (const QVariantList& row : run.values)
             insert->addRow(row);
     }
     emptied.wait();
     batch.wait();
     insert->finish();
     // Sampled now, so that the commit does not analyse the rows once more.
-    con.refreshSampledStatistics(sums.table());
+    con.refreshSampledStatistics(into);
     tx.commit();
-    return std::all_of(held.cbegin(), held.cend(), [](char h) { return h != 0; });
 }
 
 } // namespace
@@ -186,18 +211,27 @@ TradeSums TradeSums::Collect(Con3& con, const QDate& day, ReadHelpers* helpers, 
 {
     if (!day.isValid())
         throw DbError(QStringLiteral("The working date is not a date"));
-    const TradeSums sums(day, con.tempTable(QStringLiteral("CYCLE_TRADE_SUMS")));
+    TradeSums sums(day, con.tempTable(QStringLiteral("CYCLE_TRADE_SUMS")));
     QVariantList bounds;
     if (helpers && helpers->count() > 1 && manyTrades(con, slicedFrom))
         bounds = clientslices::bounds(con, helpers->count());
     // A code no literal can hold: summed in one piece.
     if (std::any_of(bounds.cbegin(), bounds.cend(), [](const QVariant& b) { return b.toString().contains(QChar(0)); }))
         bounds.clear();
+    if (!bounds.isEmpty() && con.dialect().readsInBulk()) {
+        TradeSums held(day, QString());
+        held.m_tradedOnDay = con.tempTable(QStringLiteral("CYCLE_DAY_CONTRACTS"));
+        collectInRuns(con, day, *helpers, bounds, meanwhile, true, held.m_tradedOnDay);
+        held.m_heldBy = helpers;
+        // Brought up to date while this connection fills the price gaps: the
+        // positions are built on the held rows next.
+        held.m_heldStatistics = std::make_shared<ReadHelpers::Batch>(helpers->startOnEach(
+            con.settings(), [](Con3& helper, int) { helper.refreshSampledStatistics(heldTable(helper)); }));
+        return held;
+    }
     if (!bounds.isEmpty()) {
-        TradeSums sliced = sums;
-        if (collectInSlices(con, sums, day, *helpers, bounds, meanwhile))
-            sliced.m_heldBy = helpers;
-        return sliced;
+        collectInRuns(con, day, *helpers, bounds, meanwhile, false, sums.table());
+        return sums;
     }
     if (meanwhile)
         meanwhile();
@@ -208,4 +242,19 @@ TradeSums TradeSums::Collect(Con3& con, const QDate& day, ReadHelpers* helpers, 
     // size (a server keeps none for temporary tables by itself).
     con.refreshSampledStatistics(sums.table());
     return sums;
+}
+
+QString TradeSums::tradedOnDay() const
+{
+    if (m_heldBy)
+        return QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(kTradedColumns), m_tradedOnDay);
+    return QStringLiteral("SELECT SECURITYNAME AS CONTNAME, EXPIRYDATE, EXCHANGE, OPTIONTYPE, STRIKEPRICE FROM %1 "
+                          "WHERE ON_DAY = 1")
+        .arg(m_table);
+}
+
+void TradeSums::waitForHeldStatistics() const
+{
+    if (m_heldStatistics)
+        m_heldStatistics->wait();
 }

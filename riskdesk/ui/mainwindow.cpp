@@ -571,6 +571,7 @@ bool Main::Form_Load(const ConnectionSettings& connection)
         m_con.close();
         return false;
     }
+    m_worker->prepare(m_con.settings());
     return true;
 }
 

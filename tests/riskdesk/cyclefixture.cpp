@@ -3,8 +3,12 @@
 #include "foundation/con3.h"
 #include "foundation/dates.h"
 
+#include "foundation/readhelpers.h"
+#include "riskdesk/tradesums.h"
+
 #include <QSqlRecord>
 #include <cmath>
+#include <mutex>
 
 QString CycleTest::contract(const QString& instrument, const QString& symbol, const QDate& expiry)
 {
@@ -116,10 +120,12 @@ bool isNull(const QVariantMap& row, const char* column)
     return !v.isValid() || v.isNull();
 }
 
-QStringList CycleTest::rowsOf(const QString& table)
+namespace {
+
+// Each row `q` has left, as rowsOf() gives them (unsorted).
+QStringList rowTexts(QSqlQuery& q)
 {
     QStringList rows;
-    QSqlQuery q = con.exec(QStringLiteral("SELECT * FROM %1").arg(table));
     while (q.next()) {
         QStringList values;
         for (int c = 0; c < q.record().count(); ++c) {
@@ -131,6 +137,35 @@ QStringList CycleTest::rowsOf(const QString& table)
                                                                      : v.toString());
         }
         rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+} // namespace
+
+QStringList CycleTest::rowsOf(const QString& table)
+{
+    QSqlQuery q = con.exec(QStringLiteral("SELECT * FROM %1").arg(table));
+    QStringList rows = rowTexts(q);
+    rows.sort();
+    return rows;
+}
+
+QStringList CycleTest::sumsRows(const TradeSums& sums, const QString& select)
+{
+    QStringList rows;
+    if (!sums.heldBy()) {
+        QSqlQuery q = con.exec(sums.into(select));
+        rows = rowTexts(q);
+    } else {
+        std::mutex mutex;
+        sums.heldBy()->startOnEach(settings(), [&](Con3& helper, int) {
+            QString sql = select;
+            QSqlQuery q = helper.exec(sql.replace(QLatin1String("{SUMS}"), TradeSums::heldTable(helper)));
+            const QStringList held = rowTexts(q);
+            const std::lock_guard lock(mutex);
+            rows << held;
+        }).wait();
     }
     rows.sort();
     return rows;

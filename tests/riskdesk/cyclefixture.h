@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <utility>
 
+class TradeSums;
+
 // A prepared desk database with small helpers to put trades, contracts,
 // prices, daily margins, clients and ledger rows in, and to read back what
 // the cycle built. The working date is Friday 5 January 2024.
@@ -56,6 +58,10 @@ protected:
     // Every row of `table` (or of a query's result) as its values joined by
     // "|", numbers by value, NULL as "NULL", sorted.
     QStringList rowsOf(const QString& table);
+    // The rows of `select` over the trade sums ({SUMS} names their table) as
+    // rowsOf() gives them, wherever the sums are kept: on this connection, or
+    // on each helper that holds some (TradeSums::heldBy).
+    QStringList sumsRows(const TradeSums& sums, const QString& select);
     // NETPOS row of a client and contract (options: with strike and option type).
     QVariantMap position(const QString& client, const QString& instrument, const QString& symbol, const QDate& expiry,
                          double strike = 0, const QString& optionType = "FF");

@@ -125,10 +125,10 @@ TEST_P(BrokerDayTest, SlicesAndThreadsGiveTheSameRows)
         };
     };
     const TradeSums whole = TradeSums::Collect(con, day(), nullptr, TradeSums::kSlicedFrom, addClient("ZZ1"));
-    const QStringList wholeSums = rowsOf(whole.table());
+    const QStringList wholeSums = sumsRows(whole, "SELECT * FROM {SUMS}");
     ASSERT_EQ(wholeSums.size(), count(whole.table()));
     const TradeSums sliced = TradeSums::Collect(con, day(), &helpers, 1, addClient("ZZ2"));
-    EXPECT_EQ(rowsOf(sliced.table()), wholeSums);
+    EXPECT_EQ(sumsRows(sliced, "SELECT * FROM {SUMS}"), wholeSums);
     EXPECT_EQ(meanwhile, 2);
     EXPECT_EQ(count("PARTYMST", "PAR_CODE IN ('ZZ1', 'ZZ2')"), 2);
 

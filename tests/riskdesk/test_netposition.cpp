@@ -367,30 +367,26 @@ TEST_P(NetPositionTest, TradeSumsAtTheEdges)
         int onDay;
     };
     const Sums expected[] = {
-        {"OPENED", 5, 0, 0, 500, 500, 0, 0, 0},
         {"FLAT", 0, 0, 3, 30.75, -0.75, -0.75, 31.5, 1},
-        {"SOLD", -2, -2, 0, 0, -2469.1356, -2469.1356, 2469.1356, 1},
         {"HUGE", 12345678901.2345, 12345678901.2345, 12345678901.2345, 121932631126351318369.15733730,
          121932631126351318369.15733730, 121932631126351318369.15733730, 0, 1},
+        {"OPENED", 5, 0, 0, 500, 500, 0, 0, 0},
+        {"SOLD", -2, -2, 0, 0, -2469.1356, -2469.1356, 2469.1356, 1},
     };
+    QStringList want;
+    for (const Sums& e : expected) {
+        QStringList values{e.symbol};
+        for (const double v : {e.n, e.dayN, e.buyQty, e.buyValue, e.netValue, e.dayValue, e.daySellValue})
+            values << QString::number(v, 'g', 15);
+        want << values.join('|') + '|' + QString::number(e.onDay);
+    }
     ReadHelpers helpers(3);
     for (ReadHelpers* h : {static_cast<ReadHelpers*>(nullptr), &helpers}) {
         const TradeSums sums = TradeSums::Collect(con, day(), h, 1);
-        EXPECT_EQ(count(sums.table()), 4);
-        for (const Sums& e : expected) {
-            SCOPED_TRACE(e.symbol);
-            QSqlQuery q = con.exec(sums.into("SELECT N, DAY_N, BUY_QTY, BUY_VALUE, NET_VALUE, DAY_VALUE, "
-                                             "DAY_SELL_VALUE, ON_DAY FROM {SUMS} WHERE SYMBOL = ?"),
-                                   {e.symbol});
-            ASSERT_TRUE(q.next());
-            const double got[] = {q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(),
-                                  q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble(),
-                                  q.value(6).toDouble()};
-            const double want[] = {e.n, e.dayN, e.buyQty, e.buyValue, e.netValue, e.dayValue, e.daySellValue};
-            for (int i = 0; i < 7; ++i)
-                EXPECT_DOUBLE_EQ(got[i], want[i]) << "column " << i;
-            EXPECT_EQ(q.value(7).toInt(), e.onDay);
-        }
+        EXPECT_EQ(sums.heldBy() != nullptr, h && !isSqlite());
+        EXPECT_EQ(sumsRows(sums, "SELECT SYMBOL, N, DAY_N, BUY_QTY, BUY_VALUE, NET_VALUE, DAY_VALUE, DAY_SELL_VALUE, "
+                                 "ON_DAY FROM {SUMS}"),
+                  want);
     }
 }
 
@@ -413,18 +409,8 @@ TEST_P(NetPositionTest, TradeSumsInRunsOfOddClientCodes)
     addTrade({.client = "NONE", .qty = 2, .price = 5});
     con.exec("UPDATE COTRNMAST SET CLIENTCODE = NULL WHERE CLIENTCODE = 'NONE'");
     const auto sumsOf = [&](ReadHelpers* helpers) {
-        const TradeSums sums = TradeSums::Collect(con, day(), helpers, 1);
-        QSqlQuery q = con.exec(sums.into("SELECT CLIENTCODE, SECURITYNAME, N, BUY_VALUE, NET_VALUE FROM {SUMS}"));
-        QStringList rows;
-        while (q.next())
-            rows << QStringLiteral("%1|%2|%3|%4|%5")
-                        .arg(q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString(),
-                             q.value(1).toString())
-                        .arg(q.value(2).toDouble())
-                        .arg(q.value(3).toDouble())
-                        .arg(q.value(4).toDouble());
-        rows.sort();
-        return rows;
+        return sumsRows(TradeSums::Collect(con, day(), helpers, 1),
+                        "SELECT CLIENTCODE, SECURITYNAME, N, BUY_VALUE, NET_VALUE FROM {SUMS}");
     };
     ReadHelpers helpers(3);
     const QStringList whole = sumsOf(nullptr);
@@ -519,8 +505,9 @@ TEST_P(NetPositionTest, ASliceThatFailsLeavesNothingStoredAndTheConnectionUsable
         addTrade({.client = client, .qty = double(i + 1), .price = 100});
     }
     ReadHelpers helpers(3);
-    const qint64 sums = count(TradeSums::Collect(con, day(), &helpers, 1).table());
-    ASSERT_EQ(sums, 40);
+    const QString all = "SELECT * FROM {SUMS}";
+    const QStringList sums = sumsRows(TradeSums::Collect(con, day(), &helpers, 1), all);
+    ASSERT_EQ(sums.size(), 40);
 
     con.exec("ALTER TABLE COTRNMAST RENAME TO COTRNMAST_ROWS");
     con.exec("CREATE VIEW COTRNMAST AS SELECT EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME, "
@@ -528,9 +515,9 @@ TEST_P(NetPositionTest, ASliceThatFailsLeavesNothingStoredAndTheConnectionUsable
              "CLIENTCODE = 'D39' THEN ABS(CAST(LENGTH(CLIENTCODE) AS BIGINT) - 9223372036854775807 - 4) ELSE 0 END "
              "AS TRN_QTY FROM COTRNMAST_ROWS");
     EXPECT_THROW(TradeSums::Collect(con, day(), &helpers, 1), DbError);
-    EXPECT_EQ(count(con.tempTable("CYCLE_TRADE_SUMS")), 0);
+    EXPECT_EQ(count(con.tempTable(isSqlite() ? "CYCLE_TRADE_SUMS" : "CYCLE_DAY_CONTRACTS")), 0);
     con.exec("DROP VIEW COTRNMAST");
     con.exec("ALTER TABLE COTRNMAST_ROWS RENAME TO COTRNMAST");
 
-    EXPECT_EQ(count(TradeSums::Collect(con, day(), &helpers, 1).table()), sums);
+    EXPECT_EQ(sumsRows(TradeSums::Collect(con, day(), &helpers, 1), all), sums);
 }

@@ -1,7 +1,9 @@
+#include "foundation/readhelpers.h"
 #include "riskdesk/netposition.h"
 #include "riskdesk/newclients.h"
 #include "riskdesk/pricegaps.h"
 #include "riskdesk/rollover.h"
+#include "riskdesk/tradesums.h"
 #include "tests/riskdesk/cyclefixture.h"
 
 #include <QSettings>
@@ -9,7 +11,15 @@
 // The steps that put the stored data in order before the positions are built:
 // the expiry roll-over, new clients and their branches, and the prices of the
 // working date.
-class PriceGapTest : public CycleTest {};
+class PriceGapTest : public CycleTest {
+protected:
+    // Clients D00 to D(n - 1): enough of them to cut into runs.
+    void addClients(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            addClient(QStringLiteral("D%1").arg(i, 2, 10, QLatin1Char('0')));
+    }
+};
 INSTANTIATE_DB_TEST(PriceGapTest);
 
 TEST_P(PriceGapTest, RollOverRenamesTradesContractsAndPrices)
@@ -140,15 +150,18 @@ TEST_P(PriceGapTest, BranchCodesFromTheBackOffice)
     EXPECT_FALSE(con.inTransaction());
 }
 
+// Whole, and on helpers that each hold the sums of a run of clients.
 TEST_P(PriceGapTest, GapsTakeTheLatestStoredPriceBeforeTheDay)
 {
     addClient("C1");
+    addClients(40);
     const QString gold = contract("FUTCOM", "GOLD", feb());
     const QString silver = contract("FUTCOM", "SILVER", feb());
     const QString option = contract("OPTFUT", "GOLD", feb());
     addTrade({.qty = 100, .price = 1});
-    addTrade({.symbol = "SILVER", .qty = 30, .price = 1});
+    addTrade({.client = "D39", .symbol = "SILVER", .qty = 30, .price = 1});
     addTrade({.instrument = "OPTFUT", .qty = 100, .price = 1, .strike = 62000, .optionType = "CE"});
+    addTrade({.client = "D00", .instrument = "OPTFUT", .qty = 100, .price = 1, .strike = 62000, .optionType = "CE"});
     addTrade({.symbol = "ZINC", .qty = 5, .price = 1, .tradeDate = day().addDays(-1)}); // not traded on the day
     addPrice("MCX", gold, feb(), 100, day().addDays(-3));
     addPrice("MCX", gold, feb(), 110, day().addDays(-1));
@@ -159,35 +172,51 @@ TEST_P(PriceGapTest, GapsTakeTheLatestStoredPriceBeforeTheDay)
     addPrice("MCX", option, feb(), 40, day().addDays(-2), 62000, "CE");
     addPrice("MCX", option, feb(), 80, day().addDays(-1), 62000, "PE");
 
-    EXPECT_EQ(FillPriceGaps(con, day()), 2);
-    const QVariantMap copied = row("CODAILYPRICE", "WDATE = ? AND CONTNAME = ?", {day(), gold});
-    EXPECT_EQ(num(copied, "CLOSPRICE"), 110);
-    EXPECT_EQ(copied["OPTIONTYPE"].toString(), "FF");
-    EXPECT_EQ(num(copied, "STRIKEPRICE"), 0);
-    EXPECT_EQ(Con3::toDate(copied["EXPIRYDATE"]), feb());
-    EXPECT_EQ(num(row("CODAILYPRICE", "WDATE = ? AND CONTNAME = ?", {day(), option}), "CLOSPRICE"), 40);
-    EXPECT_EQ(count("CODAILYPRICE", "WDATE = ? AND CONTNAME = ?", {day(), silver}), 0);
+    ReadHelpers helpers(3);
+    for (ReadHelpers* h : {static_cast<ReadHelpers*>(nullptr), &helpers}) {
+        SCOPED_TRACE(h ? "on helpers" : "whole");
+        con.exec("DELETE FROM CODAILYPRICE WHERE WDATE = ?", {day()});
+        const TradeSums sums = TradeSums::Collect(con, day(), h, 1);
+        EXPECT_EQ(sums.heldBy() != nullptr, h && !isSqlite());
+        EXPECT_EQ(FillPriceGaps(con, sums), 2);
+        const QVariantMap copied = row("CODAILYPRICE", "WDATE = ? AND CONTNAME = ?", {day(), gold});
+        EXPECT_EQ(num(copied, "CLOSPRICE"), 110);
+        EXPECT_EQ(copied["OPTIONTYPE"].toString(), "FF");
+        EXPECT_EQ(num(copied, "STRIKEPRICE"), 0);
+        EXPECT_EQ(Con3::toDate(copied["EXPIRYDATE"]), feb());
+        EXPECT_EQ(num(row("CODAILYPRICE", "WDATE = ? AND CONTNAME = ?", {day(), option}), "CLOSPRICE"), 40);
+        EXPECT_EQ(count("CODAILYPRICE", "WDATE = ? AND CONTNAME = ?", {day(), silver}), 0);
 
-    EXPECT_EQ(MissingPrices(con, day()), (QList<MissingPrice>{{"MCX", silver, 0, "FF"}}));
-    EXPECT_EQ(FillPriceGaps(con, day()), 0); // nothing left that can be copied
+        EXPECT_EQ(MissingPrices(con, sums), (QList<MissingPrice>{{"MCX", silver, 0, "FF"}}));
+        EXPECT_EQ(FillPriceGaps(con, sums), 0); // nothing left that can be copied
+    }
 }
 
 // The check compares as the valuation does: an empty strike is 0 and an
-// empty option type 'FF' on both sides; a zero price is no price.
+// empty option type 'FF' on both sides; a zero price is no price. Whole, and
+// on helpers that each hold the sums of a run of clients.
 TEST_P(PriceGapTest, CheckComparesEmptyStrikeAsZero)
 {
+    addClients(40);
     const QString wheat = contract("FUTCOM", "WHEAT", feb());
     const QString barley = contract("FUTCOM", "BARLEY", feb());
     const QString zinc = contract("FUTCOM", "ZINC", feb());
     addTrade({.exchange = "NCDEX", .symbol = "WHEAT", .qty = 10, .price = 1, .status = "13", .strike = QVariant(),
               .optionType = QVariant()});
     addPrice("NCDEX", wheat, feb(), 2500, day(), 0, "FF");
-    addTrade({.exchange = "NCDEX", .symbol = "BARLEY", .qty = 10, .price = 1});
+    addTrade({.exchange = "NCDEX", .client = "D20", .symbol = "BARLEY", .qty = 10, .price = 1});
     addPrice("NCDEX", barley, feb(), 1800, day(), QVariant(), QVariant());
     addTrade({.symbol = "ZINC", .qty = 10, .price = 1});
+    addTrade({.client = "D39", .symbol = "ZINC", .qty = 10, .price = 1});
     addPrice("MCX", zinc, feb(), 0);
-    EXPECT_EQ(FillPriceGaps(con, day()), 0); // a zero price of the day is a row: no copy
-    EXPECT_EQ(MissingPrices(con, day()), (QList<MissingPrice>{{"MCX", zinc, 0, "FF"}}));
+    ReadHelpers helpers(3);
+    for (ReadHelpers* h : {static_cast<ReadHelpers*>(nullptr), &helpers}) {
+        SCOPED_TRACE(h ? "on helpers" : "whole");
+        const TradeSums sums = TradeSums::Collect(con, day(), h, 1);
+        EXPECT_EQ(sums.heldBy() != nullptr, h && !isSqlite());
+        EXPECT_EQ(FillPriceGaps(con, sums), 0); // a zero price of the day is a row: no copy
+        EXPECT_EQ(MissingPrices(con, sums), (QList<MissingPrice>{{"MCX", zinc, 0, "FF"}}));
+    }
 }
 
 TEST(MissingPricesText, ListsAtMostTheGivenNumber)
