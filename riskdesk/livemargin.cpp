@@ -6,6 +6,8 @@
 #include "riskdesk/cyclesql.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 using cyclesql::money;
@@ -62,13 +64,26 @@ GROUP BY u.CODE, u.EXCHANGE)")
         .replace(QLatin1String("{NONE}"), QLatin1String("CAST(NULL AS NUMERIC)"));
 }
 
-QString liveMarginSql(const Con3& con)
+// The columns a table is filled with and the SELECT that gives them, from
+// {FIGURES}.
+struct TableSelect {
+    QStringList columns;
+    QString sql;
+};
+
+QString insertSql(const QString& table, const TableSelect& select)
 {
-    return QStringLiteral("INSERT INTO LIVEMARGIN (EXCHANGE, CLIENTCD, SPAN, MTMVALUE, FINBAL, PL) "
-                          "SELECT f.EXCHANGE, f.CODE, %1, %2, %3, %4 FROM {FIGURES} f")
-        .arg(money(con, cyclesql::minus(con, QStringLiteral("f.SPAN"), QStringLiteral("f.SPAN_BEN"))),
-             money(con, QStringLiteral("f.MTMVALUE")),
-             money(con, QStringLiteral("f.FINBAL")), money(con, QStringLiteral("f.PL")));
+    return QStringLiteral("INSERT INTO %1 (%2) %3").arg(table, select.columns.join(QStringLiteral(", ")), select.sql);
+}
+
+TableSelect liveMarginSelect(const Con3& con)
+{
+    return {QStringList{QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCD"), QStringLiteral("SPAN"),
+                        QStringLiteral("MTMVALUE"), QStringLiteral("FINBAL"), QStringLiteral("PL")},
+            QStringLiteral("SELECT f.EXCHANGE, f.CODE, %1, %2, %3, %4 FROM {FIGURES} f")
+                .arg(money(con, cyclesql::minus(con, QStringLiteral("f.SPAN"), QStringLiteral("f.SPAN_BEN"))),
+                     money(con, QStringLiteral("f.MTMVALUE")), money(con, QStringLiteral("f.FINBAL")),
+                     money(con, QStringLiteral("f.PL")))};
 }
 
 // The sum over one exchange's rows of `expr`.
@@ -139,7 +154,9 @@ QString riskPercent(const Con3& con, const Edition& e)
     return percent(con, M, QStringLiteral("(%1 + %2)").arg(P, T));
 }
 
-QString clientSummarySql(const Con3& con, const ClientSummaryOptions& o)
+// The summary's rows; `code`, where the "Code" box names a client, stands
+// for its code in the statement.
+TableSelect clientSummarySelect(const Con3& con, const ClientSummaryOptions& o, const QString& code)
 {
     const QString P = QStringLiteral("f.NCDEX_DEP + f.MCX_DEP");
     const QString T = QStringLiteral("f.MCX_MTM + f.NCDEX_MTM");
@@ -195,29 +212,43 @@ QString clientSummarySql(const Con3& con, const ClientSummaryOptions& o)
 
     QStringList where;
     if (!o.clientCode.isEmpty())
-        where << QStringLiteral("f.CODE = ?");
+        where << QStringLiteral("f.CODE = ") + code;
     // A client holding anything (margin or MTM on any exchange) is active,
     // also when its figures happen to add up to 0.
     if (o.activeClientsOnly)
         where << QStringLiteral("(f.MCX_MGN <> 0 OR f.NCDEX_MGN <> 0 OR f.MCX_MTM <> 0 OR f.NCDEX_MTM <> 0 "
                                 "OR f.TAVRO_MTM <> 0 OR f.TAVRO_MGN <> 0)");
-    return QStringLiteral("INSERT INTO CLIENT_SUMM (%1) SELECT %2 FROM %3%4")
-        .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), from,
-             where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
+    return {columns, QStringLiteral("SELECT %1 FROM %2%3")
+                         .arg(values.join(QStringLiteral(", ")), from,
+                              where.isEmpty() ? QString()
+                                              : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")))};
 }
 
 const char* const kFigureColumns =
     "CODE, EXCHANGE, SPAN, SPAN_BEN, MTMVALUE, ADDMARGIN, FINBAL, PL, CLIENT_PL, SAMEDAY, TRNXCHRG, CTT, IN_SUMMARY";
 
+// Private to the connection: kept from one cycle to the next.
+QString prepareFigures(Con3& con)
+{
+    const QString figures = con.tempTable(QStringLiteral("CYCLE_CLIENT_FIGURES"));
+    con.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (CODE VARCHAR(100), EXCHANGE VARCHAR(100), SPAN NUMERIC, "
+                            "SPAN_BEN NUMERIC, MTMVALUE NUMERIC, ADDMARGIN NUMERIC, FINBAL NUMERIC, PL NUMERIC, "
+                            "CLIENT_PL NUMERIC, SAMEDAY NUMERIC, TRNXCHRG NUMERIC, CTT NUMERIC, IN_SUMMARY INTEGER)")
+                 .arg(figures));
+    return figures;
+}
+
+QString withFigures(QString sql, const QString& figures)
+{
+    return sql.replace(QLatin1String("{FIGURES}"), figures);
+}
+
 using FigureRows = std::vector<std::vector<QVariantList>>;
 
 // The client figures in runs of clients, each run read on a helper's
 // connection from the committed tables; none when there are too few clients.
-FigureRows readFiguresInSlices(Con3& con, ReadHelpers& helpers)
+FigureRows readFiguresInSlices(Con3& con, ReadHelpers& helpers, const QVariantList& bounds)
 {
-    const QVariantList bounds = clientslices::bounds(con, helpers.count());
-    if (bounds.isEmpty())
-        return {};
     FigureRows rows(size_t(bounds.size()) + 1);
     helpers.start(con.settings(), int(rows.size()), [&](Con3& helper, int i) {
         QVariantList params;
@@ -241,34 +272,109 @@ void storeFigures(Con3& con, const QString& figures, const FigureRows& rows)
     con.refreshSampledStatistics(figures);
 }
 
+// One run's rows of both tables, as the engine's text.
+struct RunTables {
+    BulkTextRows live;
+    BulkTextRows summary;
+};
+
+BulkTextRows readStream(Con3& helper, const QString& select, qsizetype columns)
+{
+    const std::unique_ptr<BulkReader> stream = helper.bulkRead(select);
+    if (!stream)
+        throw DbError(QStringLiteral("The rows of a run of clients could not be read as a stream"));
+    BulkTextRows rows{int(columns)};
+    rows.readAll(*stream);
+    return rows;
+}
+
+// Both tables' rows in runs of clients: each helper works out the figures of
+// its run in a table of its own connection and reads the run's rows of both
+// tables from them, as streams. A client's figures and rows come from its
+// run alone, so they are those of one statement over all the clients. None
+// where the engine reads no streams or there are too few clients.
+std::optional<std::vector<RunTables>> readTablesInRuns(Con3& con, ReadHelpers& helpers, const TableSelect& live,
+                                                        const TableSelect& summary)
+{
+    const QVariantList bounds = clientslices::bounds(con, helpers.count());
+    if (bounds.isEmpty())
+        return std::nullopt;
+    std::vector<RunTables> rows(size_t(bounds.size()) + 1);
+    helpers.start(con.settings(), int(rows.size()), [&](Con3& helper, int i) {
+        helper.withoutOwnWorkers();
+        const QString figures = prepareFigures(helper);
+        helper.emptyWorkTable(figures);
+        QVariantList params;
+        const QString sql = clientFiguresSql(helper, [&](const QString& column) {
+            return clientslices::condition(helper, column, i, bounds, params);
+        });
+        // Left without statistics: both reads take every row, a run's few
+        // thousand, and group them by client at most.
+        helper.exec(QStringLiteral("INSERT INTO %1 (%2) %3").arg(figures, QLatin1String(kFigureColumns), sql), params);
+        rows[size_t(i)].live = readStream(helper, withFigures(live.sql, figures), live.columns.size());
+        rows[size_t(i)].summary = readStream(helper, withFigures(summary.sql, figures), summary.columns.size());
+    }).wait();
+    return rows;
+}
+
+// The rows of `table` from every run, by the engine's fast path.
+void storeRuns(Con3& con, const QString& table, const TableSelect& select, const std::vector<RunTables>& runs,
+               BulkTextRows RunTables::*rows)
+{
+    con.emptyForRebuild(table);
+    const auto insert = con.bulkInsert(table, select.columns);
+    for (const RunTables& run : runs)
+        (run.*rows).writeTo(*insert);
+    insert->finish();
+}
+
 } // namespace
 
 void BuildLiveMarginAndSummary(Con3& con, const ClientSummaryOptions& options, ReadHelpers* helpers)
 {
+    const TableSelect live = liveMarginSelect(con);
+    // On the helpers' streams the client's code is written in: a stream
+    // takes no parameters. A code no literal can hold is bound, on this
+    // connection.
+    const bool onHelpers = helpers && helpers->count() > 1 && con.dialect().readsInBulk() &&
+                           !options.clientCode.contains(QChar(0));
+    if (onHelpers) {
+        const TableSelect summary = clientSummarySelect(
+            con, options, options.clientCode.isEmpty() ? QString() : con.textLiteral(options.clientCode));
+        // Read from what the cycle has committed, so the helpers see what
+        // this connection would.
+        if (const auto runs = readTablesInRuns(con, *helpers, live, summary)) {
+            Transaction tx(con);
+            storeRuns(con, QStringLiteral("LIVEMARGIN"), live, *runs, &RunTables::live);
+            storeRuns(con, QStringLiteral("CLIENT_SUMM"), summary, *runs, &RunTables::summary);
+            tx.commit();
+            return;
+        }
+    }
     QVariantList params;
     if (!options.clientCode.isEmpty())
         params << options.clientCode;
-    // Private to this connection: kept from one cycle to the next.
-    const QString figures = con.tempTable(QStringLiteral("CYCLE_CLIENT_FIGURES"));
-    auto withFigures = [&figures](QString sql) { return sql.replace(QLatin1String("{FIGURES}"), figures); };
-    con.exec(withFigures(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS {FIGURES} (CODE VARCHAR(100), EXCHANGE VARCHAR(100), SPAN NUMERIC, "
-        "SPAN_BEN NUMERIC, MTMVALUE NUMERIC, ADDMARGIN NUMERIC, FINBAL NUMERIC, PL NUMERIC, CLIENT_PL NUMERIC, "
-        "SAMEDAY NUMERIC, TRNXCHRG NUMERIC, CTT NUMERIC, IN_SUMMARY INTEGER)")));
-    // Read from what the cycle has committed, so the helpers see what this
-    // connection would.
-    const FigureRows sliced = helpers && helpers->count() > 1 ? readFiguresInSlices(con, *helpers) : FigureRows{};
+    const QString figures = prepareFigures(con);
+    FigureRows sliced;
+    if (helpers && helpers->count() > 1) {
+        if (const QVariantList bounds = clientslices::bounds(con, helpers->count()); !bounds.isEmpty())
+            sliced = readFiguresInSlices(con, *helpers, bounds);
+    }
     Transaction tx(con);
     con.emptyWorkTable(figures);
     if (sliced.empty())
-        con.exec(withFigures(QStringLiteral("INSERT INTO {FIGURES} (%1) %2")
-                                 .arg(QLatin1String(kFigureColumns), clientFiguresSql(con))));
+        con.exec(QStringLiteral("INSERT INTO %1 (%2) %3").arg(figures, QLatin1String(kFigureColumns), clientFiguresSql(con)));
     else
         storeFigures(con, figures, sliced);
     con.emptyForRebuild(QStringLiteral("LIVEMARGIN"));
-    con.noteRowsAdded(QStringLiteral("LIVEMARGIN"), con.exec(withFigures(liveMarginSql(con))).numRowsAffected());
+    con.noteRowsAdded(QStringLiteral("LIVEMARGIN"),
+                      con.exec(withFigures(insertSql(QStringLiteral("LIVEMARGIN"), live), figures)).numRowsAffected());
     con.emptyForRebuild(QStringLiteral("CLIENT_SUMM"));
     con.noteRowsAdded(QStringLiteral("CLIENT_SUMM"),
-                      con.exec(withFigures(clientSummarySql(con, options)), params).numRowsAffected());
+                      con.exec(withFigures(insertSql(QStringLiteral("CLIENT_SUMM"),
+                                                     clientSummarySelect(con, options, QStringLiteral("?"))),
+                                           figures),
+                               params)
+                          .numRowsAffected());
     tx.commit();
 }

@@ -1,3 +1,4 @@
+#include "foundation/readhelpers.h"
 #include "riskdesk/livemargin.h"
 #include "tests/riskdesk/cyclefixture.h"
 
@@ -182,4 +183,45 @@ TEST_P(SummaryTest, MarginFileExposureForOneEdition)
     build();
     EXPECT_TRUE(isNull(summary("A"), "MCX_LASTEXPO"));
     EXPECT_EQ(num(summary("A"), "TOTAL_MARGIN"), 20000);
+}
+
+// Built in runs of clients on helper connections, both tables are those of
+// one statement over all the clients, row for row: under each edition's
+// figures, active clients only or all, and the "Code" box (a code with a
+// quote and a backslash included, and one of no client).
+TEST_P(SummaryTest, RunsOnHelpersGiveTheRowsOfOneStatement)
+{
+    clients();
+    con.exec("INSERT INTO FOMARGIN (EXCHANGE, CLIENTCD, TOTALMGN, MARGIN) VALUES ('MCX', 'A', 9000, 6000)");
+    for (int i = 0; i < 40; ++i) {
+        const QString code = i == 7 ? QString("O'\\7") : QStringLiteral("D%1").arg(i, 2, 10, QLatin1Char('0'));
+        addClient(code);
+        addLedger(code, i % 2 ? "MCX" : "NCDEX", 1000.0 * (i + 1), 10.0 * i);
+        addSymbolMargin(code, "GOLD", i % 3 ? "MCX" : "TAVRO", 100.5 * i, 7.25 * i, i % 4 ? QVariant(3.0 * i) : QVariant());
+        addPosition(code, i % 3 ? "MCX" : "NCDEX", -37.5 * i, 2.5 * i, 0.5 * i, 0.25 * i);
+    }
+    addPosition("", "MCX", 11); // a position without a code
+    con.exec("UPDATE NETPOS SET CODE = NULL WHERE CODE = ''");
+    ReadHelpers helpers(3);
+    struct Case {
+        const char* company;
+        bool activeOnly;
+        QString code;
+    };
+    for (const Case& c : {Case{"Kelvora", false, {}}, Case{"Kelvora", true, {}}, Case{"MURO TRADING", true, {}},
+                          Case{"DOV COMMODITIES", false, {}}, Case{"Kelvora", false, "D12"},
+                          Case{"Kelvora", false, "O'\\7"}, Case{"Kelvora", false, "NOBODY"}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.company).arg(c.activeOnly).arg(c.code).toStdString());
+        ClientSummaryOptions o;
+        o.edition = Edition::fromCompanyName(c.company);
+        o.activeClientsOnly = c.activeOnly;
+        o.clientCode = c.code;
+        BuildLiveMarginAndSummary(con, o);
+        const QStringList live = rowsOf("LIVEMARGIN");
+        const QStringList summary = rowsOf("CLIENT_SUMM");
+        ASSERT_GT(live.size(), 40);
+        BuildLiveMarginAndSummary(con, o, &helpers);
+        EXPECT_EQ(rowsOf("LIVEMARGIN"), live);
+        EXPECT_EQ(rowsOf("CLIENT_SUMM"), summary);
+    }
 }
