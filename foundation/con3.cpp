@@ -319,6 +319,13 @@ std::unique_ptr<BulkInserter> Con3::bulkInsert(const QString& table, const QStri
     return inserter;
 }
 
+std::unique_ptr<BinaryInserter> Con3::binaryInsert(const QString& table, const QStringList& columns)
+{
+    std::unique_ptr<BinaryInserter> inserter = dialect().binaryInsert(*this, checkedTableName(table), columns);
+    inserter->setFinished([this, table](qint64 rows) { noteRowsAdded(table, rows); });
+    return inserter;
+}
+
 void Con3::emptyForRebuild(const QString& table)
 {
     // Two desks rebuilding at once take turns: the second empties what the

@@ -147,6 +147,13 @@ public:
     // path (see BulkReader); none where the engine has none, and the caller
     // reads through a query.
     std::unique_ptr<BulkReader> bulkRead(const QString& select) { return dialect().bulkRead(*this, select); }
+    // The engine's binary form (SqlDialect::binaryRead); the rows an insert
+    // adds are noted as bulkInsert()'s are.
+    std::unique_ptr<BinaryReader> binaryRead(const QString& select, int columns)
+    {
+        return dialect().binaryRead(*this, select, columns);
+    }
+    std::unique_ptr<BinaryInserter> binaryInsert(const QString& table, const QStringList& columns);
     // A named lock held to the end of the current transaction, for writes
     // that must not run twice at once; another desk asking for it waits.
     void lockExclusive(const QString& key) { dialect().lockExclusive(*this, key); }

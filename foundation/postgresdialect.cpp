@@ -325,6 +325,227 @@ private:
     std::list<QByteArray> m_unescaped; // stable addresses for the row's unescaped fields
 };
 
+// The binary copy format's header (signature, flags 0, no extension) and
+// trailer (a field count of -1).
+constexpr char kBinarySignature[] = {'P', 'G', 'C', 'O', 'P', 'Y', '\n', '\377', '\r', '\n', '\0'};
+constexpr qsizetype kBinaryHeader = qsizetype(sizeof kBinarySignature) + 8;
+
+qint32 bigEndian32(const char* p)
+{
+    return qint32((quint32(quint8(p[0])) << 24) | (quint32(quint8(p[1])) << 16) | (quint32(quint8(p[2])) << 8) |
+                  quint32(quint8(p[3])));
+}
+
+qint16 bigEndian16(const char* p)
+{
+    return qint16((quint16(quint8(p[0])) << 8) | quint16(quint8(p[1])));
+}
+
+// COPY (query) TO STDOUT in binary format: the stream is cut into whole rows
+// by their field counts and lengths, whatever the pieces it comes in.
+class BinaryCopyReader : public BinaryReader {
+public:
+    BinaryCopyReader(PGconn* conn, const QString& select, int columns)
+        : m_conn(conn), m_columns(columns)
+    {
+        if (copyOpen(m_conn))
+            throw DbError(QStringLiteral("A bulk read cannot start while another bulk transfer on the same "
+                                         "connection is still open"));
+        const QByteArray sql = QStringLiteral("COPY (%1) TO STDOUT (FORMAT binary)").arg(select).toUtf8();
+        PGresult* r = PQexec(m_conn, sql.constData());
+        const bool started = PQresultStatus(r) == PGRES_COPY_OUT;
+        const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        if (!started)
+            throw DbError(QStringLiteral("%1\n%2").arg(why.isEmpty() ? lastError(m_conn) : why, select));
+        m_open = true;
+        setCopyOpen(m_conn, true);
+    }
+    ~BinaryCopyReader() override
+    {
+        if (m_open) {
+            // Left before its end: the rest is read and dropped, so that the
+            // connection stays usable.
+            char* rest = nullptr;
+            while (PQgetCopyData(m_conn, &rest, 0) > 0)
+                PQfreemem(rest);
+            drainCopyResults(m_conn);
+            setCopyOpen(m_conn, false);
+        }
+    }
+
+    size_t readSome(QByteArray& out, size_t rows) override
+    {
+        if (!m_headerRead) {
+            if (!have(kBinaryHeader) || QByteArrayView(pending(), qsizetype(sizeof kBinarySignature)) !=
+                                            QByteArrayView(kBinarySignature, qsizetype(sizeof kBinarySignature)))
+                fail(QStringLiteral("the rows came without their header"));
+            const qint32 extension = bigEndian32(pending() + kBinaryHeader - 4);
+            if (extension < 0 || !have(kBinaryHeader + extension))
+                fail(QStringLiteral("the rows came without their header"));
+            m_at += kBinaryHeader + extension;
+            m_headerRead = true;
+        }
+        size_t read = 0;
+        while (read < rows && !m_ended) {
+            if (!have(2))
+                fail(QStringLiteral("the rows ended without their trailer"));
+            const qint16 fields = bigEndian16(pending());
+            if (fields == -1) {
+                m_ended = true;
+                m_at += 2;
+                break;
+            }
+            if (fields != m_columns)
+                fail(QStringLiteral("a row has %1 values where %2 were asked for").arg(fields).arg(m_columns));
+            qsizetype size = 2;
+            for (int f = 0; f < fields; ++f) {
+                if (!have(size + 4))
+                    fail(QStringLiteral("a row ended halfway"));
+                const qint32 length = bigEndian32(pending() + size);
+                size += 4 + std::max<qint32>(length, 0);
+                if (length < -1 || !have(size))
+                    fail(QStringLiteral("a row ended halfway"));
+            }
+            out.append(pending(), size);
+            m_at += size;
+            ++read;
+        }
+        if (m_ended)
+            finishCopy();
+        return read;
+    }
+
+private:
+    const char* pending() const { return m_buffer.constData() + m_at; }
+
+    // Whether `bytes` bytes are there past what was taken, reading more
+    // pieces of the stream as needed.
+    bool have(qsizetype bytes)
+    {
+        while (m_buffer.size() - m_at < bytes) {
+            if (!m_open)
+                return false;
+            char* piece = nullptr;
+            const int size = PQgetCopyData(m_conn, &piece, 0);
+            if (size < 0) {
+                finishCopy(size);
+                return m_buffer.size() - m_at >= bytes;
+            }
+            // What was taken goes before the buffer grows much.
+            if (m_at > 0 && m_at >= m_buffer.size() / 2) {
+                m_buffer.remove(0, m_at);
+                m_at = 0;
+            }
+            m_buffer.append(piece, size);
+            PQfreemem(piece);
+        }
+        return true;
+    }
+
+    // Ends the copy once the server has sent everything (`size` from
+    // PQgetCopyData: -1 at the end, -2 on an error).
+    void finishCopy(int size = 0)
+    {
+        if (!m_open)
+            return;
+        if (size == 0) {
+            // The trailer was read: the server's end follows it.
+            char* rest = nullptr;
+            while ((size = PQgetCopyData(m_conn, &rest, 0)) > 0)
+                PQfreemem(rest);
+        }
+        m_open = false;
+        setCopyOpen(m_conn, false);
+        const QString why = size == -1 ? drainCopyResults(m_conn) : lastError(m_conn);
+        if (size == -2)
+            drainCopyResults(m_conn);
+        if (!why.isEmpty())
+            fail(why);
+    }
+
+    [[noreturn]] void fail(const QString& why) const
+    {
+        throw DbError(QStringLiteral("Rows could not be read: %1").arg(why));
+    }
+
+    PGconn* m_conn;
+    int m_columns;
+    QByteArray m_buffer;
+    qsizetype m_at = 0;
+    bool m_open = false;
+    bool m_headerRead = false;
+    bool m_ended = false;
+};
+
+// COPY ... FROM STDIN in binary format: the header first, then the rows as
+// they are handed, the trailer at the end.
+class BinaryCopyInserter : public BinaryInserter {
+public:
+    BinaryCopyInserter(PGconn* conn, const QString& table, const QStringList& columns)
+        : m_conn(conn), m_table(table)
+    {
+        if (copyOpen(m_conn))
+            throw DbError(QStringLiteral("A bulk insert into %1 cannot start while another bulk insert on the same "
+                                         "connection is still open")
+                              .arg(m_table));
+        const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN (FORMAT binary)")
+                                   .arg(table, columns.join(QStringLiteral(", ")))
+                                   .toUtf8();
+        PGresult* r = PQexec(m_conn, sql.constData());
+        const bool started = PQresultStatus(r) == PGRES_COPY_IN;
+        const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        if (!started)
+            throw DbError(why.isEmpty() ? lastError(m_conn) : why);
+        m_open = true;
+        setCopyOpen(m_conn, true);
+        QByteArray header(kBinarySignature, qsizetype(sizeof kBinarySignature));
+        header.append(8, '\0');
+        writeRows(header);
+    }
+    ~BinaryCopyInserter() override
+    {
+        if (m_open) {
+            // Left by an error: end the copy so that the connection stays usable;
+            // the transaction is rolled back by its owner.
+            PQputCopyEnd(m_conn, "abandoned");
+            drainCopyResults(m_conn);
+            setCopyOpen(m_conn, false);
+        }
+    }
+
+protected:
+    void writeRows(QByteArrayView data) override
+    {
+        if (!data.isEmpty() && PQputCopyData(m_conn, data.data(), int(data.size())) != 1)
+            fail(lastError(m_conn));
+    }
+    void finishWriting() override
+    {
+        if (!m_open)
+            return;
+        writeRows(QByteArrayView("\xff\xff", 2));
+        m_open = false;
+        setCopyOpen(m_conn, false);
+        if (PQputCopyEnd(m_conn, nullptr) != 1)
+            fail(lastError(m_conn));
+        const QString why = drainCopyResults(m_conn);
+        if (!why.isEmpty())
+            fail(why);
+    }
+
+private:
+    [[noreturn]] void fail(const QString& why) const
+    {
+        throw DbError(QStringLiteral("Rows could not be written into %1: %2").arg(m_table, why));
+    }
+
+    PGconn* m_conn;
+    QString m_table;
+    bool m_open = false;
+};
+
 QString schemaOf(const Con3& con)
 {
     return con.settings().schema.toLower();
@@ -553,6 +774,17 @@ std::unique_ptr<BulkInserter> PostgresDialect::bulkInsert(Con3& con, const QStri
 std::unique_ptr<BulkReader> PostgresDialect::bulkRead(Con3& con, const QString& select) const
 {
     return std::make_unique<CopyReader>(nativeHandle(con), select);
+}
+
+std::unique_ptr<BinaryReader> PostgresDialect::binaryRead(Con3& con, const QString& select, int columns) const
+{
+    return std::make_unique<BinaryCopyReader>(nativeHandle(con), select, columns);
+}
+
+std::unique_ptr<BinaryInserter> PostgresDialect::binaryInsert(Con3& con, const QString& table,
+                                                              const QStringList& columns) const
+{
+    return std::make_unique<BinaryCopyInserter>(nativeHandle(con), table, columns);
 }
 
 void PostgresDialect::lockExclusive(Con3& con, const QString& key) const

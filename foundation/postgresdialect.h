@@ -38,6 +38,9 @@ public:
                                              const QStringList& columns) const override;
     void lockExclusive(Con3& con, const QString& key) const override;
     std::unique_ptr<BulkReader> bulkRead(Con3& con, const QString& select) const override;
+    std::unique_ptr<BinaryReader> binaryRead(Con3& con, const QString& select, int columns) const override;
+    std::unique_ptr<BinaryInserter> binaryInsert(Con3& con, const QString& table,
+                                                 const QStringList& columns) const override;
     bool readsInBulk() const override { return true; }
     std::optional<qint64> plannedRows(Con3& con, const QString& table) const override;
     void analyze(Con3& con, const QStringList& tables) const override;

@@ -109,6 +109,45 @@ private:
     std::vector<Field> m_fields;
 };
 
+// Rows of one query in the engine's binary form, for a BinaryInserter into
+// columns of the same types on the same database: no value is converted on
+// the way, and a value of another type is refused where it is written.
+// Throws DbError. One connection has at most one bulk transfer open at a time.
+class BinaryReader {
+public:
+    virtual ~BinaryReader() = default;
+    // Appends up to `rows` whole rows to `out`, one after another; returns
+    // how many, 0 once there are no more.
+    virtual size_t readSome(QByteArray& out, size_t rows) = 0;
+};
+
+class BinaryInserter {
+public:
+    virtual ~BinaryInserter() = default;
+    // `rows` whole rows as a BinaryReader gave them.
+    void write(QByteArrayView data, size_t rows)
+    {
+        writeRows(data);
+        m_rows += qint64(rows);
+    }
+    // Ends the write; without it nothing is sure to be written.
+    void finish()
+    {
+        finishWriting();
+        if (m_finished)
+            m_finished(m_rows);
+    }
+    void setFinished(std::function<void(qint64 rows)> finished) { m_finished = std::move(finished); }
+
+protected:
+    virtual void writeRows(QByteArrayView data) = 0;
+    virtual void finishWriting() = 0;
+
+private:
+    qint64 m_rows = 0;
+    std::function<void(qint64)> m_finished;
+};
+
 // A stored routine that outside programs call, routine ROUTINE of package
 // PACKAGE, named PACKAGE_ROUTINE in the database. Its statements run in
 // order on each call and name a parameter as :NAME.
@@ -223,8 +262,15 @@ public:
     // The rows of `select` (no parameters) by the fast path; none where the
     // engine reads as fast through a query.
     virtual std::unique_ptr<BulkReader> bulkRead(Con3& con, const QString& select) const = 0;
-    // Whether bulkRead() gives the rows (else it always gives none).
+    // Whether bulkRead() gives the rows (else it always gives none), and
+    // binaryRead() and binaryInsert() work.
     virtual bool readsInBulk() const = 0;
+    // The rows of `select` (no parameters), `columns` values each, in the
+    // engine's binary form; and an insert of such rows into `columns` of
+    // `table`, within the caller's transaction. Only where readsInBulk().
+    virtual std::unique_ptr<BinaryReader> binaryRead(Con3& con, const QString& select, int columns) const = 0;
+    virtual std::unique_ptr<BinaryInserter> binaryInsert(Con3& con, const QString& table,
+                                                         const QStringList& columns) const = 0;
 
     // ---- planner statistics ----
     // How many rows the planner last saw in `table` (0 when it never looked);

@@ -633,6 +633,16 @@ std::unique_ptr<BulkReader> SqliteDialect::bulkRead(Con3&, const QString&) const
     return nullptr;
 }
 
+std::unique_ptr<BinaryReader> SqliteDialect::binaryRead(Con3&, const QString&, int) const
+{
+    throw DbError(QStringLiteral("SQLite reads no rows in a binary form"));
+}
+
+std::unique_ptr<BinaryInserter> SqliteDialect::binaryInsert(Con3&, const QString&, const QStringList&) const
+{
+    throw DbError(QStringLiteral("SQLite writes no rows in a binary form"));
+}
+
 void SqliteDialect::lockExclusive(Con3& con, const QString& key) const
 {
     // A transaction here holds the database's one write lock from its start.

@@ -249,12 +249,14 @@ public:
         // brings up to date before it takes this (TradeSums::Collect).
         m_batch = trades.heldBy()->startOnEach(con.settings(), [this, sql](Con3& helper, int) {
             const Ended ended(*this);
-            const std::unique_ptr<BulkReader> stream = helper.bulkRead(sql);
-            if (!stream)
-                throw DbError(QStringLiteral("The positions of a run of clients could not be read as a stream"));
-            for (bool more = true; more;) {
-                BulkTextRows chunk(int(m_columns.size()));
-                more = chunk.readSome(*stream, kChunkRows);
+            // In the server's binary form: NETPOS parses no text of the
+            // positions' many decimals.
+            const std::unique_ptr<BinaryReader> stream = helper.binaryRead(sql, int(m_columns.size()));
+            for (;;) {
+                Chunk chunk;
+                chunk.rows = stream->readSome(chunk.data, kChunkRows);
+                if (chunk.rows == 0)
+                    break;
                 hand(std::move(chunk));
             }
         });
@@ -267,9 +269,9 @@ public:
     // the caller's transaction are abandoned.
     void store(Con3& con)
     {
-        const auto insert = con.bulkInsert(QStringLiteral("NETPOS"), m_columns);
+        const auto insert = con.binaryInsert(QStringLiteral("NETPOS"), m_columns);
         for (;;) {
-            BulkTextRows chunk;
+            Chunk chunk;
             {
                 std::unique_lock lock(m_mutex);
                 m_handed.wait(lock, [this] { return m_failed || !m_chunks.empty() || m_running == 0; });
@@ -278,7 +280,7 @@ public:
                 chunk = std::move(m_chunks.front());
                 m_chunks.pop_front();
             }
-            chunk.writeTo(*insert);
+            insert->write(chunk.data, chunk.rows);
         }
         m_batch.wait();
         insert->finish();
@@ -286,6 +288,11 @@ public:
 
 private:
     static constexpr size_t kChunkRows = 2000;
+
+    struct Chunk {
+        QByteArray data;
+        size_t rows = 0;
+    };
 
     // Marks a run ended as its task ends, failed where an error leaves it.
     struct Ended {
@@ -302,7 +309,7 @@ private:
         PositionsOnHelpers& positions;
     };
 
-    void hand(BulkTextRows&& chunk)
+    void hand(Chunk&& chunk)
     {
         {
             const std::lock_guard lock(m_mutex);
@@ -314,7 +321,7 @@ private:
     QStringList m_columns;
     std::mutex m_mutex;
     std::condition_variable m_handed;
-    std::deque<BulkTextRows> m_chunks;
+    std::deque<Chunk> m_chunks;
     int m_running;
     bool m_failed = false;
     ReadHelpers::Batch m_batch; // last: waited for before the rest goes

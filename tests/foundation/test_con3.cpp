@@ -430,6 +430,77 @@ TEST_P(Con3Test, BulkReadGivesEveryFieldAsStored)
               3);
 }
 
+// Rows in the server's binary form copied into a table with columns of the
+// same types: every value as stored (texts the text form escapes, the empty
+// text, NULL, dates, a decimal rounded to its column's scale as any insert
+// rounds it), read in parts of whole rows. A row of another width or a value
+// of another type is refused and nothing of the copy is kept; a read left
+// halfway or a failing one leaves the connection usable. SQLite has no
+// binary form.
+TEST_P(Con3Test, BinaryRowsCopyEveryValueAsStored)
+{
+    if (isSqlite()) {
+        EXPECT_FALSE(con.dialect().readsInBulk());
+        EXPECT_THROW(con.binaryRead("SELECT 1", 1), DbError);
+        return;
+    }
+    ASSERT_TRUE(con.dialect().readsInBulk());
+    con.exec("CREATE TABLE BF (I INTEGER, T VARCHAR(20), D DATE, N NUMERIC(14,2))");
+    con.exec("INSERT INTO BF (I, T, D, N) VALUES (1, ?, DATE '2024-01-05', 0.10), (2, NULL, NULL, NULL), "
+             "(3, ?, DATE '1999-12-31', -12345678.91), (4, 'x', DATE '2024-02-29', 5)",
+             {QString("a\tb\nc\\d\r\xc3\xa9"), QString("z")});
+    con.exec("UPDATE BF SET T = '' WHERE I = 3");
+    con.exec("CREATE TABLE BT (I INTEGER, T VARCHAR(20), D DATE, N NUMERIC(14,1))");
+    const QStringList columns{"I", "T", "D", "N"};
+    // Read on a connection of its own, as the rows of another connection's
+    // work are: one connection holds one transfer at a time.
+    Con3 reader;
+    reader.open(settings());
+    const auto copy = [&](const QString& select, int width) {
+        const auto rows = reader.binaryRead(select, width);
+        Transaction tx(con);
+        const auto out = con.binaryInsert("BT", columns);
+        std::vector<size_t> parts;
+        for (;;) {
+            QByteArray data;
+            const size_t n = rows->readSome(data, 3);
+            if (n == 0)
+                break;
+            parts.push_back(n);
+            out->write(data, n);
+        }
+        out->finish();
+        tx.commit();
+        return parts;
+    };
+    EXPECT_EQ(copy("SELECT I, T, D, N FROM BF ORDER BY I", 4), (std::vector<size_t>{3, 1}));
+    const auto rowsOf = [&](const QString& table) {
+        QStringList rows;
+        QSqlQuery q = con.exec("SELECT I, T, D, N FROM " + table + " ORDER BY I");
+        while (q.next())
+            rows << QStringLiteral("%1|%2|%3|%4")
+                        .arg(q.value(0).toString(), q.value(1).isNull() ? "NULL" : "[" + q.value(1).toString() + "]",
+                             q.value(2).isNull() ? "NULL" : Con3::toDate(q.value(2)).toString(Qt::ISODate),
+                             q.value(3).isNull() ? "NULL" : q.value(3).toString());
+        return rows;
+    };
+    EXPECT_EQ(rowsOf("BT"), (QStringList{"1|[a\tb\nc\\d\r\xc3\xa9]|2024-01-05|0.1", "2|NULL|NULL|NULL",
+                                         "3|[]|1999-12-31|-12345678.9", "4|[x]|2024-02-29|5"}));
+    EXPECT_EQ(copy("SELECT I, T, D, N FROM BF WHERE I > 9", 4), std::vector<size_t>{});
+
+    // Refused, the table keeping what it had.
+    EXPECT_THROW(copy("SELECT I, T, D FROM BF", 4), DbError);         // a row of another width
+    EXPECT_THROW(copy("SELECT I, T, D, I FROM BF", 4), DbError);      // an integer for a decimal
+    EXPECT_THROW(copy("SELECT I, T, D, 1 / (I - 2) FROM BF", 4), DbError); // failing halfway
+    EXPECT_THROW(reader.binaryRead("SELECT NOSUCH FROM BF", 1), DbError);
+    {
+        const auto halfway = reader.binaryRead("SELECT I FROM BF ORDER BY I", 1);
+        QByteArray data;
+        EXPECT_EQ(halfway->readSome(data, 1), 1u);
+    }
+    EXPECT_EQ(reader.scalar("SELECT COUNT(*) FROM BT").toInt(), 4);
+}
+
 // A text written into a statement stands for exactly that text, quotes and
 // backslashes included, whatever the server's setting for backslashes; a
 // NUL, which no literal holds, is refused.
