@@ -70,6 +70,68 @@ QString drainCopyResults(PGconn* conn)
     return why;
 }
 
+// Starts `sql`, a COPY, on a connection without another copy open (a second
+// one would end the first halfway through its rows); throws DbError with
+// `busy` where one is open, or with the server's reason, after `context`
+// where there is one, where it does not start as `status`.
+void startCopy(PGconn* conn, const QString& sql, ExecStatusType status, const QString& busy,
+               const QString& context = {})
+{
+    if (copyOpen(conn))
+        throw DbError(busy);
+    PGresult* r = PQexec(conn, sql.toUtf8().constData());
+    const bool started = PQresultStatus(r) == status;
+    QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    PQclear(r);
+    if (why.isEmpty())
+        why = lastError(conn);
+    if (!started)
+        throw DbError(context.isEmpty() ? why : QStringLiteral("%1\n%2").arg(why, context));
+    setCopyOpen(conn, true);
+}
+
+QString readBusy()
+{
+    return QStringLiteral("A bulk read cannot start while another bulk transfer on the same connection is still open");
+}
+
+QString insertBusy(const QString& table)
+{
+    return QStringLiteral("A bulk insert into %1 cannot start while another bulk insert on the same connection is "
+                          "still open")
+        .arg(table);
+}
+
+// Ends a copy out once PQgetCopyData gave `size` (-1 at the end, -2 on an
+// error): the server's reason where it failed, else nothing.
+QString endCopyOut(PGconn* conn, int size)
+{
+    setCopyOpen(conn, false);
+    const QString why = size == -1 ? drainCopyResults(conn) : lastError(conn);
+    if (size == -2)
+        drainCopyResults(conn);
+    return why;
+}
+
+// Reads and drops what a copy out left, so that the connection stays usable.
+void dropRestOfCopyOut(PGconn* conn)
+{
+    char* rest = nullptr;
+    while (PQgetCopyData(conn, &rest, 0) > 0)
+        PQfreemem(rest);
+    drainCopyResults(conn);
+    setCopyOpen(conn, false);
+}
+
+// Ends a copy in that an error left, so that the connection stays usable;
+// the transaction is rolled back by its owner.
+void abandonCopyIn(PGconn* conn)
+{
+    PQputCopyEnd(conn, "abandoned");
+    drainCopyResults(conn);
+    setCopyOpen(conn, false);
+}
+
 // COPY ... FROM STDIN in text format over the connection's own handle. Rows
 // are gathered into a buffer and sent in large pieces.
 class CopyInserter : public BulkInserter {
@@ -77,31 +139,15 @@ public:
     CopyInserter(PGconn* conn, const QString& table, const QStringList& columns)
         : m_conn(conn), m_table(table)
     {
-        // A second COPY would end the open one halfway through its rows.
-        if (copyOpen(m_conn))
-            throw DbError(QStringLiteral("A bulk insert into %1 cannot start while another bulk insert on the same "
-                                         "connection is still open")
-                              .arg(m_table));
-        const QByteArray sql =
-            QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))).toUtf8();
-        PGresult* r = PQexec(m_conn, sql.constData());
-        const bool started = PQresultStatus(r) == PGRES_COPY_IN;
-        const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        PQclear(r);
-        if (!started)
-            throw DbError(why.isEmpty() ? lastError(m_conn) : why);
-        setOpen(true);
+        startCopy(m_conn, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))),
+                  PGRES_COPY_IN, insertBusy(m_table));
+        m_open = true;
         m_buffer.reserve(kChunk + 4096);
     }
     ~CopyInserter() override
     {
-        if (m_open) {
-            // Left by an error: end the copy so that the connection stays usable;
-            // the transaction is rolled back by its owner.
-            PQputCopyEnd(m_conn, "abandoned");
-            drainResults();
-            setOpen(false);
-        }
+        if (m_open)
+            abandonCopyIn(m_conn);
     }
 
     void addNull() override
@@ -210,31 +256,15 @@ public:
     CopyReader(PGconn* conn, const QString& select)
         : m_conn(conn)
     {
-        if (copyOpen(m_conn))
-            throw DbError(QStringLiteral("A bulk read cannot start while another bulk transfer on the same "
-                                         "connection is still open"));
-        const QByteArray sql = QStringLiteral("COPY (%1) TO STDOUT").arg(select).toUtf8();
-        PGresult* r = PQexec(m_conn, sql.constData());
-        const bool started = PQresultStatus(r) == PGRES_COPY_OUT;
-        const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        PQclear(r);
-        if (!started)
-            throw DbError(QStringLiteral("%1\n%2").arg(why.isEmpty() ? lastError(m_conn) : why, select));
+        startCopy(m_conn, QStringLiteral("COPY (%1) TO STDOUT").arg(select), PGRES_COPY_OUT, readBusy(), select);
         m_open = true;
-        setCopyOpen(m_conn, true);
     }
     ~CopyReader() override
     {
         release();
-        if (m_open) {
-            // Left before its end: the rest is read and dropped, so that the
-            // connection stays usable.
-            char* rest = nullptr;
-            while (PQgetCopyData(m_conn, &rest, 0) > 0)
-                PQfreemem(rest);
-            drainCopyResults(m_conn);
-            setCopyOpen(m_conn, false);
-        }
+        // Left before its end: the rest is read and dropped.
+        if (m_open)
+            dropRestOfCopyOut(m_conn);
     }
 
     bool next() override
@@ -246,10 +276,7 @@ public:
         if (size < 0) {
             m_row = nullptr;
             m_open = false;
-            setCopyOpen(m_conn, false);
-            const QString why = size == -1 ? drainCopyResults(m_conn) : lastError(m_conn);
-            if (size == -2)
-                drainCopyResults(m_conn);
+            const QString why = endCopyOut(m_conn, size);
             if (!why.isEmpty())
                 throw DbError(QStringLiteral("Rows could not be read: %1").arg(why));
             return false;
@@ -348,30 +375,15 @@ public:
     BinaryCopyReader(PGconn* conn, const QString& select, int columns)
         : m_conn(conn), m_columns(columns)
     {
-        if (copyOpen(m_conn))
-            throw DbError(QStringLiteral("A bulk read cannot start while another bulk transfer on the same "
-                                         "connection is still open"));
-        const QByteArray sql = QStringLiteral("COPY (%1) TO STDOUT (FORMAT binary)").arg(select).toUtf8();
-        PGresult* r = PQexec(m_conn, sql.constData());
-        const bool started = PQresultStatus(r) == PGRES_COPY_OUT;
-        const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        PQclear(r);
-        if (!started)
-            throw DbError(QStringLiteral("%1\n%2").arg(why.isEmpty() ? lastError(m_conn) : why, select));
+        startCopy(m_conn, QStringLiteral("COPY (%1) TO STDOUT (FORMAT binary)").arg(select), PGRES_COPY_OUT,
+                  readBusy(), select);
         m_open = true;
-        setCopyOpen(m_conn, true);
     }
     ~BinaryCopyReader() override
     {
-        if (m_open) {
-            // Left before its end: the rest is read and dropped, so that the
-            // connection stays usable.
-            char* rest = nullptr;
-            while (PQgetCopyData(m_conn, &rest, 0) > 0)
-                PQfreemem(rest);
-            drainCopyResults(m_conn);
-            setCopyOpen(m_conn, false);
-        }
+        // Left before its end: the rest is read and dropped.
+        if (m_open)
+            dropRestOfCopyOut(m_conn);
     }
 
     size_t readSome(QByteArray& out, size_t rows) override
@@ -456,10 +468,7 @@ private:
                 PQfreemem(rest);
         }
         m_open = false;
-        setCopyOpen(m_conn, false);
-        const QString why = size == -1 ? drainCopyResults(m_conn) : lastError(m_conn);
-        if (size == -2)
-            drainCopyResults(m_conn);
+        const QString why = endCopyOut(m_conn, size);
         if (!why.isEmpty())
             fail(why);
     }
@@ -485,34 +494,18 @@ public:
     BinaryCopyInserter(PGconn* conn, const QString& table, const QStringList& columns)
         : m_conn(conn), m_table(table)
     {
-        if (copyOpen(m_conn))
-            throw DbError(QStringLiteral("A bulk insert into %1 cannot start while another bulk insert on the same "
-                                         "connection is still open")
-                              .arg(m_table));
-        const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN (FORMAT binary)")
-                                   .arg(table, columns.join(QStringLiteral(", ")))
-                                   .toUtf8();
-        PGresult* r = PQexec(m_conn, sql.constData());
-        const bool started = PQresultStatus(r) == PGRES_COPY_IN;
-        const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        PQclear(r);
-        if (!started)
-            throw DbError(why.isEmpty() ? lastError(m_conn) : why);
+        startCopy(m_conn,
+                  QStringLiteral("COPY %1 (%2) FROM STDIN (FORMAT binary)").arg(table, columns.join(QStringLiteral(", "))),
+                  PGRES_COPY_IN, insertBusy(m_table));
         m_open = true;
-        setCopyOpen(m_conn, true);
         QByteArray header(kBinarySignature, qsizetype(sizeof kBinarySignature));
         header.append(8, '\0');
         writeRows(header);
     }
     ~BinaryCopyInserter() override
     {
-        if (m_open) {
-            // Left by an error: end the copy so that the connection stays usable;
-            // the transaction is rolled back by its owner.
-            PQputCopyEnd(m_conn, "abandoned");
-            drainCopyResults(m_conn);
-            setCopyOpen(m_conn, false);
-        }
+        if (m_open)
+            abandonCopyIn(m_conn);
     }
 
 protected:
