@@ -139,14 +139,16 @@ RunRows holdRun(Con3& helper, const QDate& day, int i, const QVariantList& bound
     return out;
 }
 
-// The sums of run `i` of the clients, as values. Bound, not written in:
-// SQLite would plan a range it sees for a walk along the client index,
-// slower than reading the table.
+// The sums of run `i` of the clients (clientslices::condition), as values.
+// Bound, not written in: SQLite would plan a range it sees for a walk along
+// the client index, slower than reading the table. As each run reads the
+// table, the clients without a code go with the first rather than cost a
+// read of their own.
 RunRows readRun(Con3& helper, const QDate& day, int i, const QVariantList& bounds)
 {
     helper.withoutOwnWorkers();
     QVariantList params{day, day};
-    const QString bound = clientslices::runApart(helper, QStringLiteral("t.CLIENTCODE"), i, bounds, &params);
+    const QString bound = clientslices::condition(helper, QStringLiteral("t.CLIENTCODE"), i, bounds, params);
     return {BulkTextRows(), clientslices::readRows(helper, sumsSql(helper, bound), params)};
 }
 
@@ -160,7 +162,7 @@ RunRows readRun(Con3& helper, const QDate& day, int i, const QVariantList& bound
 void collectInRuns(Con3& con, const QDate& day, ReadHelpers& helpers, const QVariantList& bounds,
                    const std::function<void()>& meanwhile, bool hold, const QString& into)
 {
-    const int runs = clientslices::runsApart(bounds);
+    const int runs = hold ? clientslices::runsApart(bounds) : int(bounds.size()) + 1;
     std::vector<RunRows> rows(static_cast<size_t>(runs));
     // Each helper empties its held table before it takes a run: a helper's
     // own tasks come before the shared ones.
