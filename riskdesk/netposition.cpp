@@ -2,6 +2,7 @@
 
 #include "foundation/con3.h"
 #include "foundation/readhelpers.h"
+#include "riskdesk/clientslices.h"
 #include "riskdesk/cyclesql.h"
 #include "riskdesk/tradesums.h"
 
@@ -230,9 +231,9 @@ QString insertSql(const Con3& con, const NetPositionOptions& o)
 
 // The positions in runs of clients, each built on the helper that holds the
 // run's sums (TradeSums::heldBy) from the moment this is made, and handed
-// over in chunks as they are read, so that store() copies them into NETPOS
-// while the helpers are still building. The statements take no parameters:
-// every one of the position statement's is the working date, written in.
+// over as they are read, so that store() writes them into NETPOS while the
+// helpers are still building: on a server in chunks of its binary form, else
+// each run's as values.
 class PositionsOnHelpers {
 public:
     PositionsOnHelpers(const Con3& con, const TradeSums& trades, const NetPositionOptions& options)
@@ -244,11 +245,25 @@ public:
         const QString held = TradeSums::heldTable(con);
         QString sql = positions.sql;
         sql.replace(QLatin1String("{SUMS}"), held);
-        sql.replace(QLatin1Char('?'), con.dateLiteral(trades.day()));
+        m_binary = con.dialect().readsInBulk();
+        // Every parameter of the statement is the working date: written in
+        // for a stream, else bound.
+        QVariantList params;
+        if (m_binary)
+            sql.replace(QLatin1Char('?'), con.dateLiteral(trades.day()));
+        else
+            params = QVariantList(sql.count(QLatin1Char('?')), trades.day());
         // Planned on the statistics of the held rows, which each helper
         // brings up to date before it takes this (TradeSums::Collect).
-        m_batch = trades.heldBy()->startOnEach(con.settings(), [this, sql](Con3& helper, int) {
+        m_batch = trades.heldBy()->startOnEach(con.settings(), [this, sql, params](Con3& helper, int) {
             const Ended ended(*this);
+            if (!m_binary) {
+                Chunk chunk;
+                chunk.values = clientslices::readRows(helper, sql, params);
+                chunk.rows = chunk.values.size();
+                hand(std::move(chunk));
+                return;
+            }
             // In the server's binary form: NETPOS parses no text of the
             // positions' many decimals.
             const std::unique_ptr<BinaryReader> stream = helper.binaryRead(sql, int(m_columns.size()));
@@ -269,7 +284,10 @@ public:
     // the caller's transaction are abandoned.
     void store(Con3& con)
     {
-        const auto insert = con.binaryInsert(QStringLiteral("NETPOS"), m_columns);
+        const std::unique_ptr<BinaryInserter> binary =
+            m_binary ? con.binaryInsert(QStringLiteral("NETPOS"), m_columns) : nullptr;
+        const std::unique_ptr<BulkInserter> values =
+            m_binary ? nullptr : con.bulkInsert(QStringLiteral("NETPOS"), m_columns);
         for (;;) {
             Chunk chunk;
             {
@@ -280,17 +298,25 @@ public:
                 chunk = std::move(m_chunks.front());
                 m_chunks.pop_front();
             }
-            insert->write(chunk.data, chunk.rows);
+            if (binary)
+                binary->write(chunk.data, chunk.rows);
+            for (const QVariantList& row : chunk.values)
+                values->addRow(row);
         }
         m_batch.wait();
-        insert->finish();
+        if (binary)
+            binary->finish();
+        else
+            values->finish();
     }
 
 private:
     static constexpr size_t kChunkRows = 2000;
 
+    // Rows in the server's binary form, or as values.
     struct Chunk {
         QByteArray data;
+        std::vector<QVariantList> values;
         size_t rows = 0;
     };
 
@@ -319,6 +345,7 @@ private:
     }
 
     QStringList m_columns;
+    bool m_binary = false;
     std::mutex m_mutex;
     std::condition_variable m_handed;
     std::deque<Chunk> m_chunks;

@@ -116,21 +116,36 @@ struct RunRows {
     std::vector<QVariantList> values;
 };
 
-// Sums run `i` of the clients (clientslices::runApart) into the helper's
-// held table and reads the contracts of the run traded on `day`, as one
-// stream: the statement then takes no parameters, the bounds and the date
-// are written in.
+// Sums run `i` of the clients into the helper's held table and reads the
+// run's contracts traded on `day`. Where the engine reads in bulk, as one
+// stream of the run (clientslices::runApart): the statement then takes no
+// parameters, the bounds and the date are written in. Else as values of the
+// run (clientslices::condition), bound, not written in: SQLite would plan a
+// range it sees for a walk along the client index, slower than reading the
+// table; as each run reads the table, the clients without a code go with
+// the first rather than cost a read of their own.
 RunRows holdRun(Con3& helper, const QDate& day, int i, const QVariantList& bounds)
 {
     helper.withoutOwnWorkers();
+    const QString held = TradeSums::heldTable(helper);
+    const QString contracts = QStringLiteral("SELECT DISTINCT SECURITYNAME, EXPIRYDATE, EXCHANGE, OPTIONTYPE, STRIKEPRICE");
+    if (!helper.dialect().readsInBulk()) {
+        QVariantList params{day, day};
+        const QString bound = clientslices::condition(helper, QStringLiteral("t.CLIENTCODE"), i, bounds, params);
+        helper.exec(QStringLiteral("INSERT INTO %1 (%2) %3").arg(held, QLatin1String(kColumns), sumsSql(helper, bound)),
+                    params);
+        QVariantList ofRun;
+        const QString run = clientslices::condition(helper, QStringLiteral("CLIENTCODE"), i, bounds, ofRun);
+        return {BulkTextRows(),
+                clientslices::readRows(helper, QStringLiteral("%1 FROM %2 WHERE ON_DAY = 1 AND %3").arg(contracts, held, run),
+                                       ofRun)};
+    }
     const QString written = clientslices::runApart(helper, QStringLiteral("t.CLIENTCODE"), i, bounds, nullptr);
     const QString keep =
         QStringLiteral("WITH kept AS (INSERT INTO %1 (%2) %3 "
                        "RETURNING SECURITYNAME, EXPIRYDATE, EXCHANGE, OPTIONTYPE, STRIKEPRICE, ON_DAY) "
-                       "SELECT DISTINCT SECURITYNAME, EXPIRYDATE, EXCHANGE, OPTIONTYPE, STRIKEPRICE "
-                       "FROM kept WHERE ON_DAY = 1")
-            .arg(TradeSums::heldTable(helper), QLatin1String(kColumns),
-                 sumsSql(helper, written, helper.dateLiteral(day)));
+                       "%4 FROM kept WHERE ON_DAY = 1")
+            .arg(held, QLatin1String(kColumns), sumsSql(helper, written, helper.dateLiteral(day)), contracts);
     const std::unique_ptr<BulkReader> rows = helper.bulkRead(keep);
     if (!rows)
         throw DbError(QStringLiteral("The trades of a run of clients could not be summed as a stream"));
@@ -139,49 +154,29 @@ RunRows holdRun(Con3& helper, const QDate& day, int i, const QVariantList& bound
     return out;
 }
 
-// The sums of run `i` of the clients (clientslices::condition), as values.
-// Bound, not written in: SQLite would plan a range it sees for a walk along
-// the client index, slower than reading the table. As each run reads the
-// table, the clients without a code go with the first rather than cost a
-// read of their own.
-RunRows readRun(Con3& helper, const QDate& day, int i, const QVariantList& bounds)
+// The sums in runs of clients, each summed on a helper's connection and kept
+// there; `meanwhile` runs on this connection while the helpers read. Each
+// sum is worked out whole within its run, by the same statement, so the rows
+// are those one statement gives. `traded` gets the contracts the runs traded
+// on the day, each run's as soon as it is read.
+void holdInRuns(Con3& con, const QDate& day, ReadHelpers& helpers, const QVariantList& bounds,
+                const std::function<void()>& meanwhile, const QString& traded)
 {
-    helper.withoutOwnWorkers();
-    QVariantList params{day, day};
-    const QString bound = clientslices::condition(helper, QStringLiteral("t.CLIENTCODE"), i, bounds, params);
-    return {BulkTextRows(), clientslices::readRows(helper, sumsSql(helper, bound), params)};
-}
-
-// The sums in runs of clients, each summed on a helper's connection;
-// `meanwhile` runs on this connection while the helpers read. Each sum is
-// worked out whole within its run, by the same statement, so the rows are
-// those one statement gives. Where `hold`, each helper keeps the sums of its
-// runs and `into` gets the contracts they traded on the day; else `into`
-// gets the sums. A run's rows go into `into` as soon as it is read, so all
-// but the slowest run's copy runs while that run is still being summed.
-void collectInRuns(Con3& con, const QDate& day, ReadHelpers& helpers, const QVariantList& bounds,
-                   const std::function<void()>& meanwhile, bool hold, const QString& into)
-{
-    const int runs = hold ? clientslices::runsApart(bounds) : int(bounds.size()) + 1;
+    const int runs = con.dialect().readsInBulk() ? clientslices::runsApart(bounds) : int(bounds.size()) + 1;
     std::vector<RunRows> rows(static_cast<size_t>(runs));
     // Each helper empties its held table before it takes a run: a helper's
     // own tasks come before the shared ones.
-    ReadHelpers::Batch emptied;
-    if (hold)
-        emptied = helpers.startOnEach(con.settings(), [](Con3& helper, int) {
-            prepareTable(helper, TradeSums::heldTable(helper));
-        });
+    ReadHelpers::Batch emptied = helpers.startOnEach(con.settings(), [](Con3& helper, int) {
+        prepareTable(helper, TradeSums::heldTable(helper));
+    });
     ReadHelpers::Batch batch = helpers.start(con.settings(), runs, [&](Con3& helper, int i) {
-        rows[size_t(i)] = hold ? holdRun(helper, day, i, bounds) : readRun(helper, day, i, bounds);
+        rows[size_t(i)] = holdRun(helper, day, i, bounds);
     });
     if (meanwhile)
         meanwhile();
-    if (hold)
-        prepareTradedTable(con, into);
-    else
-        prepareTable(con, into);
+    prepareTradedTable(con, traded);
     Transaction tx(con);
-    const auto insert = con.bulkInsert(into, hold ? tradedColumnNames() : columnNames());
+    const auto insert = con.bulkInsert(traded, tradedColumnNames());
     for (int n = 0; n < runs; ++n) {
         // A failed run stores nothing more: its error is thrown below, and
         // the copy and its transaction are abandoned.
@@ -197,7 +192,7 @@ void collectInRuns(Con3& con, const QDate& day, ReadHelpers& helpers, const QVar
     batch.wait();
     insert->finish();
     // Sampled now, so that the commit does not analyse the rows once more.
-    con.refreshSampledStatistics(into);
+    con.refreshSampledStatistics(traded);
     tx.commit();
 }
 
@@ -220,20 +215,16 @@ TradeSums TradeSums::Collect(Con3& con, const QDate& day, ReadHelpers* helpers, 
     // A code no literal can hold: summed in one piece.
     if (std::any_of(bounds.cbegin(), bounds.cend(), [](const QVariant& b) { return b.toString().contains(QChar(0)); }))
         bounds.clear();
-    if (!bounds.isEmpty() && con.dialect().readsInBulk()) {
+    if (!bounds.isEmpty()) {
         TradeSums held(day, QString());
         held.m_tradedOnDay = con.tempTable(QStringLiteral("CYCLE_DAY_CONTRACTS"));
-        collectInRuns(con, day, *helpers, bounds, meanwhile, true, held.m_tradedOnDay);
+        holdInRuns(con, day, *helpers, bounds, meanwhile, held.m_tradedOnDay);
         held.m_heldBy = helpers;
         // Brought up to date while this connection fills the price gaps: the
         // positions are built on the held rows next.
         held.m_heldStatistics = std::make_shared<ReadHelpers::Batch>(helpers->startOnEach(
             con.settings(), [](Con3& helper, int) { helper.refreshSampledStatistics(heldTable(helper)); }));
         return held;
-    }
-    if (!bounds.isEmpty()) {
-        collectInRuns(con, day, *helpers, bounds, meanwhile, false, sums.table());
-        return sums;
     }
     if (meanwhile)
         meanwhile();

@@ -20,10 +20,9 @@ class TradeSums {
 public:
     // Sums the trades dated on or before `day`. Throws DbError. With
     // `helpers`, a trade table of `slicedFrom` rows or more is summed in
-    // slices of clients at once on the helpers' connections: where the
-    // engine reads in bulk each helper keeps the sums it read (heldBy()) and
-    // hands this connection only the contracts traded on `day`; else the sums
-    // are stored here, each slice's as soon as it has been read.
+    // runs of clients at once on the helpers' connections: each helper keeps
+    // the sums it read (heldBy()) and hands this connection only the
+    // contracts traded on `day`, each run's as soon as it has been read.
     // `meanwhile`, when given, runs on `con` (outside any transaction) while
     // the helpers read, or first where nothing is sliced: work of the caller's
     // that changes no trade.
@@ -50,8 +49,8 @@ public:
     // come more than once.
     QString tradedOnDay() const;
 
-    // Where the slices came as streams, each helper holds the rows of the
-    // slices it read, in heldTable() of its own connection (the columns of
+    // Where the sums were taken in runs, each helper holds the rows of the
+    // runs it read, in heldTable() of its own connection (the columns of
     // table()): the helpers that hold them, else none. They hold them until
     // the helpers' next sums. A helper plans on them once the tasks it held
     // before have ended (its own tasks run in the order they were handed).

@@ -383,7 +383,7 @@ TEST_P(NetPositionTest, TradeSumsAtTheEdges)
     ReadHelpers helpers(3);
     for (ReadHelpers* h : {static_cast<ReadHelpers*>(nullptr), &helpers}) {
         const TradeSums sums = TradeSums::Collect(con, day(), h, 1);
-        EXPECT_EQ(sums.heldBy() != nullptr, h && !isSqlite());
+        EXPECT_EQ(sums.heldBy() != nullptr, h != nullptr);
         EXPECT_EQ(sumsRows(sums, "SELECT SYMBOL, N, DAY_N, BUY_QTY, BUY_VALUE, NET_VALUE, DAY_VALUE, DAY_SELL_VALUE, "
                                  "ON_DAY FROM {SUMS}"),
                   want);
@@ -467,7 +467,7 @@ TEST_P(NetPositionTest, PositionsBuiltOnTheHelpersAreThoseOfOneStatement)
             const QStringList whole = rowsOf("NETPOS");
             ASSERT_GT(whole.size(), 150);
             const TradeSums sums = TradeSums::Collect(con, day(), &helpers, 1);
-            EXPECT_EQ(sums.heldBy() != nullptr, !isSqlite());
+            EXPECT_NE(sums.heldBy(), nullptr);
             BuildNetPositions(con, sums, o);
             EXPECT_EQ(rowsOf("NETPOS"), whole);
         }
@@ -515,7 +515,7 @@ TEST_P(NetPositionTest, ASliceThatFailsLeavesNothingStoredAndTheConnectionUsable
              "CLIENTCODE = 'D39' THEN ABS(CAST(LENGTH(CLIENTCODE) AS BIGINT) - 9223372036854775807 - 4) ELSE 0 END "
              "AS TRN_QTY FROM COTRNMAST_ROWS");
     EXPECT_THROW(TradeSums::Collect(con, day(), &helpers, 1), DbError);
-    EXPECT_EQ(count(con.tempTable(isSqlite() ? "CYCLE_TRADE_SUMS" : "CYCLE_DAY_CONTRACTS")), 0);
+    EXPECT_EQ(count(con.tempTable("CYCLE_DAY_CONTRACTS")), 0);
     con.exec("DROP VIEW COTRNMAST");
     con.exec("ALTER TABLE COTRNMAST_ROWS RENAME TO COTRNMAST");
 

@@ -177,7 +177,7 @@ TEST_P(PriceGapTest, GapsTakeTheLatestStoredPriceBeforeTheDay)
         SCOPED_TRACE(h ? "on helpers" : "whole");
         con.exec("DELETE FROM CODAILYPRICE WHERE WDATE = ?", {day()});
         const TradeSums sums = TradeSums::Collect(con, day(), h, 1);
-        EXPECT_EQ(sums.heldBy() != nullptr, h && !isSqlite());
+        EXPECT_EQ(sums.heldBy() != nullptr, h != nullptr);
         EXPECT_EQ(FillPriceGaps(con, sums), 2);
         const QVariantMap copied = row("CODAILYPRICE", "WDATE = ? AND CONTNAME = ?", {day(), gold});
         EXPECT_EQ(num(copied, "CLOSPRICE"), 110);
@@ -213,7 +213,7 @@ TEST_P(PriceGapTest, CheckComparesEmptyStrikeAsZero)
     for (ReadHelpers* h : {static_cast<ReadHelpers*>(nullptr), &helpers}) {
         SCOPED_TRACE(h ? "on helpers" : "whole");
         const TradeSums sums = TradeSums::Collect(con, day(), h, 1);
-        EXPECT_EQ(sums.heldBy() != nullptr, h && !isSqlite());
+        EXPECT_EQ(sums.heldBy() != nullptr, h != nullptr);
         EXPECT_EQ(FillPriceGaps(con, sums), 0); // a zero price of the day is a row: no copy
         EXPECT_EQ(MissingPrices(con, sums), (QList<MissingPrice>{{"MCX", zinc, 0, "FF"}}));
     }
