@@ -243,56 +243,33 @@ QString withFigures(QString sql, const QString& figures)
     return sql.replace(QLatin1String("{FIGURES}"), figures);
 }
 
-using FigureRows = std::vector<std::vector<QVariantList>>;
-
-// The client figures in runs of clients, each run read on a helper's
-// connection from the committed tables; none when there are too few clients.
-FigureRows readFiguresInSlices(Con3& con, ReadHelpers& helpers, const QVariantList& bounds)
-{
-    FigureRows rows(size_t(bounds.size()) + 1);
-    helpers.start(con.settings(), int(rows.size()), [&](Con3& helper, int i) {
-        QVariantList params;
-        const QString sql = clientFiguresSql(helper, [&](const QString& column) {
-            return clientslices::condition(helper, column, i, bounds, params);
-        });
-        rows[size_t(i)] = clientslices::readRows(helper, sql, params);
-    }).wait();
-    return rows;
-}
-
-void storeFigures(Con3& con, const QString& figures, const FigureRows& rows)
-{
-    const auto insert = con.bulkInsert(figures, QString::fromLatin1(kFigureColumns).split(QStringLiteral(", ")));
-    for (const std::vector<QVariantList>& slice : rows) {
-        for (const QVariantList& row : slice)
-            insert->addRow(row);
-    }
-    insert->finish();
-    // Sampled now, so that the commit does not analyse the rows once more.
-    con.refreshSampledStatistics(figures);
-}
-
-// One run's rows of both tables, as the engine's text.
-struct RunTables {
-    BulkTextRows live;
-    BulkTextRows summary;
+// One run's rows of a table: as the engine's text where it reads in bulk,
+// else as values.
+struct RunRows {
+    BulkTextRows text;
+    std::vector<QVariantList> values;
 };
 
-BulkTextRows readStream(Con3& helper, const QString& select, qsizetype columns)
+struct RunTables {
+    RunRows live;
+    RunRows summary;
+};
+
+RunRows readRun(Con3& helper, const QString& select, qsizetype columns)
 {
     const std::unique_ptr<BulkReader> stream = helper.bulkRead(select);
     if (!stream)
-        throw DbError(QStringLiteral("The rows of a run of clients could not be read as a stream"));
-    BulkTextRows rows{int(columns)};
-    rows.readAll(*stream);
+        return {BulkTextRows(), clientslices::readRows(helper, select, {})};
+    RunRows rows{BulkTextRows{int(columns)}, {}};
+    rows.text.readAll(*stream);
     return rows;
 }
 
 // Both tables' rows in runs of clients: each helper works out the figures of
 // its run in a table of its own connection and reads the run's rows of both
-// tables from them, as streams. A client's figures and rows come from its
-// run alone, so they are those of one statement over all the clients. None
-// where the engine reads no streams or there are too few clients.
+// tables from them. A client's figures and rows come from its run alone, so
+// they are those of one statement over all the clients. None where there are
+// too few clients.
 std::optional<std::vector<RunTables>> readTablesInRuns(Con3& con, ReadHelpers& helpers, const TableSelect& live,
                                                         const TableSelect& summary)
 {
@@ -311,20 +288,23 @@ std::optional<std::vector<RunTables>> readTablesInRuns(Con3& con, ReadHelpers& h
         // Left without statistics: both reads take every row, a run's few
         // thousand, and group them by client at most.
         helper.exec(QStringLiteral("INSERT INTO %1 (%2) %3").arg(figures, QLatin1String(kFigureColumns), sql), params);
-        rows[size_t(i)].live = readStream(helper, withFigures(live.sql, figures), live.columns.size());
-        rows[size_t(i)].summary = readStream(helper, withFigures(summary.sql, figures), summary.columns.size());
+        rows[size_t(i)].live = readRun(helper, withFigures(live.sql, figures), live.columns.size());
+        rows[size_t(i)].summary = readRun(helper, withFigures(summary.sql, figures), summary.columns.size());
     }).wait();
     return rows;
 }
 
 // The rows of `table` from every run, by the engine's fast path.
 void storeRuns(Con3& con, const QString& table, const TableSelect& select, const std::vector<RunTables>& runs,
-               BulkTextRows RunTables::*rows)
+               RunRows RunTables::*rows)
 {
     con.emptyForRebuild(table);
     const auto insert = con.bulkInsert(table, select.columns);
-    for (const RunTables& run : runs)
-        (run.*rows).writeTo(*insert);
+    for (const RunTables& run : runs) {
+        (run.*rows).text.writeTo(*insert);
+        for (const QVariantList& row : (run.*rows).values)
+            insert->addRow(row);
+    }
     insert->finish();
 }
 
@@ -333,11 +313,9 @@ void storeRuns(Con3& con, const QString& table, const TableSelect& select, const
 void BuildLiveMarginAndSummary(Con3& con, const ClientSummaryOptions& options, ReadHelpers* helpers)
 {
     const TableSelect live = liveMarginSelect(con);
-    // On the helpers' streams the client's code is written in: a stream
-    // takes no parameters. A code no literal can hold is bound, on this
-    // connection.
-    const bool onHelpers = helpers && helpers->count() > 1 && con.dialect().readsInBulk() &&
-                           !options.clientCode.contains(QChar(0));
+    // On the helpers the client's code is written in: a stream takes no
+    // parameters. A code no literal can hold is bound, on this connection.
+    const bool onHelpers = helpers && helpers->count() > 1 && !options.clientCode.contains(QChar(0));
     if (onHelpers) {
         const TableSelect summary = clientSummarySelect(
             con, options, options.clientCode.isEmpty() ? QString() : con.textLiteral(options.clientCode));
@@ -355,17 +333,9 @@ void BuildLiveMarginAndSummary(Con3& con, const ClientSummaryOptions& options, R
     if (!options.clientCode.isEmpty())
         params << options.clientCode;
     const QString figures = prepareFigures(con);
-    FigureRows sliced;
-    if (helpers && helpers->count() > 1) {
-        if (const QVariantList bounds = clientslices::bounds(con, helpers->count()); !bounds.isEmpty())
-            sliced = readFiguresInSlices(con, *helpers, bounds);
-    }
     Transaction tx(con);
     con.emptyWorkTable(figures);
-    if (sliced.empty())
-        con.exec(QStringLiteral("INSERT INTO %1 (%2) %3").arg(figures, QLatin1String(kFigureColumns), clientFiguresSql(con)));
-    else
-        storeFigures(con, figures, sliced);
+    con.exec(QStringLiteral("INSERT INTO %1 (%2) %3").arg(figures, QLatin1String(kFigureColumns), clientFiguresSql(con)));
     con.emptyForRebuild(QStringLiteral("LIVEMARGIN"));
     con.noteRowsAdded(QStringLiteral("LIVEMARGIN"),
                       con.exec(withFigures(insertSql(QStringLiteral("LIVEMARGIN"), live), figures)).numRowsAffected());

@@ -17,6 +17,7 @@ struct ClientSummaryOptions {
 // margins, MTM and nets per exchange, totals and percentages) from
 // SYMBOLMARGIN, NETPOS and PARTYTRN, both in one transaction, so that the two
 // always belong to the same cycle. A percentage whose divisor is 0 is 0.
-// With `helpers`, the per-client figures both are made of are read in runs
-// of clients on their connections, before the transaction. Throws DbError.
+// With `helpers`, both tables' rows are worked out in runs of clients on
+// their connections before the transaction, and stored in it. Throws
+// DbError.
 void BuildLiveMarginAndSummary(Con3& con, const ClientSummaryOptions& options, ReadHelpers* helpers = nullptr);
