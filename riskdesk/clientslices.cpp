@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <memory>
 
 namespace clientslices {
 
@@ -70,6 +71,23 @@ std::vector<QVariantList> readRows(Con3& helper, const QString& sql, const QVari
         rows.push_back(std::move(row));
     }
     Con3::checkRowsEnded(q);
+    return rows;
+}
+
+void RunRows::writeTo(BulkInserter& out) const
+{
+    text.writeTo(out);
+    for (const QVariantList& row : values)
+        out.addRow(row);
+}
+
+RunRows readRun(Con3& helper, const QString& select, int columns)
+{
+    const std::unique_ptr<BulkReader> stream = helper.bulkRead(select);
+    if (!stream)
+        return {BulkTextRows(), readRows(helper, select, {})};
+    RunRows rows{BulkTextRows(columns), {}};
+    rows.text.readAll(*stream);
     return rows;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/sqldialect.h"
+
 #include <QString>
 #include <QVariantList>
 #include <vector>
@@ -31,5 +33,18 @@ QString runApart(const Con3& con, const QString& column, int i, const QVariantLi
 // on one run beside others: decimal values as their exact text, numbers of
 // the file as they are. An error met while reading is thrown.
 std::vector<QVariantList> readRows(Con3& helper, const QString& sql, const QVariantList& params);
+
+// A run's rows as a helper read them: as the engine's text where they came
+// as a stream, else as values.
+struct RunRows {
+    BulkTextRows text;
+    std::vector<QVariantList> values;
+    // Every row into `out`.
+    void writeTo(BulkInserter& out) const;
+};
+
+// The rows of `select` (no parameters, `columns` values a row) on a helper:
+// as one stream where the engine gives one, else through readRows().
+RunRows readRun(Con3& helper, const QString& select, int columns);
 
 } // namespace clientslices

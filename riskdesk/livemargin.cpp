@@ -6,7 +6,6 @@
 #include "riskdesk/cyclesql.h"
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -243,27 +242,12 @@ QString withFigures(QString sql, const QString& figures)
     return sql.replace(QLatin1String("{FIGURES}"), figures);
 }
 
-// One run's rows of a table: as the engine's text where it reads in bulk,
-// else as values.
-struct RunRows {
-    BulkTextRows text;
-    std::vector<QVariantList> values;
-};
+using clientslices::RunRows;
 
 struct RunTables {
     RunRows live;
     RunRows summary;
 };
-
-RunRows readRun(Con3& helper, const QString& select, qsizetype columns)
-{
-    const std::unique_ptr<BulkReader> stream = helper.bulkRead(select);
-    if (!stream)
-        return {BulkTextRows(), clientslices::readRows(helper, select, {})};
-    RunRows rows{BulkTextRows{int(columns)}, {}};
-    rows.text.readAll(*stream);
-    return rows;
-}
 
 // Both tables' rows in runs of clients: each helper works out the figures of
 // its run in a table of its own connection and reads the run's rows of both
@@ -288,8 +272,9 @@ std::optional<std::vector<RunTables>> readTablesInRuns(Con3& con, ReadHelpers& h
         // Left without statistics: both reads take every row, a run's few
         // thousand, and group them by client at most.
         helper.exec(QStringLiteral("INSERT INTO %1 (%2) %3").arg(figures, QLatin1String(kFigureColumns), sql), params);
-        rows[size_t(i)].live = readRun(helper, withFigures(live.sql, figures), live.columns.size());
-        rows[size_t(i)].summary = readRun(helper, withFigures(summary.sql, figures), summary.columns.size());
+        rows[size_t(i)].live = clientslices::readRun(helper, withFigures(live.sql, figures), int(live.columns.size()));
+        rows[size_t(i)].summary =
+            clientslices::readRun(helper, withFigures(summary.sql, figures), int(summary.columns.size()));
     }).wait();
     return rows;
 }
@@ -300,11 +285,8 @@ void storeRuns(Con3& con, const QString& table, const TableSelect& select, const
 {
     con.emptyForRebuild(table);
     const auto insert = con.bulkInsert(table, select.columns);
-    for (const RunTables& run : runs) {
-        (run.*rows).text.writeTo(*insert);
-        for (const QVariantList& row : (run.*rows).values)
-            insert->addRow(row);
-    }
+    for (const RunTables& run : runs)
+        (run.*rows).writeTo(*insert);
     insert->finish();
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -15,11 +16,6 @@ namespace {
 const char* const kColumns =
     "EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, TRADE_MULT, "
     "ON_DAY, N, DAY_N, BUY_QTY, BUY_VALUE, NET_VALUE, DAY_VALUE, DAY_SELL_VALUE";
-
-QStringList columnNames()
-{
-    return QString::fromLatin1(kColumns).split(QStringLiteral(", "));
-}
 
 // The sums of the trades `where` chooses (over t), in the order of kColumns.
 // A quantity or value summed; '13' rows are opening positions, every other
@@ -109,12 +105,7 @@ void prepareTradedTable(Con3& con, const QString& table)
     con.emptyWorkTable(table);
 }
 
-// One run's rows: as the engine's text where they came as a stream, else as
-// values.
-struct RunRows {
-    BulkTextRows text;
-    std::vector<QVariantList> values;
-};
+using clientslices::RunRows;
 
 // Sums run `i` of the clients into the helper's held table and reads the
 // run's contracts traded on `day`. Where the engine reads in bulk, as one
@@ -146,12 +137,7 @@ RunRows holdRun(Con3& helper, const QDate& day, int i, const QVariantList& bound
                        "RETURNING SECURITYNAME, EXPIRYDATE, EXCHANGE, OPTIONTYPE, STRIKEPRICE, ON_DAY) "
                        "%4 FROM kept WHERE ON_DAY = 1")
             .arg(held, QLatin1String(kColumns), sumsSql(helper, written, helper.dateLiteral(day)), contracts);
-    const std::unique_ptr<BulkReader> rows = helper.bulkRead(keep);
-    if (!rows)
-        throw DbError(QStringLiteral("The trades of a run of clients could not be summed as a stream"));
-    RunRows out{BulkTextRows(int(tradedColumnNames().size())), {}};
-    out.text.readAll(*rows);
-    return out;
+    return clientslices::readRun(helper, keep, int(tradedColumnNames().size()));
 }
 
 // The sums in runs of clients, each summed on a helper's connection and kept
@@ -183,10 +169,7 @@ void holdInRuns(Con3& con, const QDate& day, ReadHelpers& helpers, const QVarian
         const int i = batch.nextEnded();
         if (i < 0)
             break;
-        RunRows run = std::move(rows[size_t(i)]);
-        run.text.writeTo(*insert);
-        for (const QVariantList& row : run.values)
-            insert->addRow(row);
+        std::exchange(rows[size_t(i)], RunRows()).writeTo(*insert);
     }
     emptied.wait();
     batch.wait();
